@@ -1,0 +1,4 @@
+// Placeholder until this subsystem is built.
+#include "app/Unit1.h"
+
+void TForm1::EnemyDecision() {}

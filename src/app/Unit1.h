@@ -1,0 +1,257 @@
+// The main window: every field of the game and every operation on it.
+//
+// One object, Form1, holds all state as plain fields. Its member functions
+// are split into files by subsystem: app/ (shell), story/ (scenes), gfx/
+// (drawing helpers), battle/ (battle data and play), ai/ (enemy turns).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/Data.h"
+#include "platform/Platform.h"
+
+using plat::Bitmap;
+
+// The game's random generator: state := state * 22695477 + 1 (mod 2^32);
+// a draw is (state >> 16) & 0x7FFF.
+struct RandomGen {
+  uint32_t State = 0;
+  int Draw() {
+    State = State * 22695477u + 1u;
+    return int((State >> 16) & 0x7FFF);
+  }
+  int R(int n) { return Draw() % n; }  // callers never pass n < 1
+  void Seed(uint32_t s) {
+    State = s;
+    Draw();
+  }
+};
+
+// Face cell chosen by a script: row and column of FaceSheet's 100x100 grid.
+struct TFaceCell {
+  int Row = 0;
+  int Column = 0;
+};
+
+// Thrown out of a story scene when a script line cannot be executed; the
+// message names the file and the line.
+class ScriptError : public plat::Error {
+ public:
+  using plat::Error::Error;
+};
+
+class TForm1 : public plat::EventSink {
+ public:
+  explicit TForm1(plat::Host& host);
+  ~TForm1() override;
+
+  plat::Host& Host;
+
+  // ===== shell (app/) =====================================================
+  std::string ExeDir;  // game path of the executable's folder, ending in '\'
+  int32_t GameState = 0;
+  uint8_t PresentFrame = 1;
+  uint8_t WaitingForClick = 0;
+  uint8_t Skipping = 0;
+  int32_t ChapterNo = 0, ScenarioNo = 0, StageNo = 0;
+  int32_t ScratchFlag = 0;
+  int32_t HoverItem = 0;
+
+  uint8_t FullScreen = 0;
+  int32_t MidiMode = 2;
+  uint8_t SoundOn = 1;
+  uint8_t AnimationOn = 1;
+
+  int32_t SavedWidth = 0, SavedHeight = 0;
+
+  Bitmap BackBuffer;
+  Bitmap FaceSheet;
+  Bitmap PanelFrame;
+  std::unique_ptr<Bitmap> TitlePicture;
+  std::unique_ptr<Bitmap> SettingsPicture;
+  std::unique_ptr<Bitmap> SaveLoadPicture;
+
+  RandomGen Random;
+  bool MusicNotify = false;  // the player's Notify property
+
+  // Start-up and window (app/Form.cpp)
+  void FormCreate();
+  void FormDestroy();
+  void LoadConfig();
+  void SaveConfig();
+  std::string ConfigPath() const;
+
+  // Frame loop and mouse (app/FrameLoop.cpp, app/Mouse.cpp)
+  void FrameLoop() override;
+  void Image1Click() override;
+  void Image1DblClick() override;
+  void Image1MouseDown(plat::MouseButton b) override;
+  void Image1MouseUp(plat::MouseButton b) override;
+  void HandlerAbandoned(bool outermost) override;
+  void GetClientMouse(int& x, int& y);
+
+  // Title (app/Title.cpp)
+  void ShowLogo();
+  void InitTitle();
+  void DrawTitle();
+  void TitleClick();
+  void ReturnToTitleFromBattle();
+
+  // Settings (app/Settings.cpp)
+  void OpenSettings();
+  void DrawSettings();
+  void SettingsClick();
+
+  // Display mode (app/Display.cpp)
+  bool SetDisplayMode(int w, int h);
+  bool RestoreDisplayMode();
+  int ScreenColourDepth();
+  void ApplyFullScreenWindow();
+  void ApplyWindowedWindow();
+
+  // Music and sounds (app/Music.cpp)
+  std::string MusicFileName(const std::string& track) const;
+  void PlayMusic(const std::string& track);
+  void StopMusic();
+  void MPNotify(bool success) override;
+  void PlaySoundSync(const std::string& path);
+  void PlaySoundAsync(const std::string& path);
+
+  // Saving and loading (app/SaveLoad.cpp)
+  void OpenSaveScreen();
+  void OpenLoadScreen();
+  void DrawSaveLoadScreen();
+  void SaveGame();
+  void LoadGame();
+  void SaveScreenClick();
+  void LoadScreenClick();
+  std::string SavePath() const;
+
+  // ===== drawing helpers (gfx/) ===========================================
+  static std::string ZeroPad(std::string text, int width);
+  void LoadKeyedPair(Bitmap& orLayer, Bitmap& andLayer, const std::string& path);
+  static void DrawKeyed(Bitmap& dest, const Bitmap& orLayer, const Bitmap& andLayer, int x,
+                        int y, int w, int h, int sx, int sy);
+  void Present();
+  void PumpUntil(uint32_t deadline);
+  // UTF-8 literal of the game's own text to Shift-JIS.
+  static std::string SJ(const char* utf8);
+
+  // ===== story (story/) ===================================================
+  int32_t TextX = 0, TextY = 0;
+  TFaceCell FaceCell;
+  std::unique_ptr<Bitmap> BackgroundPicture;
+
+  void RunScenario();
+  void ShowChapterCard();
+  void DrawMessagePanel();
+  // Returns the index of the page's last line, or -1 when the application is closing.
+  int ShowTextPage(const std::vector<std::string>& script, int index);
+  std::string WrapLine(const std::string& line);
+
+  void ShowPicture(const Bitmap& p);
+  void FadeToBlack(const Bitmap& p);
+  void FadeFromBlack(const Bitmap& p);
+  void FadeToWhite(const Bitmap& p);
+  void FadeFromWhite(const Bitmap& p);
+  void StripsToBlack();
+  void StripsReveal(const Bitmap& p);
+  void ShutterToBlack();
+  void BandsSlideIn(const Bitmap& p);
+  void DissolveToBlack(Bitmap& p);
+  void DissolveReveal(const Bitmap& p);
+
+  // ===== battle data (battle/) ============================================
+  Grid TerrainGrid = {};
+  Grid KindGrid = {};
+  Grid UnitGrid = {};
+  Grid ReachGrid = {};
+  Grid AiGrid = {};
+
+  PDATA Roster[8];
+  PDATA Units[30];
+  ADATA Skills[50];
+
+  int32_t MapPictureNo = 0;
+  int32_t BattleMusicNo = 0;
+  int32_t UnitCount = 0;
+  int32_t PlayerAlive = 0;
+  int32_t EnemyAlive = 0;
+  int32_t CurrentUnit = 0;
+  int32_t ChosenSlot = 0;
+  int32_t MoveFromX = 0, MoveFromY = 0;
+  int32_t CursorTileX = 0, CursorTileY = 0;
+  int32_t ActingEnemy = 0;
+  int32_t PhaseTimer = 0;
+  int32_t SpriteFrame = 0;
+  uint8_t ChoiceFlag = 0;
+  uint8_t LevelUpFlag = 0;
+  uint8_t NewSkillFlag = 0;
+
+  int32_t HitCount = 0;
+  int32_t HitUnit[16] = {};
+  std::string HitText[16];
+  int32_t HitDigitX[3][16] = {};
+  int32_t HitDigitY[3][16] = {};
+  int32_t DefeatedCount = 0;
+  int32_t DefeatedUnit[16] = {};
+
+  std::unique_ptr<Bitmap> MapPicture;
+  std::unique_ptr<Bitmap> UnitSprites, UnitSpritesMask;
+  std::unique_ptr<Bitmap> SelectSheet;
+  std::unique_ptr<Bitmap> DigitSheet, DigitSheetMask;
+  std::unique_ptr<Bitmap> TurnBanner, TurnBannerMask;
+
+  // Tables (battle/Tables.cpp)
+  void FillRoster();
+  void FillSkills();
+  void FillEnemy(int code, int x, int y, int slot);
+
+  // Set-up and stage files (battle/Setup.cpp)
+  void SetupBattle();
+  void ReadTerrainFile();
+  void ReadDeploymentFile();
+
+  // Status panel (battle/Status.cpp)
+  void ShowUnitStatus(int slot);
+
+  // Turn controller (battle/Frame.cpp)
+  void BattleFrame();
+  void ResetActed();
+
+  // Player commands (battle/Commands.cpp)
+  void BattleClick();
+  void BattleRightUp();
+
+  // Reach (battle/Reach.cpp)
+  void ClearReach();
+  void MoveReach(int unit);
+  void SkillReach(int unit, int slot);
+
+  // Battle scene and damage (battle/Scene.cpp)
+  std::string ComputeDamage(int attacker, int target, int slot);
+  void BattleScene(int attacker, int target, int slot);
+  void ResolvePlayerAction();
+  void ResolveEnemyAction(int attacker, int targetX, int targetY);
+
+  // Victory, defeat and level-up (battle/Outcome.cpp)
+  enum class Outcome { Hit, Defeated };
+  void GainExp(int u, int t, Outcome outcome);
+  void LevelUp(int u);
+  void Victory();
+  void Defeat();
+
+  // ===== enemy AI (ai/) ===================================================
+  void EnemyDecision();
+  void AiCheckDiamond(int r, int x, int y);
+  void AiCheckDiamondOpen(int r, int x, int y);
+  void AiCheckLines(int r, int x, int y);
+  void AiMarkDiamond(int r, int x, int y);
+  void AiMarkLines(int r, int x, int y);
+};
+
+// The one main window of the run (set by the program entry or a test).
+extern TForm1* Form1;

@@ -1,0 +1,5 @@
+// Placeholder until this subsystem is built.
+#include "app/Unit1.h"
+
+void TForm1::BattleFrame() {}
+void TForm1::ResetActed() {}

@@ -1,0 +1,92 @@
+// Bitmaps with a small canvas: the drawing surface of every screen.
+//
+// Pixels are 32-bit words 0x00RRGGBB (the top byte is always 0). Every
+// operation treats the three colour bytes alike and independently.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+using TColor = uint32_t;  // 0x00RRGGBB
+
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clRed = 0xFF0000;
+constexpr TColor clAqua = 0x00FFFF;
+constexpr TColor clLime = 0x00FF00;  // the key colour of keyed pictures
+
+inline constexpr TColor RGB(int r, int g, int b) {
+  return (TColor(r & 255) << 16) | (TColor(g & 255) << 8) | TColor(b & 255);
+}
+
+enum class BrushStyle { Clear, Solid };
+
+// Font and brush state of a bitmap's canvas. The face is the game's one
+// Japanese gothic font; only size and colour change.
+struct CanvasState {
+  int FontSize = 14;          // points at 96 dpi
+  TColor FontColor = clWhite;
+  BrushStyle Brush = BrushStyle::Solid;
+  TColor BrushColor = clWhite;
+};
+
+enum class Rop { Copy, And, Or };
+
+class Bitmap {
+ public:
+  Bitmap() = default;
+  Bitmap(int w, int h) { SetSize(w, h); }
+
+  int Width() const { return w_; }
+  int Height() const { return h_; }
+  bool Empty() const { return w_ == 0 || h_ == 0; }
+
+  // Resizes; pixels that existed keep their value, new ones are black.
+  void SetSize(int w, int h);
+
+  uint32_t* Row(int y) { return px_.data() + size_t(y) * size_t(w_); }
+  const uint32_t* Row(int y) const { return px_.data() + size_t(y) * size_t(w_); }
+  uint32_t* Pixels() { return px_.data(); }
+  const uint32_t* Pixels() const { return px_.data(); }
+  TColor Pixel(int x, int y) const { return Row(y)[x]; }
+  void SetPixel(int x, int y, TColor c) {
+    if (x >= 0 && y >= 0 && x < w_ && y < h_) Row(y)[x] = c & 0xFFFFFF;
+  }
+
+  // Loads a Windows BMP file (any depth, RLE included), whatever its
+  // extension. The path is a game path (backslashes allowed). Throws
+  // plat::Error naming the file when it cannot be opened or read.
+  void LoadFromFile(const std::string& gamePath);
+  // Loads a BMP held in memory (compiled-in resources). Throws plat::Error.
+  void LoadFromMemory(const void* data, size_t size, const std::string& name);
+  // Writes a 24-bit BMP. Returns false on failure.
+  bool SaveToFile(const std::string& path) const;
+
+  CanvasState Canvas;
+
+  // Fills [l, r) x [t, b) with the brush colour (whatever the brush style), clipped.
+  void FillRect(int l, int t, int r, int b);
+  void FillRect(int l, int t, int r, int b, TColor c);
+  // Draws Shift-JIS text at (x, y) with the canvas font; a solid brush
+  // first fills the text's cell (its width x height) with the brush colour.
+  void TextOut(int x, int y, const std::string& sjis);
+  int TextWidth(const std::string& sjis) const;
+  int TextHeight(const std::string& sjis) const;
+
+ private:
+  int w_ = 0, h_ = 0;
+  std::vector<uint32_t> px_;
+};
+
+// Block copy of the w x h rectangle at (sx, sy) of src to (x, y) of dst,
+// clipped against both bitmaps like the window system's call.
+void BitBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap& src, int sx, int sy,
+            Rop rop = Rop::Copy);
+
+// Sizes dst to src and copies it, replacing every pixel of exactly `key` by `brush`.
+void BrushCopy(Bitmap& dst, const Bitmap& src, TColor key, TColor brush);
+
+}  // namespace plat

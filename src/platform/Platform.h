@@ -1,0 +1,161 @@
+// The one seam between the game and the machine: time, messages, mouse,
+// screen, window and display, music, waves, message box and files.
+//
+// The game calls only what this header and Bitmap.h declare. Two hosts
+// implement Host: the real one on SDL2 (platform/sdl) and the headless
+// test host (platform/headless).
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Bitmap.h"
+
+namespace plat {
+
+// A load or parse error; the message names the file (Shift-JIS/ASCII bytes).
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class MouseButton { Left, Right, Middle };
+
+// Cursor numbers as the game uses them.
+constexpr int crArrow = 0;
+constexpr int crClick = 1;  // the CLICK cursor
+constexpr int crSkip = 2;   // the SKIP cursor
+constexpr int crNone = -1;  // hidden
+
+// What the host calls back into the game. The game's main window implements it.
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+  virtual void Image1Click() = 0;
+  virtual void Image1DblClick() = 0;
+  virtual void Image1MouseDown(MouseButton b) = 0;
+  virtual void Image1MouseUp(MouseButton b) = 0;
+  // Completion notice of the music player: success = the track reached its end.
+  virtual void MPNotify(bool success) = 0;
+  // The idle handler: one frame. Called whenever the message queue is empty.
+  virtual void FrameLoop() = 0;
+  // An exception escaped a handler and its message box has been shown.
+  // outermost = no other handler of the game is running below it.
+  virtual void HandlerAbandoned(bool outermost) = 0;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // --- time and messages
+  virtual uint32_t GetTickCount() = 0;  // milliseconds, wraps at 2^32
+  // Waits without processing messages until the tick count reaches deadline
+  // (unsigned comparison); returns at once when it already has.
+  virtual void SleepUntil(uint32_t deadline) = 0;
+  // Dispatches every pending message (mouse, close, music notice) to the
+  // sink; never calls FrameLoop. Exceptions from handlers are caught here,
+  // shown in a message box, and HandlerAbandoned is called.
+  virtual void ProcessMessages() = 0;
+  // Waits for at least one message (or a short while) and then processes
+  // what is pending. Used by waits that would otherwise spin.
+  virtual void WaitAndProcessMessages(uint32_t deadline) = 0;
+  virtual bool Terminated() = 0;
+  // The message loop: runs until the main window is closed; calls FrameLoop
+  // whenever no message is pending. Catches exceptions like ProcessMessages.
+  virtual void Run(EventSink& sink) = 0;
+  virtual void SetSink(EventSink* sink) = 0;
+  // Closes the main window: Terminated() is true from now on.
+  virtual void Close() = 0;
+  // Seconds since the epoch (seeds the random generator).
+  virtual uint32_t CurrentTimeSeconds() = 0;
+  // Game path of the executable's folder, ending in a backslash.
+  virtual std::string ExeFolder() = 0;
+
+  // --- the visible 640x480 picture (Image1's picture)
+  virtual Bitmap& Screen() = 0;
+  // Shows Screen() at once (upload and present).
+  virtual void Repaint() = 0;
+
+  // --- mouse and cursor
+  // Current cursor position in client coordinates (logical 640x480; may lie
+  // outside 0..639 x 0..479).
+  virtual void GetCursorPos(int& x, int& y) = 0;
+  virtual void SetCursor(int cursor) = 0;  // crArrow, crClick, crSkip, crNone
+  virtual int GetCursor() = 0;
+  // Registers a cursor picture under a number (1 = CLICK, 2 = SKIP): pure
+  // green (clLime) pixels are transparent, hot spot (hotX, hotY).
+  virtual void RegisterCursor(int number, const Bitmap& picture, int hotX, int hotY) = 0;
+  virtual void SetIcon(const Bitmap& picture) = 0;  // clLime = transparent
+  virtual void SetCaption(const std::string& utf8) = 0;
+
+  // --- window and display (logical sizes as the game sees them)
+  virtual int ScreenWidth() = 0;
+  virtual int ScreenHeight() = 0;
+  // Switches the logical display to w x h (full screen). false = not possible.
+  virtual bool ChangeDisplayMode(int w, int h) = 0;
+  // Returns the logical display to the desktop. false = failed.
+  virtual bool RestoreDisplay() = 0;
+  virtual int ColourDepth() = 0;
+  virtual void SetBorderless(bool none) = 0;  // border style none / single
+  virtual void SetStayOnTop(bool onTop) = 0;
+  virtual void SetClientSize(int w, int h) = 0;
+  virtual void SetWindowPos(int left, int top) = 0;
+  virtual void SetWindowSize(int w, int h) = 0;  // outer size
+  virtual int WindowWidth() = 0;   // outer, frame included
+  virtual int WindowHeight() = 0;
+
+  // --- music (one track at a time)
+  // Opens a MIDI file (game path). Throws plat::Error when it cannot.
+  virtual void MidiOpen(const std::string& gamePath) = 0;
+  // Plays the open track from where it stands (from its start when it stands
+  // at its end). notify = post MPNotify(true) when it reaches its end; a
+  // pending notice of an earlier play is superseded (MPNotify(false)).
+  virtual void MidiPlay(bool notify) = 0;
+  // Stops; no notice follows for a play that asked for none.
+  virtual void MidiStop(bool notify) = 0;
+  virtual bool MidiPlaying() = 0;
+
+  // --- waves: a missing or unreadable file plays nothing, silently.
+  // sync: returns when the sound has ended (messages are not processed);
+  // else starts it, cutting off an earlier background wave.
+  virtual void PlayWave(const std::string& path, bool sync) = 0;
+
+  // --- dialogs
+  virtual void MessageBox(const std::string& sjisText) = 0;  // OK button, blocking
+};
+
+// --- files (shared code, same for both hosts)
+
+// Maps a game path (backslash separators) to the real file system path.
+// Only real separators are mapped: a 0x5C that is the second byte of a
+// Shift-JIS character stays.
+std::string MapPath(const std::string& gamePath);
+// Folder of the running executable, ending in a backslash (game path form).
+std::string ExecutableDir();
+// Reads a text file as lines split at CR LF, CR or LF; bytes kept as they
+// are. Throws plat::Error naming the file when it cannot be opened.
+std::vector<std::string> ReadLines(const std::string& gamePath);
+// Reads a whole binary file; false when it cannot be opened.
+bool ReadFile(const std::string& gamePath, std::vector<uint8_t>& out);
+// Writes a whole file through a temporary file in the same folder, flushed
+// and renamed over the old one; false (old file untouched) on failure.
+bool WriteFileAtomic(const std::string& gamePath, const std::vector<uint8_t>& data);
+// Writes a whole file in place (creating or emptying it); false on failure.
+bool WriteFile(const std::string& gamePath, const std::vector<uint8_t>& data);
+
+// --- text encoding
+// UTF-8 to Shift-JIS (CP932). The game's own texts are written in UTF-8.
+std::string ToSjis(const std::string& utf8);
+// Shift-JIS (CP932) to UTF-8.
+std::string FromSjis(const std::string& sjis);
+inline bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// --- single instance: an exclusive lock named `name` in the user's runtime
+// folder. Returns false when another process holds it.
+bool AcquireInstanceLock(const std::string& name);
+void ReleaseInstanceLock();
+
+}  // namespace plat

@@ -1,0 +1,10 @@
+// Placeholder parts of the content builder until each is written.
+#include "mkcontent.h"
+
+namespace mk {
+void BuildPictures(const Paths&) {}
+void BuildSounds(const Paths&) {}
+void BuildMusic(const Paths&) {}
+void BuildScripts(const Paths&) {}
+void BuildStages(const Paths&) {}
+}  // namespace mk
