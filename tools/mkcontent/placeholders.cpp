@@ -4,7 +4,6 @@
 namespace mk {
 void BuildPictures(const Paths&) {}
 void BuildSounds(const Paths&) {}
-void BuildMusic(const Paths&) {}
 void BuildScripts(const Paths&) {}
 void BuildStages(const Paths&) {}
 }  // namespace mk

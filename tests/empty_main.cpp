@@ -1,0 +1,1 @@
+// Keeps the test binary buildable while tests/unit is empty.
