@@ -1,7 +1,13 @@
-// Bitmap storage, fills and block copies.
+// Bitmap storage, fills, block copies, and BMP files.
 #include "platform/Bitmap.h"
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "platform/Platform.h"
 
 namespace plat {
 
@@ -68,6 +74,122 @@ void BrushCopy(Bitmap& dst, const Bitmap& src, TColor key, TColor brush) {
   const uint32_t* s = src.Pixels();
   uint32_t* d = dst.Pixels();
   for (size_t i = 0; i < n; ++i) d[i] = s[i] == key ? brush : s[i];
+}
+
+namespace {
+
+// Pictures larger than this are refused before any pixel memory is taken:
+// no picture of the game comes near it, and a hostile header cannot make us
+// allocate gigabytes.
+constexpr long long kMaxPixels = 16LL * 1024 * 1024;
+
+// Reads the BMP header's claimed size so that absurd dimensions are refused
+// before SDL allocates a surface for them. Returns false only for sizes that
+// are certainly too large; anything else is left to SDL's own checks.
+bool PlausibleSize(SDL_RWops* rw) {
+  const Sint64 start = SDL_RWtell(rw);
+  unsigned char h[26] = {};
+  const size_t got = SDL_RWread(rw, h, 1, sizeof h);
+  SDL_RWseek(rw, start, RW_SEEK_SET);
+  if (got < sizeof h || h[0] != 'B' || h[1] != 'M') return true;
+  const uint32_t headerSize = h[14] | (h[15] << 8) | (h[16] << 16) | (uint32_t(h[17]) << 24);
+  long long w, ht;
+  if (headerSize == 12) {  // OS/2 core header: 16-bit sizes
+    w = h[18] | (h[19] << 8);
+    ht = h[20] | (h[21] << 8);
+  } else {
+    w = int32_t(h[18] | (h[19] << 8) | (h[20] << 16) | (uint32_t(h[21]) << 24));
+    ht = int32_t(h[22] | (h[23] << 8) | (h[24] << 16) | (uint32_t(h[25]) << 24));
+  }
+  if (w < 0) w = -w;
+  if (ht < 0) ht = -ht;
+  return w * ht <= kMaxPixels;
+}
+
+struct SurfaceFree {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+// Decodes the BMP in rw (closed here) into bmp. Throws plat::Error naming `name`.
+void LoadBmp(Bitmap& bmp, SDL_RWops* rw, const std::string& name) {
+  if (!rw) throw Error("Cannot open file \"" + name + "\"");
+  if (!PlausibleSize(rw)) {
+    SDL_RWclose(rw);
+    throw Error("Bitmap image is not valid: \"" + name + "\" (too large)");
+  }
+  SurfacePtr raw(SDL_LoadBMP_RW(rw, 1));
+  if (!raw) throw Error("Bitmap image is not valid: \"" + name + "\" (" + SDL_GetError() + ")");
+  SurfacePtr conv(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGB888, 0));
+  if (!conv) throw Error("Bitmap image is not valid: \"" + name + "\" (" + SDL_GetError() + ")");
+  const int w = conv->w, h = conv->h;
+  Bitmap next;
+  next.SetSize(w, h);
+  if (SDL_MUSTLOCK(conv.get())) SDL_LockSurface(conv.get());
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* src = reinterpret_cast<const uint32_t*>(
+        static_cast<const uint8_t*>(conv->pixels) + size_t(y) * size_t(conv->pitch));
+    uint32_t* dst = next.Row(y);
+    for (int x = 0; x < w; ++x) dst[x] = src[x] & 0xFFFFFF;
+  }
+  if (SDL_MUSTLOCK(conv.get())) SDL_UnlockSurface(conv.get());
+  next.Canvas = bmp.Canvas;
+  bmp = std::move(next);
+}
+
+void Put16(std::vector<uint8_t>& v, uint32_t x) {
+  v.push_back(uint8_t(x));
+  v.push_back(uint8_t(x >> 8));
+}
+void Put32(std::vector<uint8_t>& v, uint32_t x) {
+  Put16(v, x & 0xFFFF);
+  Put16(v, x >> 16);
+}
+
+}  // namespace
+
+void Bitmap::LoadFromFile(const std::string& gamePath) {
+  const std::string real = MapPath(gamePath);
+  SDL_RWops* rw = SDL_RWFromFile(real.c_str(), "rb");
+  LoadBmp(*this, rw, gamePath);
+}
+
+void Bitmap::LoadFromMemory(const void* data, size_t size, const std::string& name) {
+  if (!data || size == 0 || size > 0x7FFFFFFF) throw Error("Bitmap image is not valid: \"" + name + "\"");
+  LoadBmp(*this, SDL_RWFromConstMem(data, int(size)), name);
+}
+
+bool Bitmap::SaveToFile(const std::string& path) const {
+  const uint32_t stride = (uint32_t(w_) * 3 + 3) & ~3u;
+  const uint32_t imageSize = stride * uint32_t(h_);
+  std::vector<uint8_t> out;
+  out.reserve(54 + imageSize);
+  out.push_back('B');
+  out.push_back('M');
+  Put32(out, 54 + imageSize);
+  Put32(out, 0);
+  Put32(out, 54);
+  Put32(out, 40);  // BITMAPINFOHEADER
+  Put32(out, uint32_t(w_));
+  Put32(out, uint32_t(h_));  // positive: bottom-up rows
+  Put16(out, 1);
+  Put16(out, 24);
+  Put32(out, 0);  // BI_RGB
+  Put32(out, imageSize);
+  Put32(out, 3780);  // 96 dpi
+  Put32(out, 3780);
+  Put32(out, 0);
+  Put32(out, 0);
+  for (int y = h_ - 1; y >= 0; --y) {
+    const uint32_t* r = Row(y);
+    for (int x = 0; x < w_; ++x) {
+      out.push_back(uint8_t(r[x]));
+      out.push_back(uint8_t(r[x] >> 8));
+      out.push_back(uint8_t(r[x] >> 16));
+    }
+    for (uint32_t k = uint32_t(w_) * 3; k < stride; ++k) out.push_back(0);
+  }
+  return WriteFile(path, out);
 }
 
 }  // namespace plat

@@ -1,0 +1,207 @@
+// Canvas text: the game's Japanese gothic face through fontconfig and
+// SDL2_ttf, Shift-JIS converted with iconv, rendered strings cached.
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/Platform.h"
+
+namespace plat {
+
+namespace {
+
+// Finds the font file: the first candidate whose match really is what was
+// asked for. fontconfig always answers something (a bare "MS Gothic" comes
+// back as DejaVu Sans), so each answer is checked.
+struct Candidate {
+  const char* pattern;
+  const char* family;  // the family the answer must carry, or null
+  bool needJapanese;
+};
+
+bool HasFamily(FcPattern* p, const char* family) {
+  FcChar8* f = nullptr;
+  for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &f) == FcResultMatch; ++i)
+    if (FcStrCmpIgnoreCase(f, reinterpret_cast<const FcChar8*>(family)) == 0) return true;
+  return false;
+}
+
+bool HasJapanese(FcPattern* p) {
+  FcLangSet* langs = nullptr;
+  if (FcPatternGetLangSet(p, FC_LANG, 0, &langs) != FcResultMatch) return false;
+  return FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
+}
+
+std::string FindFontFile() {
+  static const Candidate candidates[] = {
+      {"IPAGothic", "IPAGothic", false},
+      {"MS Gothic:lang=ja:spacing=mono", "MS Gothic", true},
+      {"monospace:lang=ja", nullptr, true},
+  };
+  if (!FcInit()) return {};
+  std::string found;
+  for (const Candidate& c : candidates) {
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(c.pattern));
+    if (!pat) continue;
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    FcPatternDestroy(pat);
+    if (!match) continue;
+    FcChar8* file = nullptr;
+    const bool ok = (!c.family || HasFamily(match, c.family)) && (!c.needJapanese || HasJapanese(match)) &&
+                    FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
+    if (ok) found = reinterpret_cast<const char*>(file);
+    FcPatternDestroy(match);
+    if (!found.empty()) break;
+  }
+  return found;
+}
+
+struct Rendered {
+  int w = 0, h = 0;
+  bool hasMask = false;
+  std::vector<uint8_t> alpha;  // w x h coverage, 0..255
+};
+
+struct Key {
+  std::string text;
+  int size;
+  bool operator==(const Key& o) const { return size == o.size && text == o.text; }
+};
+struct KeyHash {
+  size_t operator()(const Key& k) const { return std::hash<std::string_view>()(k.text) * 31 + size_t(k.size); }
+};
+
+// Rendering is kept as a coverage mask independent of colour, so one entry
+// serves the white text and its highlighted copy alike.
+class TextEngine {
+ public:
+  static TextEngine& Get() {
+    static TextEngine engine;
+    return engine;
+  }
+
+  std::mutex mutex;
+
+  TTF_Font* Font(int size) {
+    if (size < 1) size = 1;
+    auto it = fonts_.find(size);
+    if (it != fonts_.end()) return it->second;
+    if (!ttfReady_) {
+      if (!TTF_WasInit() && TTF_Init() != 0) throw Error(std::string("Cannot start the font renderer: ") + TTF_GetError());
+      ttfReady_ = true;
+    }
+    if (fontFile_.empty()) fontFile_ = FindFontFile();
+    if (fontFile_.empty()) throw Error("No Japanese gothic font found (install fonts-ipafont-gothic)");
+    TTF_Font* f = TTF_OpenFontDPI(fontFile_.c_str(), size, 96, 96);
+    if (!f) throw Error("Cannot open font \"" + fontFile_ + "\": " + TTF_GetError());
+    fonts_[size] = f;
+    return f;
+  }
+
+  // The cache entry for text at size; measured always, rendered on demand.
+  Rendered& Entry(const std::string& sjis, int size, bool needMask) {
+    Key key{sjis, size};
+    auto it = cache_.find(key);
+    if (it == cache_.end()) {
+      if (cache_.size() >= kMaxEntries) cache_.clear();
+      TTF_Font* font = Font(size);
+      Rendered r;
+      const std::string utf8 = FromSjis(sjis);
+      if (!utf8.empty()) TTF_SizeUTF8(font, utf8.c_str(), &r.w, nullptr);
+      r.h = TTF_FontHeight(font);
+      it = cache_.emplace(std::move(key), std::move(r)).first;
+    }
+    Rendered& r = it->second;
+    if (needMask && !r.hasMask) {
+      r.hasMask = true;
+      Render(sjis, size, r);
+    }
+    return r;
+  }
+
+ private:
+  static constexpr size_t kMaxEntries = 4096;
+
+  void Render(const std::string& sjis, int size, Rendered& r) {
+    const std::string utf8 = FromSjis(sjis);
+    if (utf8.empty()) return;
+    SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* s = TTF_RenderUTF8_Blended(Font(size), utf8.c_str(), white);
+    if (!s) return;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (!c) return;
+    r.w = c->w;
+    r.h = c->h;
+    r.alpha.assign(size_t(r.w) * size_t(r.h), 0);
+    for (int y = 0; y < r.h; ++y) {
+      const uint32_t* row =
+          reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(c->pixels) + size_t(y) * size_t(c->pitch));
+      for (int x = 0; x < r.w; ++x) r.alpha[size_t(y) * size_t(r.w) + size_t(x)] = uint8_t(row[x] >> 24);
+    }
+    SDL_FreeSurface(c);
+  }
+
+  bool ttfReady_ = false;
+  std::string fontFile_;
+  std::map<int, TTF_Font*> fonts_;
+  std::unordered_map<Key, Rendered, KeyHash> cache_;
+};
+
+inline uint32_t Blend(uint32_t dst, uint32_t src, uint32_t a) {
+  const uint32_t na = 255 - a;
+  uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const uint32_t d = (dst >> shift) & 255, s = (src >> shift) & 255;
+    out |= ((s * a + d * na + 127) / 255) << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+int Bitmap::TextWidth(const std::string& sjis) const {
+  if (sjis.empty()) return 0;
+  TextEngine& e = TextEngine::Get();
+  std::lock_guard<std::mutex> lock(e.mutex);
+  return e.Entry(sjis, Canvas.FontSize, false).w;
+}
+
+int Bitmap::TextHeight(const std::string& sjis) const {
+  TextEngine& e = TextEngine::Get();
+  std::lock_guard<std::mutex> lock(e.mutex);
+  return e.Entry(sjis, Canvas.FontSize, false).h;
+}
+
+void Bitmap::TextOut(int x, int y, const std::string& sjis) {
+  if (sjis.empty()) return;
+  TextEngine& e = TextEngine::Get();
+  std::lock_guard<std::mutex> lock(e.mutex);
+  const Rendered& r = e.Entry(sjis, Canvas.FontSize, true);
+  if (Canvas.Brush == BrushStyle::Solid) FillRect(x, y, x + r.w, y + r.h, Canvas.BrushColor);
+  if (r.alpha.empty()) return;
+  const uint32_t colour = Canvas.FontColor & 0xFFFFFF;
+  const int x0 = std::max(0, -x), y0 = std::max(0, -y);
+  const int x1 = std::min(r.w, w_ - x), y1 = std::min(r.h, h_ - y);
+  for (int ty = y0; ty < y1; ++ty) {
+    const uint8_t* a = r.alpha.data() + size_t(ty) * size_t(r.w);
+    uint32_t* d = Row(y + ty) + x;
+    for (int tx = x0; tx < x1; ++tx) {
+      const uint32_t al = a[tx];
+      if (al == 0) continue;
+      d[tx] = al == 255 ? colour : Blend(d[tx], colour, al);
+    }
+  }
+}
+
+}  // namespace plat
