@@ -4,6 +4,5 @@
 namespace mk {
 void BuildPictures(const Paths&) {}
 void BuildSounds(const Paths&) {}
-void BuildScripts(const Paths&) {}
 void BuildStages(const Paths&) {}
 }  // namespace mk

@@ -1,0 +1,135 @@
+// Scenario scripts: content/story/snr_NN.txt (UTF-8) to sx/snr_NN.sx
+// (Shift-JIS, CR LF), with a check that each script plays to an end marker.
+//
+// The check follows the interpreter: the first byte of a line selects a
+// command; any other line starts a page that runs to the first line ending
+// in ';'; after a command or a page's last line, "!", "+" or "|" ends it.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "mkcontent.h"
+#include "platform/Platform.h"
+
+namespace mk {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> ReadUtf8Lines(const fs::path& f) {
+  std::ifstream in(f, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open " + f.string());
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool IsEndMarker(const std::string& l) { return l == "!" || l == "+" || l == "|"; }
+
+struct ScriptStats {
+  int pages = 0;
+  size_t characters = 0;
+};
+
+// Checks one script (UTF-8 lines); throws with file and line on a fault.
+ScriptStats Check(const std::string& name, const std::vector<std::string>& lines, const Paths& p) {
+  ScriptStats st;
+  auto fail = [&](size_t i, const std::string& what) {
+    throw std::runtime_error(name + " line " + std::to_string(i + 1) + ": " + what);
+  };
+  auto needFile = [&](size_t i, const std::string& rel) {
+    if (!fs::exists(fs::path(p.game) / rel)) fail(i, "missing asset " + rel);
+  };
+  size_t i = 0;
+  for (;;) {
+    if (i >= lines.size()) fail(i, "the script ends without \"!\", \"+\" or \"|\"");
+    const std::string& l = lines[i];
+    const char c = l.empty() ? '\0' : l[0];
+    const std::string rest = l.size() > 1 ? l.substr(1) : "";
+    switch (c) {
+      case '$':
+        if (rest != "00") needFile(i, "lc/vl_bk" + rest + ".lc");
+        break;
+      case '#': {
+        if (l.size() < 4) fail(i, "a face needs \"#row,column\"");
+        const std::string row = l.substr(1, l.size() - 3);
+        if (row.empty() || !std::all_of(row.begin(), row.end(), ::isdigit) || !isdigit((unsigned char)l.back()))
+          fail(i, "a face needs \"#row,column\"");
+        break;
+      }
+      case '*':
+        if (l.size() < 3) fail(i, "music needs two digits");
+        if (l.substr(1, 2) != "00") needFile(i, "mus/vl_" + l.substr(1, 2) + ".mid");
+        break;
+      case '@': {
+        std::string rel = rest;
+        std::replace(rel.begin(), rel.end(), '\\', '/');
+        needFile(i, rel);
+        break;
+      }
+      case '~':
+      case '}':
+      case '{':
+      case ')':
+      case '(':
+      case '>':
+      case '<':
+      case ']':
+      case '[':
+      case '\'':
+      case '^':
+        break;
+      default: {
+        // A page: this line and the following ones up to the first ending in ';'.
+        ++st.pages;
+        for (;; ++i) {
+          if (i >= lines.size()) fail(i, "a page without a line ending in ';'");
+          st.characters += lines[i].size();
+          if (!lines[i].empty() && lines[i].back() == ';') break;
+        }
+        break;
+      }
+    }
+    ++i;
+    if (i < lines.size() && IsEndMarker(lines[i])) break;
+  }
+  return st;
+}
+
+}  // namespace
+
+void BuildScripts(const Paths& p) {
+  const fs::path dir = fs::path(p.content) / "story";
+  if (!fs::exists(dir)) return;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".txt" && e.path().stem().string().rfind("snr_", 0) == 0)
+      files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ScriptStats total;
+  for (const auto& f : files) {
+    const auto lines = ReadUtf8Lines(f);
+    const ScriptStats st = Check(f.filename().string(), lines, p);
+    total.pages += st.pages;
+    total.characters += st.characters;
+    std::string out;
+    for (const auto& l : lines) out += plat::ToSjis(l) + "\r\n";
+    const fs::path target = fs::path(p.game) / "sx" / (f.stem().string() + ".sx");
+    std::ofstream o(target, std::ios::binary);
+    if (!o.write(out.data(), std::streamsize(out.size())))
+      throw std::runtime_error("cannot write " + target.string());
+  }
+  std::printf("mkcontent: %zu scripts, %d pages, %zu bytes of text\n", files.size(), total.pages,
+              total.characters);
+}
+
+}  // namespace mk
