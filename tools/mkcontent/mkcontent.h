@@ -12,7 +12,8 @@ struct Paths {
 
 // Each part writes its files and throws std::runtime_error on a fault.
 void BuildPictures(const Paths& p);  // lc/
-void BuildSounds(const Paths& p);    // snd/
+void BuildSounds(const Paths& p);    // snd/: the shell's sounds
+void BuildEffects(const Paths& p);   // snd/: the scripts' sound effects
 void BuildMusic(const Paths& p);     // mus/
 void BuildScripts(const Paths& p);   // sx/
 void BuildStages(const Paths& p);    // data/
