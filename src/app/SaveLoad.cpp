@@ -1,11 +1,189 @@
-// Placeholder until this subsystem is built.
+// The one save slot: the save screen after every story scene, the load
+// screen from the title, and the 92-byte save file.
+//
+// File layout, one unsigned byte per field (the low byte of the game's
+// field): resume kind (1 = a battle follows, 2 = a scene follows), chapter,
+// scenario and stage counters, then 11 bytes for each of the eight party
+// members: HpMax, HpGrowth, SpMax, SpGrowth, Attack, AttackGrowth, Defence,
+// DefenceGrowth, SkillCount, Level, Exp.
+#include <cstdint>
+#include <vector>
+
 #include "app/Unit1.h"
 
-void TForm1::OpenSaveScreen() {}
-void TForm1::OpenLoadScreen() {}
-void TForm1::DrawSaveLoadScreen() {}
-void TForm1::SaveGame() {}
-void TForm1::LoadGame() {}
-void TForm1::SaveScreenClick() {}
-void TForm1::LoadScreenClick() {}
+namespace {
+
+constexpr size_t kSaveSize = 92;
+constexpr size_t kMemberBytes = 11;
+constexpr int kYesX = 20, kNoX = 120, kAnswerY = 200;
+
+const std::string& YesText() {
+  static const std::string s = TForm1::SJ("はい");
+  return s;
+}
+const std::string& NoText() {
+  static const std::string s = TForm1::SJ("いいえ");
+  return s;
+}
+
+// The roster fields the save keeps, in file order.
+int* MemberField(PDATA& p, size_t k) {
+  int* fields[kMemberBytes] = {&p.HpMax,  &p.HpGrowth,      &p.SpMax,      &p.SpGrowth,
+                               &p.Attack, &p.AttackGrowth,  &p.Defence,    &p.DefenceGrowth,
+                               &p.SkillCount, &p.Level,     &p.Exp};
+  return fields[k];
+}
+
+// The progress a save file restores, read into a copy first.
+struct SaveImage {
+  int32_t resumeKind, chapter, scenario, stage;
+  PDATA roster[8];
+};
+
+// Values the game cannot go on from: a save written by the game never
+// holds them.
+bool Playable(const SaveImage& s) {
+  if (s.resumeKind != 1 && s.resumeKind != 2) return false;
+  if (s.stage > s.scenario) return false;  // every battle follows a scene
+  for (const PDATA& p : s.roster) {
+    if (p.SkillCount < 1 || p.SkillCount > 4) return false;
+    if (p.Level < 1 || p.Level > 51) return false;
+    if (p.Exp > 99) return false;
+    if (p.HpMax < 1 || p.SpMax > 99) return false;
+  }
+  return true;
+}
+
+// Reads, checks and commits the save file; false (nothing changed, the
+// player told) when it cannot be read or holds values the game cannot use.
+bool ReadSave(TForm1& f) {
+  std::vector<uint8_t> data;
+  if (!plat::ReadFile(f.SavePath(), data)) {
+    f.Host.MessageBox(TForm1::SJ("ひらけんがな"));
+    return false;
+  }
+  // A short file sets the fields it covers; the others keep their values.
+  SaveImage s{f.ScratchFlag, f.ChapterNo, f.ScenarioNo, f.StageNo, {}};
+  for (int i = 0; i < 8; ++i) s.roster[i] = f.Roster[i];
+  size_t at = 0;
+  auto next = [&](int32_t& field) {
+    if (at < data.size() && at < kSaveSize) field = data[at];
+    ++at;
+  };
+  next(s.resumeKind);
+  next(s.chapter);
+  next(s.scenario);
+  next(s.stage);
+  for (PDATA& p : s.roster)
+    for (size_t k = 0; k < kMemberBytes; ++k) next(*MemberField(p, k));
+
+  if (!Playable(s)) {
+    f.Host.MessageBox(TForm1::SJ("ひらけんがな"));
+    return false;
+  }
+  f.ScratchFlag = s.resumeKind;
+  f.ChapterNo = s.chapter;
+  f.ScenarioNo = s.scenario;
+  f.StageNo = s.stage;
+  for (int i = 0; i < 8; ++i) f.Roster[i] = s.roster[i];
+  return true;
+}
+
+// Both answers' hit boxes, inclusive at both ends.
+bool Over(Bitmap& b, const std::string& text, int x, int y, int mx, int my) {
+  return mx >= x && mx <= x + b.TextWidth(text) && my >= y && my <= y + b.TextHeight(text);
+}
+
+// Goes on to the battle that follows the save point.
+void StartNextBattle(TForm1& f) {
+  f.GameState = 99;
+  f.PresentFrame = 1;
+  f.SetupBattle();
+  f.PhaseTimer = 640;  // the party's banner enters from the right edge
+  f.GameState = 30;
+  f.SaveLoadPicture.reset();
+}
+
+// Goes on to the story scene that follows the save point.
+void StartNextScene(TForm1& f) {
+  f.GameState = 4;
+  f.SaveLoadPicture.reset();
+  f.PresentFrame = 1;
+  f.RunScenario();
+}
+
+}  // namespace
+
+void TForm1::OpenSaveScreen() {
+  SaveLoadPicture = std::make_unique<Bitmap>();
+  SaveLoadPicture->LoadFromFile(ExeDir + "lc\\hozon.lc");
+  BackBuffer.Canvas.FontSize = 20;
+  BackBuffer.Canvas.FontColor = plat::clWhite;
+}
+
+void TForm1::OpenLoadScreen() {
+  SaveLoadPicture = std::make_unique<Bitmap>();
+  SaveLoadPicture->LoadFromFile(ExeDir + "lc\\yomidasi.lc");
+  BackBuffer.Canvas.FontSize = 20;
+  BackBuffer.Canvas.FontColor = plat::clWhite;
+}
+
+void TForm1::DrawSaveLoadScreen() {
+  BackBuffer.Canvas.Brush = plat::BrushStyle::Clear;
+  if (SaveLoadPicture) plat::BitBlt(BackBuffer, 0, 0, 640, 480, *SaveLoadPicture, 0, 0);
+  BackBuffer.TextOut(kYesX, kAnswerY, YesText());
+  BackBuffer.TextOut(kNoX, kAnswerY, NoText());
+
+  HoverItem = 0;
+  int mx = 0, my = 0;
+  GetClientMouse(mx, my);
+  if (Over(BackBuffer, YesText(), kYesX, kAnswerY, mx, my)) HoverItem = 1;
+  if (Over(BackBuffer, NoText(), kNoX, kAnswerY, mx, my)) HoverItem = 2;
+
+  BackBuffer.Canvas.Brush = plat::BrushStyle::Solid;
+  BackBuffer.Canvas.BrushColor = plat::clRed;
+  if (HoverItem == 1) BackBuffer.TextOut(kYesX, kAnswerY, YesText());
+  if (HoverItem == 2) BackBuffer.TextOut(kNoX, kAnswerY, NoText());
+}
+
+void TForm1::SaveGame() {
+  std::vector<uint8_t> data;
+  data.reserve(kSaveSize);
+  data.push_back(GameState == 50 ? 1 : 2);
+  data.push_back(uint8_t(ChapterNo));
+  data.push_back(uint8_t(ScenarioNo));
+  data.push_back(uint8_t(StageNo));
+  for (PDATA& p : Roster)
+    for (size_t k = 0; k < kMemberBytes; ++k) data.push_back(uint8_t(*MemberField(p, k)));
+  // Written beside the old save and renamed over it: a failed write keeps
+  // the old save whole.
+  if (!plat::WriteFileAtomic(SavePath(), data)) Host.MessageBox(SJ("かけんがな"));
+}
+
+void TForm1::LoadGame() { ReadSave(*this); }
+
+void TForm1::SaveScreenClick() {
+  if (HoverItem == 0) return;
+  if (HoverItem == 1) SaveGame();
+  if (GameState == 51) StartNextScene(*this);
+  else if (GameState == 50) StartNextBattle(*this);
+}
+
+void TForm1::LoadScreenClick() {
+  if (HoverItem == 1) {
+    if (!ReadSave(*this)) {
+      // Nothing was loaded: back to the title rather than resuming from
+      // whatever the counters hold.
+      GameState = 2;
+      SaveLoadPicture.reset();
+      return;
+    }
+    if (ScratchFlag == 2) StartNextScene(*this);
+    else StartNextBattle(*this);
+  } else if (HoverItem == 2) {
+    GameState = 2;
+    SaveLoadPicture.reset();
+  }
+}
+
 std::string TForm1::SavePath() const { return ExeDir + "data\\mpgo00.onp"; }

@@ -1,6 +1,104 @@
-// Placeholder until this subsystem is built.
+// The message window of the story scenes: the panel with its face, and the
+// text pages that build up line by line and wait for a click.
+#include <string>
+
 #include "app/Unit1.h"
 
-void TForm1::DrawMessagePanel() {}
-int TForm1::ShowTextPage(const std::vector<std::string>&, int index) { return index; }
-std::string TForm1::WrapLine(const std::string& line) { return line; }
+namespace {
+
+constexpr int kPanelTop = 352;
+constexpr int kFaceX = 10, kFaceY = 366, kFaceSize = 100;
+constexpr int kTextLeft = 145, kTextTop = 369;
+constexpr int kBoxLeft = 141, kBoxTop = 366, kBoxWidth = 489, kBoxHeight = 102;
+constexpr int kWrapWidth = 470;
+constexpr int kLineGap = 5;
+constexpr uint32_t kLinePaceMs = 33;
+// How long the click wait sleeps between looks at its flags when nothing
+// arrives; events still end the wait at once.
+constexpr uint32_t kClickPollMs = 10;
+
+}  // namespace
+
+void TForm1::DrawMessagePanel() {
+  plat::BitBlt(BackBuffer, 0, kPanelTop, PanelFrame.Width(), PanelFrame.Height(), PanelFrame, 0, 0);
+  // Until a scene's first "#" the panel shows no face.
+  if (FaceCell.Row < 0 || FaceCell.Column < 0) return;
+  plat::BitBlt(BackBuffer, kFaceX, kFaceY, kFaceSize, kFaceSize, FaceSheet,
+               FaceCell.Column * kFaceSize, FaceCell.Row * kFaceSize);
+}
+
+// Length in bytes of the character that starts at byte i.
+static size_t CharLength(const std::string& s, size_t i) {
+  return (plat::IsSjisLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+}
+
+std::string TForm1::WrapLine(const std::string& line) {
+  // Keep whole characters while the text up to and including the next one
+  // stays below the wrap width: the cut falls right before the character
+  // with which the line reaches it, never inside a two-byte character.
+  size_t keep = 0;
+  while (keep < line.size()) {
+    const size_t next = keep + CharLength(line, keep);
+    if (BackBuffer.TextWidth(line.substr(0, next)) >= kWrapWidth) break;
+    keep = next;
+  }
+  // A first character that alone is too wide still goes, so every cut
+  // removes at least one character.
+  if (keep == 0 && !line.empty()) keep = CharLength(line, 0);
+  const std::string head = line.substr(0, keep);
+  BackBuffer.TextOut(TextX, TextY, head);
+  TextY += BackBuffer.TextHeight(head) + kLineGap;
+  std::string rest = line.substr(keep);
+  if (BackBuffer.TextWidth(rest) > kWrapWidth) rest = WrapLine(rest);
+  return rest;
+}
+
+int TForm1::ShowTextPage(const std::vector<std::string>& script, int index) {
+  TextX = kTextLeft;
+  TextY = kTextTop;
+  WaitingForClick = 0;
+  DrawMessagePanel();
+
+  int i = index;
+  do {
+    if (i < 0 || size_t(i) >= script.size())
+      throw ScriptError("the page that starts at line " + std::to_string(index + 1) +
+                        " has no line ending in \";\" before the end of the script");
+    std::string line = script[size_t(i)];
+    if (!line.empty() && line[0] == '&') {
+      line.erase(0, 1);
+      TextX = kBoxLeft + (kBoxWidth - BackBuffer.TextWidth(line)) / 2;
+      TextY = kBoxTop + (kBoxHeight - BackBuffer.TextHeight(line)) / 2;
+    } else if (!line.empty() && line[0] == '%') {
+      line.erase(0, 1);
+      TextX = kBoxLeft + (kBoxWidth - BackBuffer.TextWidth(line)) / 2;
+    }
+    if (BackBuffer.TextWidth(line) > kWrapWidth) line = WrapLine(line);
+
+    if (!line.empty() && line.back() == ';') {
+      line.pop_back();
+      BackBuffer.TextOut(TextX, TextY, line);
+      WaitingForClick = 1;
+    } else {
+      const uint32_t t = Host.GetTickCount();
+      BackBuffer.TextOut(TextX, TextY, line);
+      TextY += BackBuffer.TextHeight(line) + kLineGap;
+      // The line pause: messages keep flowing; holding the right button ends it.
+      const uint32_t due = t + kLinePaceMs;
+      while (Skipping != 1 && int32_t(Host.GetTickCount() - due) < 0)
+        Host.WaitAndProcessMessages(due);
+      ++i;
+    }
+    Present();
+  } while (WaitingForClick != 1);
+
+  // The click wait. The cursor is put back to CLICK on every pass unless the
+  // player is skipping; the wait sleeps between passes instead of spinning.
+  do {
+    if (Skipping != 1 && Host.GetCursor() != plat::crClick) Host.SetCursor(plat::crClick);
+    Host.WaitAndProcessMessages(Host.GetTickCount() + kClickPollMs);
+  } while (WaitingForClick == 1 && !Host.Terminated() && Skipping == 0);
+
+  if (Host.Terminated()) return -1;
+  return i;
+}
