@@ -209,6 +209,8 @@ class TForm1 : public plat::EventSink {
   void FillRoster();
   void FillSkills();
   void FillEnemy(int code, int x, int y, int slot);
+  // True when the enemy table has statistics for kind `code` in `stage`.
+  static bool EnemyRowExists(int stage, int code);
 
   // Set-up and stage files (battle/Setup.cpp)
   void SetupBattle();
