@@ -1,4 +1,58 @@
-// Placeholder until this subsystem is built.
+// The unit status panel: face, name and statistics of one unit slot, drawn
+// over the panel frame at the bottom of the battle screen.
 #include "app/Unit1.h"
 
-void TForm1::ShowUnitStatus(int) {}
+namespace {
+
+struct StatusLabels {
+  std::string open, close, hp, attack, move, sp, defence, exp, level, slash;
+};
+
+const StatusLabels& Labels() {
+  static const StatusLabels l{TForm1::SJ("【"),     TForm1::SJ("】"),     TForm1::SJ("体力  "),
+                              TForm1::SJ("攻撃  "), TForm1::SJ("移動  "), TForm1::SJ("技力  "),
+                              TForm1::SJ("防御  "), "EXP.  ",             "LEVEL  ",
+                              " / "};
+  return l;
+}
+
+std::string Pad(int v, int width) { return TForm1::ZeroPad(std::to_string(v), width); }
+
+}  // namespace
+
+void TForm1::ShowUnitStatus(int slot) {
+  if (slot < 0 || slot >= 30) return;
+  const PDATA& u = Units[slot];
+  const StatusLabels& L = Labels();
+  Bitmap& c = BackBuffer;
+
+  // The hurt face once Hp is down to a quarter of HpMax.
+  const int faceX = u.Hp > u.HpMax / 4 ? 0 : 100;
+  plat::BitBlt(c, 10, 366, 100, 100, FaceSheet, faceX, u.Kind * 100);
+
+  int x = 145, y = 369;
+  c.TextOut(x, y, L.open + u.Name + L.close);
+  y += c.TextHeight(u.Name) + 5;
+
+  std::string t = L.hp + Pad(u.Hp, 3) + L.slash + Pad(u.HpMax, 3);
+  c.TextOut(x, y, t);
+  x += c.TextWidth(t) + 20;
+  t = L.attack + Pad(u.Attack, 3);
+  c.TextOut(x, y, t);
+  x += c.TextWidth(t) + 20;
+  t = L.move + std::to_string(u.Move);
+  c.TextOut(x, y, t);
+  y += c.TextHeight(t) + 5;
+  x = 145;
+
+  t = L.sp + Pad(u.Sp, 3) + L.slash + Pad(u.SpMax, 3);
+  c.TextOut(x, y, t);
+  x += c.TextWidth(t) + 20;
+  t = L.defence + Pad(u.Defence, 3);
+  c.TextOut(x, y, t);
+  y += c.TextHeight(t) + 5;
+
+  // Experience sits under the defence entry; only the party has it.
+  if (u.Kind < 8) c.TextOut(x, y, L.exp + Pad(u.Exp, 3));
+  c.TextOut(145, y, L.level + Pad(u.Level, 2));
+}
