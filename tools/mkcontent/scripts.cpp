@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,65 @@ std::vector<std::string> ReadUtf8Lines(const fs::path& f) {
 
 bool IsEndMarker(const std::string& l) { return l == "!" || l == "+" || l == "|"; }
 
+// The names of names.txt: backgrounds, face rows and expression columns.
+struct Names {
+  std::map<std::string, std::string> bg;
+  std::map<std::string, int> face, expr;
+};
+
+Names ReadNames(const fs::path& f) {
+  Names n;
+  if (!fs::exists(f)) return n;
+  for (const std::string& line : ReadUtf8Lines(f)) {
+    std::istringstream ls(line);
+    std::string kind, name, value;
+    if (!(ls >> kind) || kind[0] == '#') continue;
+    if (!(ls >> name >> value)) throw std::runtime_error(f.string() + ": bad line: " + line);
+    if (kind == "bg") n.bg[name] = value;
+    else if (kind == "face") n.face[name] = std::stoi(value);
+    else if (kind == "expr") n.expr[name] = std::stoi(value);
+    else throw std::runtime_error(f.string() + ": unknown kind " + kind);
+  }
+  return n;
+}
+
+// "$name" and "#speaker.expression" become the numbers the game reads.
+void ResolveNames(const std::string& file, std::vector<std::string>& lines, const Names& n) {
+  bool inPage = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string& l = lines[i];
+    auto fail = [&](const std::string& what) {
+      throw std::runtime_error(file + " line " + std::to_string(i + 1) + ": " + what);
+    };
+    if (!inPage && l.size() > 1 && l[0] == '$' && !isdigit((unsigned char)l[1])) {
+      auto it = n.bg.find(l.substr(1));
+      if (it == n.bg.end()) fail("unknown background " + l.substr(1));
+      std::string bg = "$";
+      bg += it->second;
+      l = bg;
+    } else if (!inPage && l.size() > 1 && l[0] == '#' && l.find('.') != std::string::npos) {
+      const size_t dot = l.find('.');
+      auto f = n.face.find(l.substr(1, dot - 1));
+      auto e = n.expr.find(l.substr(dot + 1));
+      if (f == n.face.end() || e == n.expr.end()) fail("unknown face " + l.substr(1));
+      std::string face = "#";
+      face += std::to_string(f->second);
+      face += ',';
+      face += std::to_string(e->second);
+      l = face;
+    }
+    // Only the first line of a page can be a command.
+    static const std::string commands = "$#~}{)(><][\'^*@";
+    if (inPage) {
+      if (!l.empty() && l.back() == ';') inPage = false;
+    } else if (!l.empty() && commands.find(l[0]) == std::string::npos && !IsEndMarker(l)) {
+      inPage = !(l.back() == ';');
+    } else if (l.empty()) {
+      inPage = true;
+    }
+  }
+}
+
 struct ScriptStats {
   int pages = 0;
   size_t characters = 0;
@@ -46,7 +106,10 @@ ScriptStats Check(const std::string& name, const std::vector<std::string>& lines
   auto fail = [&](size_t i, const std::string& what) {
     throw std::runtime_error(name + " line " + std::to_string(i + 1) + ": " + what);
   };
+  // Pictures are checked once the picture set exists (it is built first).
+  const bool havePictures = fs::exists(fs::path(p.game) / "lc" / "wk.lc");
   auto needFile = [&](size_t i, const std::string& rel) {
+    if (rel.rfind("lc/", 0) == 0 && !havePictures) return;
     if (!fs::exists(fs::path(p.game) / rel)) fail(i, "missing asset " + rel);
   };
   size_t i = 0;
@@ -115,9 +178,11 @@ void BuildScripts(const Paths& p) {
     if (e.path().extension() == ".txt" && e.path().stem().string().rfind("snr_", 0) == 0)
       files.push_back(e.path());
   std::sort(files.begin(), files.end());
+  const Names names = ReadNames(dir / "names.txt");
   ScriptStats total;
   for (const auto& f : files) {
-    const auto lines = ReadUtf8Lines(f);
+    auto lines = ReadUtf8Lines(f);
+    ResolveNames(f.filename().string(), lines, names);
     const ScriptStats st = Check(f.filename().string(), lines, p);
     total.pages += st.pages;
     total.characters += st.characters;
