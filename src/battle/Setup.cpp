@@ -5,7 +5,6 @@
 // play) is read and checked into locals first; the live battle fields change
 // only once the whole stage is known to be good. A failure throws plat::Error
 // with a message naming the file, and the shell's handler returns to the title.
-#include <array>
 #include <cctype>
 #include <climits>
 #include <cstdint>
@@ -53,31 +52,6 @@ bool ParseInt(const std::string& text, int& out) {
   return true;
 }
 
-// Which enemy kinds have statistics in which stage's block of the enemy
-// table. A stage deploying a kind without a row would leave that slot's
-// statistics undefined, so such a stage is refused.
-bool EnemyHasStats(int stage, int kind) {
-  static const std::array<std::vector<int>, 13> kinds = {{
-      {},                      // (no stage 0)
-      {8, 9},                  // 1
-      {8, 9, 10},              // 2
-      {8, 9, 10, 11},          // 3
-      {8, 9, 12},              // 4
-      {9, 10, 13},             // 5
-      {8, 9, 10, 11, 14, 15},  // 6
-      {14, 15},                // 7
-      {8, 9, 10, 11},          // 8
-      {9, 10, 12},             // 9
-      {9, 10, 13, 14, 15},     // 10
-      {10, 15, 16},            // 11
-      {17},                    // 12
-  }};
-  if (stage < 1 || stage >= int(kinds.size())) return false;
-  for (int k : kinds[size_t(stage)])
-    if (k == kind) return true;
-  return false;
-}
-
 }  // namespace
 
 void TForm1::ReadTerrainFile() {
@@ -118,7 +92,7 @@ void TForm1::SetupBattle() {
     if (code > 17)
       throw plat::Error("The stage file " + deployPath + " holds the undefined unit code " +
                         std::to_string(code) + where);
-    if (code >= 8 && !EnemyHasStats(stage, code))
+    if (code >= 8 && !EnemyRowExists(stage, code))
       throw plat::Error("The stage file " + deployPath + " places enemy kind " +
                         std::to_string(code) + where + ", which has no statistics for stage " +
                         std::to_string(stage));

@@ -1,0 +1,127 @@
+// The heaviest battle frames on the headless host with pictures made in
+// memory: the move choice with 30 units over a fully marked map, the result
+// numbers of 16 three-digit hits, and the unit pick with the status panel.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "app/Unit1.h"
+#include "platform/headless/HeadlessHost.h"
+
+namespace {
+
+// A picture with a pattern and a pure-green key on every eighth pixel.
+std::unique_ptr<Bitmap> Picture(int w, int h, bool keyed) {
+  auto b = std::make_unique<Bitmap>(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      b->Row(y)[x] = keyed && ((x + y) % 8 == 0) ? plat::clLime : plat::RGB(x * 7, y * 5, x ^ y);
+  return b;
+}
+
+struct Battle {
+  plat::HeadlessHost host;
+  TForm1 form{host};
+
+  Battle() {
+    Form1 = &form;
+    form.BackBuffer.SetSize(640, 480);
+    form.BackBuffer.Canvas.Brush = plat::BrushStyle::Clear;
+    form.BackBuffer.Canvas.FontSize = 14;
+    form.BackBuffer.Canvas.FontColor = plat::clWhite;
+    form.PanelFrame = *Picture(640, 128, false);
+    form.FaceSheet = *Picture(200, 1800, false);
+    form.MapPicture = Picture(640, 352, false);
+    auto pair = [&](std::unique_ptr<Bitmap>& orL, std::unique_ptr<Bitmap>& andL, int w, int h) {
+      auto p = Picture(w, h, true);
+      orL = std::make_unique<Bitmap>();
+      andL = std::make_unique<Bitmap>();
+      plat::BrushCopy(*orL, *p, plat::clLime, plat::clBlack);
+      plat::BrushCopy(*andL, *p, plat::clLime, plat::clWhite);
+    };
+    pair(form.UnitSprites, form.UnitSpritesMask, 64, 576);
+    pair(form.DigitSheet, form.DigitSheetMask, 96, 73);
+    pair(form.TurnBanner, form.TurnBannerMask, 150, 150);
+    form.SelectSheet = Picture(640, 128, false);
+
+    // 30 units on the left columns, the rest of the map free and marked.
+    for (int c = 0; c < GridCells; ++c) {
+      form.KindGrid[c] = Nothing;
+      form.UnitGrid[c] = Nothing;
+      form.ReachGrid[c] = 1;
+      form.TerrainGrid[c] = 1;
+    }
+    for (int i = 0; i < 30; ++i) {
+      PDATA& u = form.Units[i];
+      u.Name = TForm1::SJ("ユニット") + std::to_string(i);
+      u.Hp = u.HpMax = 120;
+      u.Sp = u.SpMax = 30;
+      u.Attack = 50;
+      u.Defence = 30;
+      u.Move = 5;
+      u.Level = 12;
+      u.Exp = 40;
+      u.Kind = i < 8 ? i : 8 + i % 10;
+      u.X = i / 11;
+      u.Y = i % 11;
+      u.Alive = 1;
+      u.Acted = i % 3 == 0;
+      form.KindGrid[Cell(u.X, u.Y)] = u.Kind;
+      form.UnitGrid[Cell(u.X, u.Y)] = i;
+    }
+    form.UnitCount = 30;
+    form.PlayerAlive = 8;
+    form.EnemyAlive = 22;
+  }
+};
+
+void BM_MoveChoice30Units(benchmark::State& st) {
+  Battle b;
+  b.host.MoveMouse(320, 160);
+  b.form.CurrentUnit = 3;
+  for (auto _ : st) {
+    b.form.GameState = 6;
+    b.form.BattleFrame();
+    benchmark::DoNotOptimize(b.form.BackBuffer.Pixels());
+  }
+}
+BENCHMARK(BM_MoveChoice30Units)->Unit(benchmark::kMicrosecond);
+
+void BM_ResultNumbers16(benchmark::State& st) {
+  Battle b;
+  b.host.MoveMouse(320, 160);
+  b.form.HitCount = 16;
+  b.form.DefeatedCount = 0;
+  b.form.LevelUpFlag = 0;
+  for (int i = 0; i < 16; ++i) {
+    const int tx = 4 + i % 12, ty = i / 12;
+    b.form.HitUnit[i] = i;
+    b.form.HitText[i] = std::to_string(900 + i);
+    for (int k = 0; k < 3; ++k) {
+      b.form.HitDigitX[k][i] = tx * 32 + 3 + 9 * k;
+      b.form.HitDigitY[k][i] = ty * 32 + 15;
+    }
+  }
+  for (auto _ : st) {
+    b.form.GameState = 10;
+    b.form.PhaseTimer = 5;  // every digit on screen, two of them still rising
+    b.form.BattleFrame();
+    benchmark::DoNotOptimize(b.form.BackBuffer.Pixels());
+  }
+}
+BENCHMARK(BM_ResultNumbers16)->Unit(benchmark::kMicrosecond);
+
+void BM_UnitPickWithStatus(benchmark::State& st) {
+  Battle b;
+  b.host.MoveMouse(16, 16);  // over slot 0: cursor frame and status panel
+  for (auto _ : st) {
+    b.form.GameState = 5;
+    b.form.BattleFrame();
+    benchmark::DoNotOptimize(b.form.BackBuffer.Pixels());
+  }
+}
+BENCHMARK(BM_UnitPickWithStatus)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
