@@ -4,5 +4,4 @@
 namespace mk {
 void BuildPictures(const Paths&) {}
 void BuildSounds(const Paths&) {}
-void BuildStages(const Paths&) {}
 }  // namespace mk
