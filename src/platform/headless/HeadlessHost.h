@@ -46,10 +46,24 @@ class HeadlessHost : public Host {
   // Lets the game run for ms of virtual time.
   void RunFor(uint32_t ms);
   bool Finished() const;  // the game's body has returned
+  // Ends the game: a game thread that is still parked is resumed with
+  // HostShutdown thrown from its next host call, and joined. Call it (or
+  // destroy the host) BEFORE destroying the form the game runs on, since the
+  // game's stack unwinds through the form's code. Idempotent.
+  void Stop();
+  // What escaped the game's body, if anything did (empty otherwise).
+  const std::string& BodyError() const { return bodyError_; }
 
   // ---- scripted input. Events are delivered in order at their time;
   // `whenWaiting` events wait until the game next processes messages with
   // nothing else pending and the clock at or past `at`.
+  //
+  // A click is preceded by a move to its spot ClickLead() ms before it (100
+  // by default; or at once when that is past): the frame loop sees the mouse
+  // over an item before the click arrives, as with a real hand. So Click(x, y)
+  // moves now and clicks at Now() + ClickLead(); ClickAt(x, y, t) clicks at t.
+  // Mouse moves are not messages: the cursor position follows the script
+  // even while the game processes no messages.
   void MoveMouse(int x, int y);                 // at once
   void MoveMouseAt(int x, int y, uint32_t at);  // at virtual time `at`
   void Click(int x, int y);                     // move there, then a left click
@@ -63,7 +77,9 @@ class HeadlessHost : public Host {
   void MiddleClick(int x, int y);
   void CloseWindow();  // the window's close button
   void CloseWindowAt(uint32_t at);
-  size_t PendingEvents() const;
+  size_t PendingEvents() const;  // messages not yet delivered (a click counts 1, a double click 2)
+  void SetClickLead(uint32_t ms) { clickLead_ = ms; }
+  uint32_t ClickLead() const { return clickLead_; }
 
   // ---- settings
   void SetCurrentTimeSeconds(uint32_t s) { timeSeconds_ = s; }
@@ -73,6 +89,7 @@ class HeadlessHost : public Host {
   void SetFullScreenAvailable(bool ok) { fullScreenOk_ = ok; }
   void SetFrame(int extraW, int extraH) { frameW_ = extraW; frameH_ = extraH; }
   void SetKeepFrames(bool keep) { keepFrames_ = keep; }
+  void SetNow(uint32_t ms) { now_ = ms; }  // the virtual tick count (before Start, or while parked)
 
   // ---- captured output
   struct Presented {
@@ -94,6 +111,12 @@ class HeadlessHost : public Host {
   };
   std::vector<MusicCall> Music;
   std::string OpenMidi;  // game path of the open track
+  struct CursorChange {
+    uint32_t time;
+    int cursor;
+  };
+  std::vector<CursorChange> CursorChanges;  // every SetCursor that changed the cursor
+  const std::string& Caption() const { return caption_; }
   uint32_t Now() const { return now_; }
 
   // ---- Host
@@ -162,6 +185,8 @@ class HeadlessHost : public Host {
   bool onTop_ = false;
   int left_ = 0, top_ = 0, clientW_ = 640, clientH_ = 480;
   bool keepFrames_ = false;
+  uint32_t clickLead_ = 100;
+  std::string bodyError_;
 };
 
 }  // namespace plat

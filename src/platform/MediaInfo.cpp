@@ -1,0 +1,156 @@
+// Lengths of MIDI and wave files (see MediaInfo.h).
+#include "platform/MediaInfo.h"
+
+#include <algorithm>
+#include <map>
+
+namespace plat {
+
+namespace {
+
+uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint16_t Be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
+
+// Reads a variable-length quantity; false when it runs past end.
+bool ReadVlq(const uint8_t*& p, const uint8_t* end, uint32_t& v) {
+  v = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (p >= end) return false;
+    const uint8_t b = *p++;
+    v = (v << 7) | (b & 0x7F);
+    if (!(b & 0x80)) return true;
+  }
+  return false;  // longer than four bytes: not a valid quantity
+}
+
+// Walks one track; records its tempo changes and returns the tick of its
+// last event that could be read completely.
+uint64_t WalkTrack(const uint8_t* p, const uint8_t* end, std::multimap<uint64_t, uint32_t>& tempos) {
+  uint64_t tick = 0, last = 0;
+  uint8_t status = 0;
+  while (p < end) {
+    uint32_t delta;
+    if (!ReadVlq(p, end, delta)) break;
+    tick += delta;
+    if (p >= end) break;
+    uint8_t b = *p;
+    if (b >= 0x80) {
+      ++p;
+    } else if (status == 0) {
+      break;  // data byte with no running status to apply
+    } else {
+      b = status;
+    }
+    if (b == 0xFF) {  // meta event
+      if (p >= end) break;
+      const uint8_t type = *p++;
+      uint32_t len;
+      if (!ReadVlq(p, end, len) || len > size_t(end - p)) break;
+      if (type == 0x51 && len >= 3) tempos.emplace(tick, uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+      p += len;
+      last = tick;
+      if (type == 0x2F) break;  // End of Track
+      continue;
+    }
+    if (b == 0xF0 || b == 0xF7) {  // SysEx or escape: length-prefixed
+      uint32_t len;
+      if (!ReadVlq(p, end, len) || len > size_t(end - p)) break;
+      p += len;
+      last = tick;
+      continue;
+    }
+    size_t data;
+    if (b >= 0xF0) {
+      // System messages have no place in a file; step over them with their
+      // usual data length rather than giving up on the track.
+      data = (b == 0xF2) ? 2 : (b == 0xF1 || b == 0xF3) ? 1 : 0;
+    } else {
+      status = b;  // running status applies to channel messages only
+      const uint8_t kind = b & 0xF0;
+      data = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+    }
+    if (data > size_t(end - p)) break;
+    p += data;
+    last = tick;
+  }
+  return last;
+}
+
+}  // namespace
+
+uint32_t MidiLengthMs(const std::vector<uint8_t>& smf) {
+  const uint8_t* p = smf.data();
+  const uint8_t* end = p + smf.size();
+  if (smf.size() < 14 || Be32(p) != 0x4D546864) return 0;  // "MThd"
+  const uint32_t hlen = Be32(p + 4);
+  if (hlen < 6 || hlen > smf.size() - 8) return 0;
+  const uint16_t ntracks = Be16(p + 10);
+  const uint16_t division = Be16(p + 12);
+  if (division == 0) return 0;
+  p += 8 + hlen;
+
+  std::multimap<uint64_t, uint32_t> tempos;
+  uint64_t lastTick = 0;
+  for (unsigned t = 0; t < ntracks && end - p >= 8; ++t) {
+    const uint32_t id = Be32(p);
+    uint64_t len = Be32(p + 4);
+    p += 8;
+    len = std::min<uint64_t>(len, uint64_t(end - p));  // a cut file: read what is there
+    if (id == 0x4D54726B) lastTick = std::max(lastTick, WalkTrack(p, p + len, tempos));  // "MTrk"
+    else --t;  // an unknown chunk is skipped and does not count as a track
+    p += len;
+  }
+
+  double ms = 0;
+  if (division & 0x8000) {
+    // SMPTE time: frames per second (29 = 29.97 drop frame) x ticks per frame.
+    int fps = -int(int8_t(division >> 8));
+    const int perFrame = division & 0xFF;
+    if (fps <= 0 || perFrame == 0) return 0;
+    const double rate = (fps == 29 ? 29.97 : double(fps)) * perFrame;
+    ms = double(lastTick) * 1000.0 / rate;
+  } else {
+    uint64_t at = 0;
+    uint32_t tempo = 500000;  // microseconds per quarter note until told otherwise
+    double us = 0;
+    for (const auto& [tick, value] : tempos) {
+      if (tick >= lastTick) break;
+      us += double(tick - at) * tempo / division;
+      at = tick;
+      if (value) tempo = value;
+    }
+    us += double(lastTick - at) * tempo / division;
+    ms = us / 1000.0;
+  }
+  if (ms > 4.0e9) ms = 4.0e9;
+  return uint32_t(ms + 0.5);
+}
+
+bool WaveLengthMs(const std::vector<uint8_t>& wav, uint32_t& ms) {
+  ms = 0;
+  if (wav.size() < 12 || Le32(wav.data()) != 0x46464952 || Le32(wav.data() + 8) != 0x45564157) return false;
+  uint32_t byteRate = 0;
+  bool haveFmt = false;
+  size_t pos = 12;
+  while (pos + 8 <= wav.size()) {
+    const uint32_t id = Le32(wav.data() + pos);
+    const uint64_t len = Le32(wav.data() + pos + 4);
+    const size_t body = pos + 8;
+    if (id == 0x20746D66) {  // "fmt "
+      if (len < 16 || body + 16 > wav.size()) return false;
+      byteRate = Le32(wav.data() + body + 8);
+      haveFmt = true;
+    } else if (id == 0x61746164) {  // "data"
+      if (!haveFmt || byteRate == 0) return false;
+      const uint64_t size = std::min<uint64_t>(len, wav.size() - body);  // a cut file plays what it has
+      ms = uint32_t((size * 1000 + byteRate / 2) / byteRate);
+      return true;
+    }
+    pos = body + size_t(len) + (len & 1);
+    if (len > wav.size()) break;
+  }
+  return false;
+}
+
+}  // namespace plat

@@ -1,0 +1,189 @@
+// A fixture for headless game tests: a fresh game folder of its own, the
+// headless host, and the main window on it.
+//
+//   class TitleTest : public GameFixture {};
+//   TEST_F(TitleTest, NewGameStartsTheFirstScene) {
+//     WriteMinimalAssets();
+//     WriteText("sx\\snr_01.sx", {"...", "..."});
+//     Boot();                                   // FormCreate + message loop
+//     ASSERT_TRUE(RunUntilState(2, 10000));     // the title menu
+//     host.Click(320, 250);
+//     ASSERT_TRUE(RunUntilState(4, 5000));
+//   }
+//
+// Relative paths use backslashes like the game ("lc\\title.lc"). The host's
+// ExeDir is the folder as a game path (Dir() + "\\"); MapPath turns game
+// paths into real ones. TearDown stops the game thread before the form is
+// destroyed, so the game's stack unwinds while its object still exists.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "platform/Platform.h"
+#include "platform/headless/HeadlessHost.h"
+
+class GameFixture : public ::testing::Test {
+ protected:
+  plat::HeadlessHost host;
+  std::unique_ptr<TForm1> form;
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/velmora-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr) << "cannot make a temporary game folder";
+    dir_ = tmpl;
+    for (const char* sub : {"lc", "sx", "data", "mus", "snd"}) std::filesystem::create_directory(dir_ + "/" + sub);
+    host.SetExeDir(dir_ + "\\");
+    host.SetCurrentTimeSeconds(1700000000);
+    form = std::make_unique<TForm1>(host);
+    Form1 = form.get();
+  }
+
+  void TearDown() override {
+    host.Stop();
+    Form1 = nullptr;
+    form.reset();
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+
+  // The real folder (no trailing slash) and the game's ExeDir form of it.
+  const std::string& Dir() const { return dir_; }
+  std::string ExeDir() const { return dir_ + "\\"; }
+  // Real path of a relative game path ("lc\\title.lc").
+  std::string Real(const std::string& rel) const { return plat::MapPath(ExeDir() + rel); }
+
+  // ---- writing fixture files
+
+  void WriteBytes(const std::string& rel, const std::vector<uint8_t>& bytes) {
+    ASSERT_TRUE(plat::WriteFile(ExeDir() + rel, bytes)) << "cannot write " << rel;
+  }
+
+  // Lines given in UTF-8, written in Shift-JIS joined with CR LF (and a final CR LF).
+  void WriteText(const std::string& rel, std::initializer_list<std::string> utf8Lines) {
+    WriteText(rel, std::vector<std::string>(utf8Lines));
+  }
+  void WriteText(const std::string& rel, const std::vector<std::string>& utf8Lines) {
+    std::string all;
+    for (const std::string& l : utf8Lines) all += plat::ToSjis(l) + "\r\n";
+    WriteBytes(rel, std::vector<uint8_t>(all.begin(), all.end()));
+  }
+
+  void WritePicture(const std::string& rel, int w, int h, plat::TColor colour) {
+    plat::Bitmap b(w, h);
+    b.FillRect(0, 0, w, h, colour);
+    WriteBitmap(rel, b);
+  }
+  void WriteBitmap(const std::string& rel, const plat::Bitmap& b) {
+    ASSERT_TRUE(b.SaveToFile(ExeDir() + rel)) << "cannot write " << rel;
+  }
+
+  // A silent PCM wave (8 kHz, 8-bit mono) lasting ms milliseconds.
+  void WriteWave(const std::string& rel, uint32_t ms) { WriteBytes(rel, WaveBytes(ms)); }
+
+  // A one-track Standard MIDI File whose last event is at ms milliseconds
+  // (division 500 ticks per quarter at 500000 us per quarter: 1 tick = 1 ms).
+  void WriteMidi(const std::string& rel, uint32_t ms) { WriteBytes(rel, MidiBytes(ms)); }
+
+  // Every file the shell needs to start and show its screens: the panel
+  // frame, the title, settings and save/load pictures, the face sheet, the
+  // two click sounds and an empty configuration (defaults).
+  void WriteMinimalAssets() {
+    WritePicture("lc\\wk.lc", 640, 128, plat::RGB(0, 0, 96));
+    WritePicture("lc\\title.lc", 640, 480, plat::RGB(0, 0, 64));
+    WritePicture("lc\\sette.lc", 640, 480, plat::RGB(0, 64, 0));
+    WritePicture("lc\\hozon.lc", 640, 480, plat::RGB(64, 0, 0));
+    WritePicture("lc\\yomidasi.lc", 640, 480, plat::RGB(64, 64, 0));
+    WritePicture("lc\\nf.lc", 600, 400, plat::RGB(128, 128, 128));
+    WriteWave("snd\\ok.wav", 200);
+    WriteWave("snd\\cancel.wav", 150);
+  }
+
+  // ---- running
+
+  // Runs FormCreate and then the message loop on the game thread; returns
+  // with the game parked at its first host call.
+  void Boot() {
+    TForm1* f = form.get();
+    plat::HeadlessHost* h = &host;
+    host.Start([f, h] {
+      f->FormCreate();
+      h->Run(*f);
+    });
+  }
+
+  bool RunUntilState(int state, uint32_t maxMs = 600000) {
+    TForm1* f = form.get();
+    return host.RunUntil([f, state] { return f->GameState == state; }, maxMs);
+  }
+
+
+ public:
+  // ---- file builders (also usable without the fixture's folder)
+
+  static std::vector<uint8_t> WaveBytes(uint32_t ms) {
+    const uint32_t rate = 8000, data = ms * 8;
+    std::vector<uint8_t> v;
+    auto put = [&v](const char* s) { v.insert(v.end(), s, s + 4); };
+    auto le32 = [&v](uint32_t x) {
+      for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
+    };
+    auto le16 = [&v](uint16_t x) {
+      v.push_back(uint8_t(x));
+      v.push_back(uint8_t(x >> 8));
+    };
+    put("RIFF");
+    le32(36 + data);
+    put("WAVE");
+    put("fmt ");
+    le32(16);
+    le16(1);  // PCM
+    le16(1);  // mono
+    le32(rate);
+    le32(rate);  // byte rate
+    le16(1);     // block align
+    le16(8);     // bits
+    put("data");
+    le32(data);
+    v.insert(v.end(), data, uint8_t(0x80));
+    return v;
+  }
+
+  static std::vector<uint8_t> MidiBytes(uint32_t ms) {
+    std::vector<uint8_t> track;
+    auto vlq = [&track](uint32_t x) {
+      uint8_t buf[5];
+      int n = 0;
+      buf[n++] = uint8_t(x & 0x7F);
+      while (x >>= 7) buf[n++] = uint8_t(0x80 | (x & 0x7F));
+      while (n) track.push_back(buf[--n]);
+    };
+    // tempo 500000 us per quarter, a note from 0 to ms, then End of Track
+    vlq(0);
+    track.insert(track.end(), {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
+    vlq(0);
+    track.insert(track.end(), {0x90, 60, 64});
+    vlq(ms);
+    track.insert(track.end(), {0x80, 60, 0});
+    vlq(0);
+    track.insert(track.end(), {0xFF, 0x2F, 0x00});
+    std::vector<uint8_t> v = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4};  // format 0, 1 track, 500 ticks
+    v.insert(v.end(), {'M', 'T', 'r', 'k'});
+    const uint32_t n = uint32_t(track.size());
+    v.insert(v.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+    v.insert(v.end(), track.begin(), track.end());
+    return v;
+  }
+
+ private:
+  std::string dir_;
+};
