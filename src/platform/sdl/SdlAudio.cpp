@@ -1,0 +1,397 @@
+// Music and waves on one SDL audio device (see SdlAudio.h).
+#include "platform/sdl/SdlAudio.h"
+
+#include <fluidsynth.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Platform.h"
+
+namespace plat {
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+
+const char* const kSoundFonts[] = {
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    "/usr/share/sounds/sf3/default-GM.sf3",
+};
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool ReadWhole(const std::string& path, std::vector<uint8_t>& out) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  out.clear();
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+// FluidSynth reports through its own log; our own messages say what matters.
+void QuietFluidLog() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+    fluid_set_log_function(level, nullptr, nullptr);
+}
+
+}  // namespace
+
+// One track being played: the fluid player and what its tick callback needs
+// to tell the game thread. Lives until the next track start, the next open
+// or the end of the run.
+struct SdlAudio::Play {
+  SdlAudio* owner = nullptr;
+  fluid_player_t* player = nullptr;
+  uint32_t generation = 0;
+  std::atomic<bool> ended{false};  // the tick reached the last event
+  bool reported = false;           // audio thread: a notice has been posted
+  int lastTick = -1;               // audio thread
+};
+
+SdlAudio::SdlAudio(uint32_t noticeEvent) : noticeEvent_(noticeEvent) {
+  QuietFluidLog();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "velmora: no sound (%s)\n", SDL_GetError());
+    return;
+  }
+  SDL_AudioSpec want{};
+  want.freq = kRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = kChannels;
+  want.samples = 512;  // about 12 ms: the end of a track is noticed promptly
+  want.callback = &SdlAudio::Callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to whatever the device wants.
+  dev_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (dev_ == 0) {
+    std::fprintf(stderr, "velmora: no sound (%s)\n", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  rate_ = have.freq;
+  SDL_PauseAudioDevice(dev_, 0);
+}
+
+SdlAudio::~SdlAudio() {
+  if (dev_ != 0) {
+    SDL_CloseAudioDevice(dev_);  // the callback never runs again after this
+    dev_ = 0;
+  }
+  DeletePlay();
+  if (synth_) delete_fluid_synth(synth_);
+  if (settings_) delete_fluid_settings(settings_);
+  if (probe_) delete_fluid_synth(probe_);
+  if (probeSettings_) delete_fluid_settings(probeSettings_);
+  if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// ---------------------------------------------------------------- the synth
+
+bool SdlAudio::EnsureSynth() {
+  if (synthTried_) return probe_ != nullptr;
+  synthTried_ = true;
+
+  // The probe: a small silent synthesiser on which a file is parsed when it
+  // is opened, so that a file the player would refuse is an open error.
+  probeSettings_ = new_fluid_settings();
+  if (!probeSettings_) return false;
+  fluid_settings_setstr(probeSettings_, "player.timing-source", "sample");
+  fluid_settings_setint(probeSettings_, "player.reset-synth", 0);
+  fluid_settings_setint(probeSettings_, "synth.polyphony", 16);
+  fluid_settings_setint(probeSettings_, "synth.reverb.active", 0);
+  fluid_settings_setint(probeSettings_, "synth.chorus.active", 0);
+  probe_ = new_fluid_synth(probeSettings_);
+  if (!probe_) return false;
+
+  if (dev_ == 0) return true;  // silent: files are still checked
+
+  settings_ = new_fluid_settings();
+  if (!settings_) return true;
+  // Samples are read from the soundfont only when a preset needs them: a
+  // full GM soundfont would otherwise cost well over 100 MB.
+  fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
+  fluid_settings_setnum(settings_, "synth.sample-rate", double(rate_));
+  fluid_settings_setstr(settings_, "player.timing-source", "sample");
+  // The synth is reset when a different track starts (see MidiPlay), not at
+  // every end of a file, so the last notes of a looping track keep ringing.
+  fluid_settings_setint(settings_, "player.reset-synth", 0);
+  fluid_synth_t* synth = new_fluid_synth(settings_);
+  if (!synth) return true;
+  bool loaded = false;
+  for (const char* sf : kSoundFonts) {
+    if (IsRegularFile(sf) && fluid_synth_sfload(synth, sf, 1) != FLUID_FAILED) {
+      loaded = true;
+      break;
+    }
+  }
+  if (!loaded)
+    std::fprintf(stderr, "velmora: no General MIDI soundfont found, music is silent\n");
+  SDL_LockAudioDevice(dev_);
+  synth_ = synth;
+  SDL_UnlockAudioDevice(dev_);
+  return true;
+}
+
+// ---------------------------------------------------------------- music
+
+void SdlAudio::MidiOpen(const std::string& file, const std::string& name) {
+  std::vector<uint8_t> data;
+  if (!IsRegularFile(file) || !ReadWhole(file, data) || data.empty() ||
+      !fluid_is_midifile(file.c_str()))
+    throw Error("Cannot open the music file " + name);
+  if (!EnsureSynth()) throw Error("Cannot play the music file " + name);
+
+  // Parse it once on the probe: the player reads a file when it starts
+  // playing and stops at once on one it cannot read.
+  bool readable = false;
+  if (fluid_player_t* p = new_fluid_player(probe_)) {
+    if (fluid_player_add_mem(p, data.data(), data.size()) == FLUID_OK &&
+        fluid_player_play(p) == FLUID_OK) {
+      float buf[2 * 64];
+      fluid_synth_write_float(probe_, 64, buf, 0, 2, buf, 1, 2);
+      readable = fluid_player_get_status(p) == FLUID_PLAYER_PLAYING;
+      fluid_player_stop(p);
+    }
+    delete_fluid_player(p);
+    fluid_synth_system_reset(probe_);
+  }
+  if (!readable) throw Error("Cannot play the music file " + name);
+
+  // Opening closes the track that was open.
+  MidiStop(true);
+  DeletePlay();
+  track_ = std::move(data);
+  trackName_ = file;
+  trackOpen_ = true;
+  state_ = State::AtStart;
+}
+
+void SdlAudio::DeletePlay() {
+  if (!play_) return;
+  if (dev_) SDL_LockAudioDevice(dev_);
+  Play* p = play_;
+  play_ = nullptr;
+  if (p->player) {
+    fluid_player_stop(p->player);
+    delete_fluid_player(p->player);  // also removes its timer from the synth
+  }
+  if (dev_) SDL_UnlockAudioDevice(dev_);
+  delete p;
+}
+
+void SdlAudio::PostNotice(Notice n, uint32_t generation) {
+  SDL_Event e{};
+  e.type = noticeEvent_;
+  e.user.code = n;
+  e.user.data1 = reinterpret_cast<void*>(uintptr_t(generation));
+  SDL_PushEvent(&e);
+}
+
+// The open track plays from where it stands: a stopped track goes on from
+// where it was stopped, a track at its start or end plays from the start.
+void SdlAudio::MidiPlay(bool notify) {
+  if (!trackOpen_) return;
+  if (notifyGeneration_ != 0) PostNotice(kSuperseded, notifyGeneration_);
+  ++generation_;
+  if (generation_ == 0) ++generation_;
+  notifyGeneration_ = notify ? generation_ : 0;
+
+  if (state_ == State::Playing && play_ && !play_->ended) {
+    if (dev_) SDL_LockAudioDevice(dev_);
+    play_->generation = generation_;  // goes on; only the notice changes
+    if (dev_) SDL_UnlockAudioDevice(dev_);
+    return;
+  }
+  if (state_ == State::Stopped && play_ && !play_->ended) {
+    if (dev_) SDL_LockAudioDevice(dev_);
+    play_->generation = generation_;
+    if (play_->player) fluid_player_play(play_->player);
+    if (dev_) SDL_UnlockAudioDevice(dev_);
+    state_ = State::Playing;
+    return;
+  }
+
+  // From the start: a new player on the shared synth.
+  DeletePlay();
+  state_ = State::Playing;
+  Play* p = new Play;
+  p->owner = this;
+  p->generation = generation_;
+  if (synth_) {
+    if (dev_) SDL_LockAudioDevice(dev_);
+    if (lastStarted_ != trackName_) {
+      fluid_synth_system_reset(synth_);
+      lastStarted_ = trackName_;
+    }
+    p->player = new_fluid_player(synth_);
+    if (p->player) {
+      fluid_player_add_mem(p->player, track_.data(), track_.size());
+      fluid_player_set_tick_callback(p->player, &SdlAudio::TickCallback, p);
+      fluid_player_play(p->player);
+    }
+    play_ = p;
+    if (dev_) SDL_UnlockAudioDevice(dev_);
+  } else {
+    play_ = p;  // no sound: the track "plays" silently and never ends
+  }
+}
+
+void SdlAudio::MidiStop(bool /*notify*/) {
+  // A play that waits for its notice is told it was aborted; the stop itself
+  // asks for no notice, so it can never be taken for a finished track.
+  if (notifyGeneration_ != 0) {
+    PostNotice(kSuperseded, notifyGeneration_);
+    notifyGeneration_ = 0;
+  }
+  if (state_ != State::Playing) return;
+  state_ = (play_ && play_->ended) ? State::AtEnd : State::Stopped;
+  if (play_ && play_->player && synth_) {
+    if (dev_) SDL_LockAudioDevice(dev_);
+    fluid_player_stop(play_->player);
+    // No note may hang: release the pedals, then every note.
+    for (int ch = 0; ch < 16; ++ch) {
+      fluid_synth_cc(synth_, ch, 64, 0);
+      fluid_synth_cc(synth_, ch, 66, 0);
+    }
+    fluid_synth_all_notes_off(synth_, -1);
+    if (dev_) SDL_UnlockAudioDevice(dev_);
+  }
+}
+
+bool SdlAudio::MidiPlaying() const {
+  return state_ == State::Playing && play_ && !play_->ended;
+}
+
+int SdlAudio::TakeNotice(const SDL_Event& e) {
+  const uint32_t gen = uint32_t(reinterpret_cast<uintptr_t>(e.user.data1));
+  switch (e.user.code) {
+    case kSuperseded:
+      return 0;
+    case kEnded:
+    case kFailed:
+      if (play_ && play_->generation == gen && state_ == State::Playing) state_ = State::AtEnd;
+      if (gen != 0 && gen == notifyGeneration_) {
+        notifyGeneration_ = 0;
+        return e.user.code == kEnded ? 1 : 0;
+      }
+      return -1;
+    default:
+      return -1;
+  }
+}
+
+// Audio thread, inside fluid_synth_write_float: called with each new tick
+// before the events of that tick are sent.
+int SdlAudio::TickCallback(void* data, int tick) {
+  Play* p = static_cast<Play*>(data);
+  p->lastTick = tick;
+  if (!p->reported && tick >= fluid_player_get_total_ticks(p->player)) {
+    p->reported = true;
+    p->ended = true;
+    p->owner->PostNotice(kEnded, p->generation);
+  }
+  return FLUID_OK;
+}
+
+// ---------------------------------------------------------------- waves
+
+std::shared_ptr<SdlAudio::Wave> SdlAudio::LoadWave(const std::string& file) {
+  auto it = waves_.find(file);
+  if (it != waves_.end()) return it->second;
+  if (!IsRegularFile(file)) return nullptr;
+  SDL_AudioSpec spec{};
+  Uint8* buf = nullptr;
+  Uint32 len = 0;
+  if (!SDL_LoadWAV(file.c_str(), &spec, &buf, &len)) return nullptr;
+  auto w = std::make_shared<Wave>();
+  const int frameBytes = int(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+  if (frameBytes > 0 && spec.freq > 0)
+    w->lengthMs = uint32_t(uint64_t(len / frameBytes) * 1000 / uint64_t(spec.freq));
+  SDL_AudioCVT cvt;
+  int r = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels,
+                            rate_);
+  if (r < 0) {
+    SDL_FreeWAV(buf);
+    return nullptr;
+  }
+  std::vector<Uint8> work(size_t(len) * size_t(cvt.len_mult) + 16);
+  std::memcpy(work.data(), buf, len);
+  SDL_FreeWAV(buf);
+  cvt.buf = work.data();
+  cvt.len = int(len);
+  if (r > 0 && SDL_ConvertAudio(&cvt) != 0) return nullptr;
+  const size_t outBytes = r > 0 ? size_t(cvt.len_cvt) : size_t(len);
+  w->samples.resize(outBytes / sizeof(float));
+  std::memcpy(w->samples.data(), work.data(), w->samples.size() * sizeof(float));
+  waves_[file] = w;
+  return w;
+}
+
+int SdlAudio::StartWave(const std::string& file) {
+  std::shared_ptr<Wave> w = LoadWave(file);
+  if (!w) return -1;
+  if (dev_) {
+    SDL_LockAudioDevice(dev_);
+    voice_ = w;
+    voicePos_ = 0;
+    ++voiceSerial_;
+    SDL_UnlockAudioDevice(dev_);
+  }
+  return int(w->lengthMs);
+}
+
+bool SdlAudio::WaveSounding() const {
+  return dev_ != 0 && voiceDone_.load() != voiceSerial_;
+}
+
+// ---------------------------------------------------------------- mixing
+
+void SdlAudio::Callback(void* self, Uint8* stream, int len) {
+  static_cast<SdlAudio*>(self)->Mix(reinterpret_cast<float*>(stream),
+                                    len / int(sizeof(float) * kChannels));
+}
+
+void SdlAudio::Mix(float* out, int frames) {
+  std::fill(out, out + size_t(frames) * kChannels, 0.0f);
+  if (synth_) {
+    fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2);
+    // A player that stopped without reaching its end could not read its file.
+    if (Play* p = play_; p && p->player && !p->reported &&
+                         fluid_player_get_status(p->player) == FLUID_PLAYER_DONE &&
+                         p->lastTick < 0) {
+      p->reported = true;
+      p->ended = true;
+      PostNotice(kFailed, p->generation);
+    }
+  }
+  if (voice_) {
+    const size_t n = std::min(voice_->samples.size() - voicePos_, size_t(frames) * kChannels);
+    const float* src = voice_->samples.data() + voicePos_;
+    for (size_t i = 0; i < n; ++i) out[i] += src[i];
+    voicePos_ += n;
+    if (voicePos_ >= voice_->samples.size()) {
+      voice_.reset();
+      voiceDone_.store(voiceSerial_);
+    }
+  }
+  for (size_t i = 0, e = size_t(frames) * kChannels; i < e; ++i)
+    out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+}  // namespace plat

@@ -1,0 +1,480 @@
+// The real host: one SDL window with a renderer scaled to a 640x480 logical
+// picture, SDL input turned into the game's four mouse handlers, and the
+// music and waves of SdlAudio.
+#include "platform/sdl/SdlHost.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <map>
+#include <memory>
+
+#include "platform/Dispatch.h"
+#include "platform/sdl/SdlAudio.h"
+
+namespace plat {
+
+namespace {
+
+constexpr int kLogicalW = 640;
+constexpr int kLogicalH = 480;
+
+bool Reached(uint32_t now, uint32_t deadline) { return int32_t(now - deadline) >= 0; }
+
+// A picture with pure green as the transparent colour, as an SDL surface.
+SDL_Surface* KeyedSurface(const Bitmap& b) {
+  if (b.Empty()) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, b.Width(), b.Height(), 32,
+                                                  SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  for (int y = 0; y < b.Height(); ++y) {
+    const uint32_t* src = b.Row(y);
+    auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch);
+    for (int x = 0; x < b.Width(); ++x) {
+      const uint32_t c = src[x] & 0xFFFFFF;
+      dst[x] = c == clLime ? 0u : (0xFF000000u | c);
+    }
+  }
+  return s;
+}
+
+class SdlHost final : public Host {
+ public:
+  SdlHost();
+  ~SdlHost() override;
+
+  uint32_t GetTickCount() override { return SDL_GetTicks(); }
+  void SleepUntil(uint32_t deadline) override;
+  void ProcessMessages() override;
+  void WaitAndProcessMessages(uint32_t deadline) override;
+  bool Terminated() override { return dispatch_.Terminated(); }
+  void Run(EventSink& sink) override;
+  void SetSink(EventSink* sink) override { dispatch_.SetSink(sink); }
+  void Close() override { dispatch_.Close(); }
+  uint32_t CurrentTimeSeconds() override { return uint32_t(std::time(nullptr)); }
+  std::string ExeFolder() override { return ExecutableDir(); }
+
+  Bitmap& Screen() override { return screen_; }
+  void Repaint() override;
+
+  void GetCursorPos(int& x, int& y) override {
+    x = mouseX_;
+    y = mouseY_;
+  }
+  void SetCursor(int cursor) override;
+  int GetCursor() override { return cursor_; }
+  void RegisterCursor(int number, const Bitmap& picture, int hotX, int hotY) override;
+  void SetIcon(const Bitmap& picture) override;
+  void SetCaption(const std::string& utf8) override { SDL_SetWindowTitle(window_, utf8.c_str()); }
+
+  int ScreenWidth() override;
+  int ScreenHeight() override;
+  bool ChangeDisplayMode(int w, int h) override;
+  bool RestoreDisplay() override;
+  int ColourDepth() override;
+  void SetBorderless(bool none) override;
+  void SetStayOnTop(bool onTop) override;
+  void SetClientSize(int w, int h) override;
+  void SetWindowPos(int left, int top) override;
+  void SetWindowSize(int w, int h) override;
+  int WindowWidth() override;
+  int WindowHeight() override;
+
+  void MidiOpen(const std::string& gamePath) override { audio_->MidiOpen(MapPath(gamePath), gamePath); }
+  void MidiPlay(bool notify) override { audio_->MidiPlay(notify); }
+  void MidiStop(bool notify) override { audio_->MidiStop(notify); }
+  bool MidiPlaying() override { return audio_->MidiPlaying(); }
+  void PlayWave(const std::string& path, bool sync) override;
+
+  void MessageBox(const std::string& sjisText) override;
+
+ private:
+  void HandleEvent(const SDL_Event& e);
+  void ShowIfHidden();
+  void Present();
+  void UpdateMouseFromWindow();
+  void Borders(int& l, int& t, int& r, int& b);
+  int DisplayIndex();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  Bitmap screen_;
+  std::unique_ptr<SdlAudio> audio_;
+  uint32_t noticeEvent_ = 0;
+
+  Dispatch dispatch_{*this};
+  bool shown_ = false;
+
+  // mouse, in logical client coordinates
+  int mouseX_ = -1, mouseY_ = -1;
+  bool leftDown_ = false, rightDown_ = false, middleDown_ = false;  // pressed on the picture
+
+  // cursors
+  int cursor_ = crArrow;
+  SDL_Cursor* arrow_ = nullptr;
+  std::map<int, SDL_Cursor*> cursors_;
+
+  // window
+  bool fullScreen_ = false;  // the logical 640x480 display is in force
+  bool borderless_ = false;
+  bool onTop_ = false;
+};
+
+SdlHost::SdlHost() : screen_(kLogicalW, kLogicalH) {
+  // A sound card is optional: audio is opened separately (SdlAudio).
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    throw Error(std::string("Cannot open a window: ") + SDL_GetError());
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  window_ = SDL_CreateWindow("Velmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalW,
+                             kLogicalH, SDL_WINDOW_HIDDEN);
+  if (!window_) {
+    std::string err = SDL_GetError();
+    SDL_Quit();
+    throw Error("Cannot open a window: " + err);
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_) {
+    // Mouse events arrive in these logical coordinates; the picture is
+    // scaled with its aspect kept, bars around it.
+    SDL_RenderSetLogicalSize(renderer_, kLogicalW, kLogicalH);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 kLogicalW, kLogicalH);
+  }
+  if (!renderer_ || !texture_) {
+    std::string err = SDL_GetError();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+    throw Error("Cannot draw into the window: " + err);
+  }
+  arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  noticeEvent_ = SDL_RegisterEvents(1);
+  audio_ = std::make_unique<SdlAudio>(noticeEvent_);
+}
+
+SdlHost::~SdlHost() {
+  audio_.reset();
+  for (auto& [n, c] : cursors_) SDL_FreeCursor(c);
+  if (arrow_) SDL_FreeCursor(arrow_);
+  SDL_DestroyTexture(texture_);
+  SDL_DestroyRenderer(renderer_);
+  // Leaving full screen needs nothing more: the display mode never changed.
+  SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+// ---------------------------------------------------------------- time
+
+void SdlHost::SleepUntil(uint32_t deadline) {
+  // SDL_Delay oversleeps a little: sleep to within a millisecond, then
+  // watch the clock for the rest.
+  for (;;) {
+    const uint32_t now = SDL_GetTicks();
+    if (Reached(now, deadline)) return;
+    const uint32_t left = deadline - now;
+    if (left > 1) SDL_Delay(left - 1);
+  }
+}
+
+// ---------------------------------------------------------------- messages
+
+void SdlHost::ProcessMessages() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+void SdlHost::WaitAndProcessMessages(uint32_t deadline) {
+  const uint32_t now = SDL_GetTicks();
+  if (!Reached(now, deadline)) SDL_WaitEventTimeout(nullptr, int(deadline - now));
+  ProcessMessages();
+}
+
+void SdlHost::Run(EventSink& sink) {
+  dispatch_.SetSink(&sink);
+  ShowIfHidden();
+  SDL_Event e;
+  while (!dispatch_.Terminated()) {
+    if (SDL_PollEvent(&e)) {
+      HandleEvent(e);
+      continue;
+    }
+    dispatch_.Idle();
+  }
+}
+
+static bool InsidePicture(int x, int y) {
+  return x >= 0 && y >= 0 && x < kLogicalW && y < kLogicalH;
+}
+
+void SdlHost::HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      dispatch_.Close();
+      return;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          dispatch_.Close();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          Present();
+          break;
+        case SDL_WINDOWEVENT_ENTER:
+          UpdateMouseFromWindow();
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          // The pointer is somewhere outside the client area.
+          if (!leftDown_ && !rightDown_ && !middleDown_) mouseX_ = mouseY_ = -1;
+          break;
+      }
+      return;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      Repaint();
+      return;
+    case SDL_MOUSEMOTION:
+      mouseX_ = e.motion.x;
+      mouseY_ = e.motion.y;
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const SDL_MouseButtonEvent& b = e.button;
+      mouseX_ = b.x;
+      mouseY_ = b.y;
+      const bool inside = InsidePicture(b.x, b.y);
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      MouseButton mb;
+      bool* held;
+      switch (b.button) {
+        case SDL_BUTTON_LEFT: mb = MouseButton::Left; held = &leftDown_; break;
+        case SDL_BUTTON_RIGHT: mb = MouseButton::Right; held = &rightDown_; break;
+        case SDL_BUTTON_MIDDLE: mb = MouseButton::Middle; held = &middleDown_; break;
+        default: return;
+      }
+      // Only a press on the picture counts; its release always follows it,
+      // wherever the pointer went meanwhile.
+      if (down) {
+        if (!inside) return;
+        *held = true;
+        // In a run of quick clicks every second press is a double click.
+        dispatch_.MouseDown(mb, b.clicks >= 2 && b.clicks % 2 == 0 ? 2 : 1);
+      } else {
+        if (!*held) return;
+        *held = false;
+        dispatch_.MouseUp(mb);
+      }
+      return;
+    }
+    default:
+      if (e.type == noticeEvent_) {
+        const int r = audio_->TakeNotice(e);
+        if (r >= 0) dispatch_.MusicNotify(r == 1);
+      }
+      return;
+  }
+}
+
+void SdlHost::UpdateMouseFromWindow() {
+  int wx = 0, wy = 0;
+  SDL_GetMouseState(&wx, &wy);  // window pixels: convert to the logical picture
+  float lx = 0, ly = 0;
+  SDL_RenderWindowToLogical(renderer_, wx, wy, &lx, &ly);
+  mouseX_ = int(lx);
+  mouseY_ = int(ly);
+}
+
+// ---------------------------------------------------------------- screen
+
+void SdlHost::ShowIfHidden() {
+  if (shown_) return;
+  shown_ = true;
+  if (fullScreen_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowWindow(window_);
+  UpdateMouseFromWindow();
+}
+
+void SdlHost::Present() {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlHost::Repaint() {
+  ShowIfHidden();
+  if (screen_.Width() == kLogicalW && screen_.Height() == kLogicalH)
+    SDL_UpdateTexture(texture_, nullptr, screen_.Pixels(), kLogicalW * 4);
+  Present();
+}
+
+// ---------------------------------------------------------------- cursor
+
+void SdlHost::SetCursor(int cursor) {
+  cursor_ = cursor;
+  if (cursor == crNone) {
+    SDL_ShowCursor(SDL_DISABLE);
+    return;
+  }
+  auto it = cursors_.find(cursor);
+  SDL_SetCursor(it != cursors_.end() ? it->second : arrow_);
+  SDL_ShowCursor(SDL_ENABLE);
+}
+
+void SdlHost::RegisterCursor(int number, const Bitmap& picture, int hotX, int hotY) {
+  SDL_Surface* s = KeyedSurface(picture);
+  if (!s) return;
+  SDL_Cursor* c = SDL_CreateColorCursor(s, hotX, hotY);
+  SDL_FreeSurface(s);
+  if (!c) return;
+  auto it = cursors_.find(number);
+  if (it != cursors_.end()) SDL_FreeCursor(it->second);
+  cursors_[number] = c;
+  if (cursor_ == number) SetCursor(number);
+}
+
+void SdlHost::SetIcon(const Bitmap& picture) {
+  if (SDL_Surface* s = KeyedSurface(picture)) {
+    SDL_SetWindowIcon(window_, s);
+    SDL_FreeSurface(s);
+  }
+}
+
+// ---------------------------------------------------------------- display
+//
+// The game sees a logical display. In full screen the screen and the window
+// both measure 640x480 (the real window covers the desktop and shows the
+// picture scaled); in a window the screen is the real desktop and the
+// window's outer size includes the frame the window manager reports. The
+// display mode itself is never changed, so nothing needs restoring when the
+// game ends or dies.
+
+int SdlHost::DisplayIndex() {
+  const int i = SDL_GetWindowDisplayIndex(window_);
+  return i < 0 ? 0 : i;
+}
+
+void SdlHost::Borders(int& l, int& t, int& r, int& b) {
+  l = t = r = b = 0;
+  if (fullScreen_ || borderless_) return;
+  if (SDL_GetWindowBordersSize(window_, &t, &l, &b, &r) != 0) l = t = r = b = 0;
+}
+
+int SdlHost::ScreenWidth() {
+  if (fullScreen_) return kLogicalW;
+  SDL_DisplayMode m;
+  return SDL_GetDesktopDisplayMode(DisplayIndex(), &m) == 0 ? m.w : kLogicalW;
+}
+
+int SdlHost::ScreenHeight() {
+  if (fullScreen_) return kLogicalH;
+  SDL_DisplayMode m;
+  return SDL_GetDesktopDisplayMode(DisplayIndex(), &m) == 0 ? m.h : kLogicalH;
+}
+
+int SdlHost::ColourDepth() {
+  SDL_DisplayMode m;
+  if (SDL_GetDesktopDisplayMode(DisplayIndex(), &m) != 0) return 24;
+  return int(SDL_BITSPERPIXEL(m.format));
+}
+
+bool SdlHost::ChangeDisplayMode(int w, int h) {
+  if (w != kLogicalW || h != kLogicalH) return false;
+  if (fullScreen_) return true;
+  // A borderless window the size of the desktop: the monitor keeps its mode.
+  if (shown_ && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+  fullScreen_ = true;
+  return true;
+}
+
+bool SdlHost::RestoreDisplay() {
+  if (!fullScreen_) return true;
+  if (shown_ && SDL_SetWindowFullscreen(window_, 0) != 0) return false;
+  fullScreen_ = false;
+  SDL_SetWindowBordered(window_, borderless_ ? SDL_FALSE : SDL_TRUE);
+  SDL_SetWindowAlwaysOnTop(window_, onTop_ ? SDL_TRUE : SDL_FALSE);
+  return true;
+}
+
+void SdlHost::SetBorderless(bool none) {
+  borderless_ = none;
+  if (!fullScreen_) SDL_SetWindowBordered(window_, none ? SDL_FALSE : SDL_TRUE);
+}
+
+void SdlHost::SetStayOnTop(bool onTop) {
+  onTop_ = onTop;
+  if (!fullScreen_) SDL_SetWindowAlwaysOnTop(window_, onTop ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlHost::SetClientSize(int w, int h) {
+  if (fullScreen_ || w <= 0 || h <= 0) return;
+  SDL_SetWindowSize(window_, w, h);
+}
+
+void SdlHost::SetWindowPos(int left, int top) {
+  if (fullScreen_) return;
+  int l, t, r, b;
+  Borders(l, t, r, b);
+  SDL_Rect bounds{0, 0, 0, 0};
+  SDL_GetDisplayBounds(DisplayIndex(), &bounds);
+  // SDL places the client area; the game places the outer frame.
+  SDL_SetWindowPosition(window_, bounds.x + left + l, bounds.y + top + t);
+}
+
+void SdlHost::SetWindowSize(int w, int h) {
+  if (fullScreen_) return;
+  int l, t, r, b;
+  Borders(l, t, r, b);
+  if (w - l - r > 0 && h - t - b > 0) SDL_SetWindowSize(window_, w - l - r, h - t - b);
+}
+
+int SdlHost::WindowWidth() {
+  if (fullScreen_) return kLogicalW;
+  int l, t, r, b, w, h;
+  Borders(l, t, r, b);
+  SDL_GetWindowSize(window_, &w, &h);
+  return w + l + r;
+}
+
+int SdlHost::WindowHeight() {
+  if (fullScreen_) return kLogicalH;
+  int l, t, r, b, w, h;
+  Borders(l, t, r, b);
+  SDL_GetWindowSize(window_, &w, &h);
+  return h + t + b;
+}
+
+// ---------------------------------------------------------------- waves
+
+// A blocking wave lasts its own length even when there is no sound device,
+// so the game's timing is the same with and without sound.
+void SdlHost::PlayWave(const std::string& path, bool sync) {
+  const uint32_t start = SDL_GetTicks();
+  const int ms = audio_->StartWave(MapPath(path));
+  if (!sync || ms < 0) return;
+  SleepUntil(start + uint32_t(ms));
+  // Then wait (briefly) for the device to have played out what it buffered.
+  const uint32_t limit = SDL_GetTicks() + 250;
+  while (audio_->WaveSounding() && !Reached(SDL_GetTicks(), limit)) SDL_Delay(1);
+}
+
+// ---------------------------------------------------------------- dialogs
+
+void SdlHost::MessageBox(const std::string& sjisText) {
+  const std::string text = FromSjis(sjisText);
+  // Also on stderr: a box on a display without a window manager may be
+  // hard to see, and the text is worth keeping.
+  std::fprintf(stderr, "velmora: %s\n", text.c_str());
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Velmora", text.c_str(),
+                           shown_ ? window_ : nullptr);
+}
+
+}  // namespace
+
+std::unique_ptr<Host> CreateSdlHost() { return std::make_unique<SdlHost>(); }
+
+}  // namespace plat

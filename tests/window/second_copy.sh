@@ -1,0 +1,45 @@
+# One copy at a time: while the game runs, a second start exits at once with
+# code 1 and opens no window; once the first has gone (even killed), the
+# game starts again.
+source "$(dirname "$0")/common.bash" "$@"
+
+start_display 1024x768
+start_game
+first=$GAME_PID
+wait_window 20
+
+t0=$(date +%s%N)
+start_game
+second=$GAME_PID
+wait_exit "$second" 5
+t1=$(date +%s%N)
+[ "$EXIT_CODE" = 1 ] || fail "second copy exited with $EXIT_CODE, not 1"
+ms=$(((t1 - t0) / 1000000))
+note "second copy refused in $ms ms"
+[ "$ms" -lt 2000 ] || fail "second copy took $ms ms to give up"
+count=$(xdotool search --name '^Velmora$' 2>/dev/null | wc -l)
+[ "$count" = 1 ] || fail "$count game windows exist, expected 1"
+kill -0 "$first" 2>/dev/null || fail "the first copy died"
+
+# The window system's close request (here SIGTERM, which SDL turns into a
+# quit) ends the first copy normally: exit code 0 and its configuration file.
+kill -TERM "$first"
+wait_exit "$first" 10
+[ "$EXIT_CODE" = 0 ] || fail "first copy exited with $EXIT_CODE after a close request"
+[ "$(stat -c %s "$GAME/data/mpgo00.ask" 2>/dev/null)" = 4 ] || fail "no 4-byte configuration file after closing"
+
+# The lock went with the process: a new copy starts. A copy that is killed
+# outright does not keep the lock either.
+start_game
+third=$GAME_PID
+wait_window 20
+kill -KILL "$third"
+wait_exit "$third" 5
+start_game
+fourth=$GAME_PID
+wait_window 20
+kill -0 "$fourth" 2>/dev/null || fail "no game starts after a killed copy"
+kill -TERM "$fourth"
+wait_exit "$fourth" 10
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
+note "ok"
