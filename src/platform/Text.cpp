@@ -70,6 +70,7 @@ struct Rendered {
   int w = 0, h = 0;
   bool hasMask = false;
   std::vector<uint8_t> alpha;  // w x h coverage, 0..255
+  std::vector<std::pair<int, int>> spans;  // per row: [first, last) columns with coverage
 };
 
 struct Key {
@@ -147,7 +148,16 @@ class TextEngine {
     for (int y = 0; y < r.h; ++y) {
       const uint32_t* row =
           reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(c->pixels) + size_t(y) * size_t(c->pitch));
-      for (int x = 0; x < r.w; ++x) r.alpha[size_t(y) * size_t(r.w) + size_t(x)] = uint8_t(row[x] >> 24);
+      int first = r.w, last = 0;
+      for (int x = 0; x < r.w; ++x) {
+        const uint8_t a = uint8_t(row[x] >> 24);
+        r.alpha[size_t(y) * size_t(r.w) + size_t(x)] = a;
+        if (a) {
+          first = std::min(first, x);
+          last = x + 1;
+        }
+      }
+      r.spans.emplace_back(first, last);
     }
     SDL_FreeSurface(c);
   }
@@ -158,14 +168,15 @@ class TextEngine {
   std::unordered_map<Key, Rendered, KeyHash> cache_;
 };
 
+// dst*(1-a) + src*a per colour byte, rounded exactly as (x + 127) / 255
+// would be; red and blue share one multiply (16 bits apart).
 inline uint32_t Blend(uint32_t dst, uint32_t src, uint32_t a) {
   const uint32_t na = 255 - a;
-  uint32_t out = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const uint32_t d = (dst >> shift) & 255, s = (src >> shift) & 255;
-    out |= ((s * a + d * na + 127) / 255) << shift;
-  }
-  return out;
+  uint32_t rb = (src & 0xFF00FF) * a + (dst & 0xFF00FF) * na + 0x800080;
+  rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+  uint32_t g = (src & 0xFF00) * a + (dst & 0xFF00) * na + 0x8000;
+  g = ((g + (g >> 8)) >> 8) & 0xFF00;
+  return rb | g;
 }
 
 }  // namespace
@@ -196,11 +207,10 @@ void Bitmap::TextOut(int x, int y, const std::string& sjis) {
   for (int ty = y0; ty < y1; ++ty) {
     const uint8_t* a = r.alpha.data() + size_t(ty) * size_t(r.w);
     uint32_t* d = Row(y + ty) + x;
-    for (int tx = x0; tx < x1; ++tx) {
-      const uint32_t al = a[tx];
-      if (al == 0) continue;
-      d[tx] = al == 255 ? colour : Blend(d[tx], colour, al);
-    }
+    const int from = std::max(x0, r.spans[size_t(ty)].first), to = std::min(x1, r.spans[size_t(ty)].second);
+    // Branch-free: coverage 0 and 255 come out of Blend exactly as dst and
+    // colour, and anti-aliased edges are too irregular to predict.
+    for (int tx = from; tx < to; ++tx) d[tx] = Blend(d[tx], colour, a[tx]);
   }
 }
 
