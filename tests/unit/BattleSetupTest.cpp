@@ -1,0 +1,182 @@
+// Battle set-up from the save screen: stage files, unit slots, pictures,
+// music and the start picture's time on screen; and stages the game must
+// refuse without crashing.
+#include <algorithm>
+
+#include "BattleStage.h"
+
+namespace {
+
+using namespace battlepics;
+
+class BattleSetupTest : public BattleFixture {
+ protected:
+  bool MusicOpened(const std::string& file) {
+    for (const auto& m : host.Music)
+      if (m.what == "open " + ExeDir() + file) return true;
+    return false;
+  }
+};
+
+TEST_F(BattleSetupTest, SlotsFollowColumnsThenRowsWithFullHpAndSp) {
+  WriteBattleAssets();
+  StageFiles s;
+  s.Put(0, 5, 8);    // slot 0: leftmost column, whatever the side
+  s.Put(1, 0, 0);    // slot 1
+  s.Put(1, 3, 9);    // slot 2
+  s.Put(4, 10, 2);   // slot 3
+  s.Put(19, 10, 8);  // slot 4: the last cell of the file
+  s.Wall(1, 0);      // terrain byte 11
+  s.map = {"3", "3"};
+  WriteStage(1, s);
+
+  BootToSaveScreen(1);
+  // Whatever the roster's current points, a battle starts with full ones.
+  form->Roster[0].Hp = 1;
+  form->Roster[0].Sp = 0;
+  host.SetKeepFrames(true);
+  const uint32_t clickedAt = host.Now();
+  AnswerNo();
+  ASSERT_TRUE(RunUntilState(30, 20000));
+  const uint32_t startedAt = host.Now();
+
+  EXPECT_EQ(form->StageNo, 1);
+  EXPECT_EQ(form->UnitCount, 5);
+  EXPECT_EQ(form->PlayerAlive, 2);
+  EXPECT_EQ(form->EnemyAlive, 3);
+  const int kinds[5] = {8, 0, 9, 2, 8};
+  const int xs[5] = {0, 1, 1, 4, 19}, ys[5] = {5, 0, 3, 10, 10};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE("slot " + std::to_string(i));
+    const PDATA& u = form->Units[i];
+    EXPECT_EQ(u.Kind, kinds[i]);
+    EXPECT_EQ(u.X, xs[i]);
+    EXPECT_EQ(u.Y, ys[i]);
+    EXPECT_EQ(u.Alive, 1);
+    EXPECT_EQ(u.Acted, 0);
+    EXPECT_EQ(form->UnitGrid[Cell(xs[i], ys[i])], i);
+    EXPECT_EQ(form->KindGrid[Cell(xs[i], ys[i])], kinds[i]);
+    EXPECT_EQ(u.Hp, u.HpMax);
+    EXPECT_EQ(u.Sp, u.SpMax);
+  }
+  for (int i = 5; i < 30; ++i) EXPECT_EQ(form->Units[i].Alive, 0) << "slot " << i;
+  const PDATA& leon = form->Units[1];
+  EXPECT_EQ(leon.HpMax, form->Roster[0].HpMax);
+  EXPECT_EQ(leon.SpMax, form->Roster[0].SpMax);
+  EXPECT_EQ(leon.Name, form->Roster[0].Name);
+  EXPECT_EQ(leon.SkillCount, form->Roster[0].SkillCount);
+  EXPECT_EQ(form->TerrainGrid[Cell(1, 0)], 255);
+  EXPECT_EQ(form->TerrainGrid[Cell(0, 0)], 1);
+  EXPECT_EQ(CheckBattleInvariants(*form), "");
+
+  // Map picture 3 from "3"; music "3" as written, no padding.
+  EXPECT_EQ(form->MapPictureNo, 3);
+  EXPECT_EQ(form->BattleMusicNo, 3);
+  ASSERT_TRUE(form->MapPicture);
+  EXPECT_EQ(form->MapPicture->Pixel(5, 5), MapColour(3));
+  EXPECT_TRUE(MusicOpened("mus\\vl_3.mid"));
+  EXPECT_FALSE(MusicOpened("mus\\vl_03.mid"));
+  EXPECT_EQ(form->FaceSheet.Pixel(150, 250), FaceColour(1, 2));
+
+  // The start picture went straight to the window and stayed 2 s at least.
+  bool shown = false;
+  for (const auto& p : host.Presents)
+    if (p.time >= clickedAt && !p.picture.Empty() && p.picture.Pixel(320, 240) == kStartPicture)
+      shown = true;
+  EXPECT_TRUE(shown);
+  EXPECT_GE(startedAt - clickedAt, 2000u);
+  EXPECT_LT(startedAt - clickedAt, 2600u);
+  EXPECT_EQ(form->PhaseTimer, 640);
+  EXPECT_TRUE(host.MessageBoxes.empty());
+}
+
+TEST_F(BattleSetupTest, TenthStageReadsItsOwnFiles) {
+  WriteBattleAssets();
+  StageFiles s;
+  s.Put(2, 2, 1);
+  s.Put(10, 4, 13);
+  s.Put(11, 4, 15);
+  s.map = {"5", "12"};
+  WriteStage(10, s);  // no other stage exists
+  ASSERT_TRUE(StartBattle(10));
+  EXPECT_EQ(form->StageNo, 10);
+  EXPECT_EQ(form->UnitCount, 3);
+  EXPECT_EQ(form->Units[0].Kind, 1);
+  EXPECT_EQ(form->Units[1].Kind, 13);
+  EXPECT_EQ(form->Units[2].Kind, 15);
+  EXPECT_EQ(form->MapPicture->Pixel(0, 0), MapColour(5));
+  EXPECT_TRUE(MusicOpened("mus\\vl_12.mid"));
+  EXPECT_EQ(CheckBattleInvariants(*form), "");
+}
+
+// A stage the game cannot play: the player gets a message naming the file,
+// the game goes back to the title, and nothing of the battle was built.
+struct BadStage {
+  const char* name;
+  const char* fileInMessage;  // part of the message box text
+  void (*spoil)(StageFiles&);
+  const char* removeFile;  // a file taken away after the stage is written
+};
+
+class BadStageTest : public BattleSetupTest, public ::testing::WithParamInterface<BadStage> {};
+
+void Good(StageFiles& s) {
+  s.Put(0, 0, 0);
+  s.Put(5, 5, 8);
+}
+
+const BadStage kBadStages[] = {
+    {"MissingTerrain", "mpgo01.drm", Good,
+     "data\\mpgo01.drm"},
+    {"MissingDeployment", "mpgo01.hzk", Good,
+     "data\\mpgo01.hzk"},
+    {"MissingMapDescription", "mpgo01.aik", Good,
+     "data\\mpgo01.aik"},
+    {"ShortTerrain", "mpgo01.drm", [](StageFiles& s) { Good(s); s.terrain.resize(219); }, nullptr},
+    {"EmptyDeployment", "mpgo01.hzk", [](StageFiles& s) { s.deploy.clear(); }, nullptr},
+    {"ShortDeployment", "mpgo01.hzk", [](StageFiles& s) { Good(s); s.deploy.resize(100); }, nullptr},
+    {"UndefinedCode18", "mpgo01.hzk", [](StageFiles& s) { Good(s); s.Put(3, 3, 18); }, nullptr},
+    {"UndefinedCode254", "mpgo01.hzk", [](StageFiles& s) { Good(s); s.Put(19, 10, 254); }, nullptr},
+    {"ThirtyOneUnits", "mpgo01.hzk",
+     [](StageFiles& s) {
+       s.Put(0, 0, 0);
+       for (int i = 0; i < 30; ++i) s.Put(2 + i / 11, i % 11, 8);
+     },
+     nullptr},
+    {"EnemyWithoutStatistics", "mpgo01.hzk", [](StageFiles& s) { Good(s); s.Put(7, 7, 12); }, nullptr},
+    {"NoPartyUnit", "mpgo01.hzk", [](StageFiles& s) { s.Put(5, 5, 8); }, nullptr},
+    {"NoEnemy", "mpgo01.hzk", [](StageFiles& s) { s.Put(0, 0, 0); }, nullptr},
+    {"OneLineMapDescription", "mpgo01.aik", [](StageFiles& s) { Good(s); s.map = {"3"}; }, nullptr},
+    {"MapDescriptionNotANumber", "mpgo01.aik", [](StageFiles& s) { Good(s); s.map = {"3", "x1"}; },
+     nullptr},
+    {"MissingMapPicture", "btl_mp07.lc", [](StageFiles& s) { Good(s); s.map = {"7", "3"}; }, nullptr},
+    {"MissingStartPicture", "btlset.lc", Good, "lc\\btlset.lc"},
+    {"MissingUnitSprites", "u.lc", Good, "lc\\u.lc"},
+};
+
+TEST_P(BadStageTest, RefusedWithAMessageAndBackToTheTitle) {
+  const BadStage& c = GetParam();
+  WriteBattleAssets();
+  StageFiles s;
+  c.spoil(s);
+  WriteStage(1, s);
+  if (c.removeFile) std::filesystem::remove(Real(c.removeFile));
+
+  BootToSaveScreen(1);
+  AnswerNo();
+  ASSERT_TRUE(RunUntilState(2, 20000)) << "GameState " << form->GameState;
+  ASSERT_EQ(host.MessageBoxes.size(), 1u);
+  EXPECT_NE(host.MessageBoxes[0].find(c.fileInMessage), std::string::npos) << host.MessageBoxes[0];
+  // Nothing of the battle was built: no stage advanced, no units placed.
+  EXPECT_EQ(form->StageNo, 0);
+  EXPECT_EQ(form->UnitCount, 0);
+  EXPECT_FALSE(form->MapPicture);
+  // The title keeps running.
+  host.RunFor(500);
+  EXPECT_EQ(form->GameState, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadStageTest, ::testing::ValuesIn(kBadStages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
