@@ -1,11 +1,95 @@
-// Placeholder until this subsystem is built.
+// The main window: start-up, shut-down and the configuration file.
+#include <vector>
+
+#include "app/Resources.h"
 #include "app/Unit1.h"
 
-TForm1::TForm1(plat::Host& host) : Host(host) {}
-TForm1::~TForm1() = default;
-void TForm1::FormCreate() {}
-void TForm1::FormDestroy() {}
-void TForm1::LoadConfig() {}
-void TForm1::SaveConfig() {}
-std::string TForm1::ConfigPath() const { return ExeDir + "data\\mpgo00.ask"; }
 TForm1* Form1 = nullptr;
+
+TForm1::TForm1(plat::Host& host) : Host(host) {}
+
+TForm1::~TForm1() = default;
+
+std::string TForm1::ConfigPath() const { return ExeDir + "data\\mpgo00.ask"; }
+
+void TForm1::FormCreate() {
+  ExeDir = Host.ExeFolder();
+  Host.SetClientSize(640, 480);
+  BackBuffer.SetSize(640, 480);
+
+  Host.RegisterCursor(plat::crClick, res::ClickCursor(), res::ClickHotX, res::ClickHotY);
+  Host.RegisterCursor(plat::crSkip, res::SkipCursor(), res::SkipHotX, res::SkipHotY);
+  Host.SetIcon(res::Icon());
+
+  PanelFrame.LoadFromFile(ExeDir + "lc\\wk.lc");
+
+  FillSkills();
+  FillRoster();
+  Random.Seed(Host.CurrentTimeSeconds());
+
+  GameState = 1;
+  ChapterNo = ScenarioNo = StageNo = 0;
+  WaitingForClick = 0;
+  Skipping = 0;
+  ScratchFlag = 0;
+  PresentFrame = 1;
+
+  LoadConfig();
+
+  if (FullScreen == 1 && SetDisplayMode(640, 480)) {
+    FullScreen = 1;
+    ApplyFullScreenWindow();
+  } else {
+    FullScreen = 0;
+    ApplyWindowedWindow();
+  }
+  // From here the host's message loop calls FrameLoop whenever it is idle.
+}
+
+void TForm1::FormDestroy() {
+  // A start-up that failed before the settings were read must not overwrite
+  // the player's file with defaults (GameState is set just before reading).
+  if (GameState != 0) SaveConfig();
+  if (FullScreen == 1) RestoreDisplayMode();
+
+  TitlePicture.reset();
+  SettingsPicture.reset();
+  SaveLoadPicture.reset();
+  BackgroundPicture.reset();
+  MapPicture.reset();
+  UnitSprites.reset();
+  UnitSpritesMask.reset();
+  SelectSheet.reset();
+  DigitSheet.reset();
+  DigitSheetMask.reset();
+  TurnBanner.reset();
+  TurnBannerMask.reset();
+  FaceSheet = Bitmap();
+  BackBuffer = Bitmap();
+  PanelFrame = Bitmap();
+}
+
+void TForm1::LoadConfig() {
+  std::vector<uint8_t> bytes;
+  if (!plat::ReadFile(ConfigPath(), bytes)) {
+    FullScreen = 0;
+    MidiMode = 2;
+    SoundOn = 1;
+    AnimationOn = 1;
+    return;
+  }
+  // A short file sets the fields it covers; the others are 0. A value the
+  // game never writes falls back to that field's default.
+  auto byteAt = [&](size_t i) -> int { return i < bytes.size() ? bytes[i] : 0; };
+  const int full = byteAt(0), midi = byteAt(1), sound = byteAt(2), anim = byteAt(3);
+  FullScreen = uint8_t(full <= 1 ? full : 0);
+  MidiMode = midi <= 2 ? midi : 2;
+  SoundOn = uint8_t(sound <= 1 ? sound : 1);
+  AnimationOn = uint8_t(anim <= 1 ? anim : 1);
+}
+
+void TForm1::SaveConfig() {
+  const std::vector<uint8_t> bytes = {uint8_t(FullScreen), uint8_t(MidiMode & 0xFF),
+                                      uint8_t(SoundOn), uint8_t(AnimationOn)};
+  plat::WriteFile(ConfigPath(), bytes);  // a config that cannot be written is not saved
+}

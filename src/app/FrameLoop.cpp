@@ -1,6 +1,65 @@
-// Placeholder until this subsystem is built.
+// The frame loop: one call per frame, dispatched on GameState, paced to 66 ms.
+#include <exception>
+
 #include "app/Unit1.h"
 
-void TForm1::FrameLoop() {}
-void TForm1::HandlerAbandoned(bool) {}
+void TForm1::FrameLoop() {
+  const uint32_t start = Host.GetTickCount();
+
+  switch (GameState) {
+    case 1:
+      ShowLogo();
+      InitTitle();  // 1 -> 2
+      DrawTitle();
+      break;
+    case 2:
+      DrawTitle();
+      break;
+    case 3:
+    case 41:
+      DrawSettings();
+      break;
+    case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 14:
+    case 15: case 30: case 31: case 40: case 42:
+      BattleFrame();
+      break;
+    case 50:
+    case 51:
+    case 52:
+      DrawSaveLoadScreen();
+      break;
+    default:  // 4 and 99: a synchronous sequence owns the screen
+      break;
+  }
+
+  if (PresentFrame == 1) {
+    plat::BitBlt(Host.Screen(), 0, 0, 640, 480, BackBuffer, 0, 0);
+    Host.Repaint();
+  }
+  // Pads the frame to 66 ms from its start without processing messages; a
+  // frame that already took longer is followed at once.
+  Host.SleepUntil(start + 66);
+  PresentFrame = 1;
+}
+
+void TForm1::HandlerAbandoned(bool outermost) {
+  // The host has shown the error. A story scene or a battle set-up, victory
+  // or defeat that died half-way would leave the game with no screen that
+  // answers the mouse: go back to the title instead.
+  if (!outermost || (GameState != 4 && GameState != 99)) return;
+  StopMusic();
+  WaitingForClick = 0;
+  Skipping = 0;
+  Host.SetCursor(plat::crArrow);
+  PresentFrame = 1;
+  HoverItem = 0;
+  GameState = 1;  // InitTitle advances it to the title menu
+  try {
+    InitTitle();
+  } catch (const std::exception& e) {
+    // No title picture either: state 1 shows the logo and tries again.
+    Host.MessageBox(e.what());
+  }
+}
+
 void TForm1::GetClientMouse(int& x, int& y) { Host.GetCursorPos(x, y); }

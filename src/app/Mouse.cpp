@@ -1,7 +1,65 @@
-// Placeholder until this subsystem is built.
+// Mouse input: the four handlers of the screen picture, routed by GameState.
+//
+// Menus are hover-driven: a screen's frame handler stores the item under the
+// mouse in HoverItem and its click handler acts on that value.
 #include "app/Unit1.h"
 
-void TForm1::Image1Click() {}
-void TForm1::Image1DblClick() {}
-void TForm1::Image1MouseDown(plat::MouseButton) {}
-void TForm1::Image1MouseUp(plat::MouseButton) {}
+void TForm1::Image1Click() {
+  switch (GameState) {
+    case 2:
+      TitleClick();
+      break;
+    case 3:
+    case 41:
+      SettingsClick();
+      break;
+    case 4:  // a story scene waits for a click
+      if (WaitingForClick == 1) {
+        WaitingForClick = 0;
+        Host.SetCursor(plat::crArrow);
+      }
+      break;
+    case 5: case 6: case 7: case 8: case 9: case 40: case 42:
+      BattleClick();
+      break;
+    case 50:
+    case 51:
+      SaveScreenClick();
+      break;
+    case 52:
+      LoadScreenClick();
+      break;
+    default:  // logo, battle frames without input, busy sequences
+      break;
+  }
+}
+
+void TForm1::Image1DblClick() {
+  // The second click of a double click still ends a story page wait.
+  if (GameState == 4 && WaitingForClick == 1) {
+    WaitingForClick = 0;
+    Host.SetCursor(plat::crArrow);
+  }
+}
+
+void TForm1::Image1MouseDown(plat::MouseButton b) {
+  if (b == plat::MouseButton::Right && GameState == 4) {
+    Skipping = 1;
+    Host.SetCursor(plat::crSkip);
+  }
+}
+
+void TForm1::Image1MouseUp(plat::MouseButton b) {
+  if (b != plat::MouseButton::Right) return;
+  switch (GameState) {
+    case 4:
+      Skipping = 0;
+      Host.SetCursor(plat::crArrow);
+      break;
+    case 5: case 6: case 7: case 8: case 9: case 40:  // stepping back in battle
+      BattleRightUp();
+      break;
+    default:
+      break;
+  }
+}

@@ -1,6 +1,121 @@
-// Placeholder until this subsystem is built.
+// The settings screen, opened from the title (state 3) or the battle menu (41).
+#include <string>
+
 #include "app/Unit1.h"
 
-void TForm1::OpenSettings() {}
-void TForm1::DrawSettings() {}
-void TForm1::SettingsClick() {}
+namespace {
+
+struct SettingsLabel {
+  const char* text;
+  int y;
+  int item;  // HoverItem value
+};
+// In hit-test order; drawn top to bottom by y.
+constexpr SettingsLabel kLabels[5] = {{"SCREEN", 200, 1},
+                                      {"MUSIC", 233, 2},
+                                      {"SOUND", 266, 3},
+                                      {"RETURN", 400, 4},
+                                      {"ANIMATION", 300, 5}};
+constexpr int kLabelX = 100, kValueX = 320;
+
+const SettingsLabel* LabelOf(int item) {
+  for (const SettingsLabel& l : kLabels)
+    if (l.item == item) return &l;
+  return nullptr;
+}
+
+}  // namespace
+
+void TForm1::OpenSettings() {
+  auto picture = std::make_unique<Bitmap>();
+  picture->LoadFromFile(ExeDir + "lc\\sette.lc");
+  SettingsPicture = std::move(picture);
+}
+
+void TForm1::DrawSettings() {
+  Bitmap& bb = BackBuffer;
+  bb.FillRect(0, 0, bb.Width(), bb.Height(), plat::clBlack);
+  // Only the heading in the picture's top-left corner is shown.
+  if (SettingsPicture) plat::BitBlt(bb, 0, 0, 200, 100, *SettingsPicture, 0, 0);
+
+  bb.Canvas.Brush = plat::BrushStyle::Clear;
+  bb.Canvas.FontSize = 20;
+  bb.Canvas.FontColor = plat::clWhite;
+  for (const SettingsLabel& l : kLabels) bb.TextOut(kLabelX, l.y, SJ(l.text));
+
+  bb.Canvas.FontColor = plat::clAqua;
+  bb.TextOut(kValueX, 200, SJ(FullScreen == 1 ? "FULL" : "WINDOW"));
+  static const char* const kMidi[3] = {"OFF", "GM", "88Pro"};
+  if (MidiMode >= 0 && MidiMode <= 2) bb.TextOut(kValueX, 233, SJ(kMidi[MidiMode]));
+  bb.TextOut(kValueX, 266, SJ(SoundOn == 1 ? "ON" : "OFF"));
+  bb.TextOut(kValueX, 300, SJ(AnimationOn == 1 ? "ON" : "OFF"));
+
+  int hover = 0;
+  int mx, my;
+  GetClientMouse(mx, my);
+  for (const SettingsLabel& l : kLabels) {
+    const std::string text = SJ(l.text);
+    if (mx >= kLabelX && mx <= kLabelX + bb.TextWidth(text) && my >= l.y &&
+        my <= l.y + bb.TextHeight(text)) {
+      hover = l.item;
+      break;
+    }
+  }
+  HoverItem = hover;
+
+  bb.Canvas.Brush = plat::BrushStyle::Solid;
+  bb.Canvas.BrushColor = plat::clRed;
+  bb.Canvas.FontColor = plat::clWhite;
+  if (const SettingsLabel* l = LabelOf(HoverItem)) bb.TextOut(kLabelX, l->y, SJ(l->text));
+}
+
+void TForm1::SettingsClick() {
+  switch (HoverItem) {
+    case 1:  // SCREEN
+      if (FullScreen != 0) {
+        FullScreen = 0;
+        RestoreDisplayMode();
+        ApplyWindowedWindow();
+      } else if (SetDisplayMode(640, 480)) {
+        FullScreen = 1;
+        ApplyFullScreenWindow();
+      } else {
+        FullScreen = 0;
+        ApplyWindowedWindow();
+      }
+      break;
+    case 2:  // MUSIC: the change takes effect with the next track
+      if (MidiMode == 0) MidiMode = 1;
+      else if (MidiMode == 1) MidiMode = 2;
+      else if (MidiMode == 2) MidiMode = 0;
+      ScratchFlag = 1;  // records a click, not a change
+      break;
+    case 3:  // SOUND
+      SoundOn = SoundOn == 1 ? 0 : 1;
+      break;
+    case 5:  // ANIMATION
+      AnimationOn = AnimationOn == 1 ? 0 : 1;
+      break;
+    case 4:  // RETURN
+      PlaySoundSync(ExeDir + "snd\\cancel.wav");
+      SettingsPicture.reset();
+      if (GameState == 3) {
+        GameState = 2;
+      } else {
+        // Back to the battle: its text style, and its music in the new mode
+        // if MUSIC was clicked at all.
+        BackBuffer.Canvas.Brush = plat::BrushStyle::Clear;
+        BackBuffer.Canvas.FontSize = 14;
+        BackBuffer.Canvas.FontColor = plat::clWhite;
+        if (ScratchFlag == 1) {
+          if (MidiMode == 0) StopMusic();
+          else PlayMusic(std::to_string(BattleMusicNo));
+        }
+        ScratchFlag = 0;
+        GameState = 5;
+      }
+      break;
+    default:
+      break;
+  }
+}

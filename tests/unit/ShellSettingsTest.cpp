@@ -1,0 +1,184 @@
+// The settings screen, from the title (state 3) and from the battle menu (41).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ShellFixture.h"
+
+using namespace shelltest;
+
+namespace {
+
+// The screen open from the title, driven by direct calls.
+struct ShellSettings : ::testing::Test {
+  ShellGame g;
+  void SetUp() override {
+    g.form->FormCreate();
+    g.form->OpenSettings();
+    g.form->GameState = 3;
+  }
+  void ClickItem(int item) {
+    g.form->HoverItem = item;
+    g.form->Image1Click();
+  }
+  size_t Opens() const {
+    return size_t(std::count_if(g.host.Music.begin(), g.host.Music.end(),
+                                [](const auto& m) { return m.what.rfind("open ", 0) == 0; }));
+  }
+};
+
+TEST_F(ShellSettings, EachItemCyclesItsSetting) {
+  TForm1& f = *g.form;
+  ASSERT_EQ(f.MidiMode, 2);
+  ClickItem(2);
+  EXPECT_EQ(f.MidiMode, 0);
+  ClickItem(2);
+  EXPECT_EQ(f.MidiMode, 1);
+  ClickItem(2);
+  EXPECT_EQ(f.MidiMode, 2);
+  EXPECT_EQ(f.ScratchFlag, 1);
+
+  ClickItem(3);
+  EXPECT_EQ(f.SoundOn, 0);
+  ClickItem(3);
+  EXPECT_EQ(f.SoundOn, 1);
+  ClickItem(5);
+  EXPECT_EQ(f.AnimationOn, 0);
+  ClickItem(5);
+  EXPECT_EQ(f.AnimationOn, 1);
+
+  ClickItem(1);
+  EXPECT_EQ(f.FullScreen, 1);
+  EXPECT_TRUE(g.host.InFullScreen());
+  EXPECT_TRUE(g.host.Borderless());
+  ClickItem(1);
+  EXPECT_EQ(f.FullScreen, 0);
+  EXPECT_FALSE(g.host.InFullScreen());
+  EXPECT_FALSE(g.host.Borderless());
+
+  // No item under the mouse: nothing changes, nothing is heard.
+  ClickItem(0);
+  EXPECT_EQ(f.GameState, 3);
+  EXPECT_EQ(f.MidiMode, 2);
+  EXPECT_TRUE(g.host.Sounds.empty());
+  EXPECT_TRUE(g.host.Music.empty());  // MUSIC itself touches no music
+}
+
+TEST_F(ShellSettings, ScreenStaysWindowedWhenFullScreenIsUnavailable) {
+  g.host.SetFullScreenAvailable(false);
+  ClickItem(1);
+  EXPECT_EQ(g.form->FullScreen, 0);
+  EXPECT_FALSE(g.host.InFullScreen());
+}
+
+TEST_F(ShellSettings, ReturnToTheTitleWithACancelSoundAndNoMusic) {
+  g.form->PlayMusic("01");
+  g.host.Music.clear();
+  ClickItem(2);  // 2 -> 0: from the title this waits for the next track
+  ClickItem(4);
+  EXPECT_EQ(g.form->GameState, 2);
+  EXPECT_EQ(g.form->SettingsPicture, nullptr);
+  ASSERT_EQ(g.host.Sounds.size(), 1u);
+  EXPECT_EQ(g.host.Sounds[0].path, g.Path("snd\\cancel.wav"));
+  EXPECT_TRUE(g.host.Sounds[0].sync);
+  EXPECT_TRUE(g.host.Music.empty());
+  EXPECT_TRUE(g.host.MidiPlaying());
+}
+
+TEST_F(ShellSettings, ReturnToTheBattleRestartsItsMusicOnlyIfMusicWasClicked) {
+  struct Case {
+    int startMode, musicClicks;
+    const char* reopened;  // nullptr = not reopened
+    bool playingAfter;
+  } cases[] = {
+      {2, 0, nullptr, true},          // untouched
+      {2, 1, nullptr, false},         // 2 -> 0: stopped
+      {2, 2, "mus\\vl_11gm.mid", true},  // 2 -> 0 -> 1: the GM file
+      {2, 3, "mus\\vl_11.mid", true},    // back to 2, yet restarted
+      {1, 3, "mus\\vl_11gm.mid", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.startMode << ", " << c.musicClicks << " clicks");
+    TForm1& f = *g.form;
+    f.MidiMode = c.startMode;
+    f.BattleMusicNo = 11;
+    f.PlayMusic(std::to_string(f.BattleMusicNo));
+    f.OpenSettings();
+    f.ScratchFlag = 0;
+    f.GameState = 41;
+    f.BackBuffer.Canvas.FontSize = 20;
+    g.host.Music.clear();
+    g.host.Sounds.clear();
+    for (int i = 0; i < c.musicClicks; ++i) ClickItem(2);
+    ClickItem(4);
+
+    EXPECT_EQ(f.GameState, 5);
+    EXPECT_EQ(f.ScratchFlag, 0);
+    EXPECT_EQ(f.SettingsPicture, nullptr);
+    EXPECT_EQ(f.BackBuffer.Canvas.FontSize, 14);
+    EXPECT_EQ(f.BackBuffer.Canvas.Brush, plat::BrushStyle::Clear);
+    EXPECT_EQ(f.BackBuffer.Canvas.FontColor, plat::clWhite);
+    ASSERT_EQ(g.host.Sounds.size(), 1u);
+    EXPECT_EQ(g.host.Sounds[0].path, g.Path("snd\\cancel.wav"));
+    EXPECT_EQ(g.host.MidiPlaying(), c.playingAfter);
+    if (c.reopened) {
+      EXPECT_EQ(Opens(), 1u);
+      EXPECT_EQ(g.host.OpenMidi, g.Path(c.reopened));
+    } else {
+      EXPECT_EQ(Opens(), 0u);
+    }
+    if (c.musicClicks == 0) {
+      EXPECT_TRUE(g.host.Music.empty());
+    }
+  }
+}
+
+TEST(ShellSettingsScreen, LabelsAreTheHitBoxesAndTheirClicksAct) {
+  ShellGame g;
+  g.host.SetKeepFrames(true);
+  g.StartToTitle();
+  g.host.Click(320, 325);
+  ASSERT_TRUE(g.host.RunUntil([&] { return g.form->GameState == 3; }, 5000));
+  g.host.RunFor(140);
+
+  Bitmap& bb = g.form->BackBuffer;
+  ASSERT_EQ(bb.Canvas.FontSize, 20);
+  const int wScreen = bb.TextWidth("SCREEN"), hScreen = bb.TextHeight("SCREEN");
+  const int wReturn = bb.TextWidth("RETURN");
+  struct Point {
+    int x, y, item;
+  } points[] = {
+      {100, 200, 1},           {100 + wScreen, 200 + hScreen, 1}, {101 + wScreen, 210, 0},
+      {99, 210, 0},            {110, 240, 2},                    {110, 270, 3},
+      {110, 305, 5},           {110, 405, 4},                    {100 + wReturn + 1, 405, 0},
+      {330, 210, 0},           {110, 380, 0},
+  };
+  for (const Point& p : points) {
+    g.host.MoveMouse(p.x, p.y);
+    g.host.RunFor(140);
+    EXPECT_EQ(g.form->HoverItem, p.item) << "at " << p.x << "," << p.y;
+  }
+
+  // The values in aqua, the hovered label on a red bar, the heading picture.
+  g.host.MoveMouse(110, 270);
+  g.host.RunFor(140);
+  const plat::Bitmap& s = g.host.Presents.back().picture;
+  int aqua = 0, red = 0;
+  for (int y = 200; y < 330; ++y)
+    for (int x = 320; x < 460; ++x) aqua += s.Pixel(x, y) == plat::clAqua;
+  for (int y = 266; y < 290; ++y)
+    for (int x = 100; x < 180; ++x) red += s.Pixel(x, y) == plat::clRed;
+  EXPECT_GT(aqua, 100);
+  EXPECT_GT(red, 100);
+  EXPECT_EQ(s.Pixel(10, 50), plat::RGB(0, 96, 0));   // inside the 200x100 heading
+  EXPECT_EQ(s.Pixel(250, 50), plat::clBlack);        // beyond it
+
+  g.host.Click(110, 270);  // SOUND
+  g.host.RunFor(250);
+  EXPECT_EQ(g.form->SoundOn, 0);
+  g.host.Click(110, 405);  // RETURN, silent now
+  ASSERT_TRUE(g.host.RunUntil([&] { return g.form->GameState == 2; }, 5000));
+  EXPECT_EQ(g.host.Sounds.size(), 1u);  // only the title's ok
+}
+
+}  // namespace
