@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -199,4 +201,101 @@ class BattleFixture : public GameFixture {
 
   static int TileX(int x) { return x * 32 + 16; }
   static int TileY(int y) { return y * 32 + 16; }
+};
+
+// A battle built in memory, driven by calling the game's battle functions
+// directly from the test thread (the host is not started): frame-exact tests
+// of the controller and the commands.
+class BattleBoard : public ::testing::Test {
+ protected:
+  plat::HeadlessHost host;
+  TForm1 form{host};
+
+  void SetUp() override {
+    Form1 = &form;
+    form.ExeDir = "/nonexistent\\";
+    form.BackBuffer.SetSize(640, 480);
+    form.BackBuffer.Canvas.Brush = plat::BrushStyle::Clear;
+    form.BackBuffer.Canvas.FontSize = 14;
+    form.BackBuffer.Canvas.FontColor = plat::clWhite;
+    form.PanelFrame.SetSize(640, 128);
+    form.PanelFrame.FillRect(0, 0, 640, 128, battlepics::kPanel);
+    form.FaceSheet = battlepics::Faces();
+    form.MapPicture = std::make_unique<plat::Bitmap>(640, 352);
+    form.MapPicture->FillRect(0, 0, 640, 352, battlepics::MapColour(1));
+    Keyed(battlepics::Sprites(), form.UnitSprites, form.UnitSpritesMask);
+    Keyed(battlepics::Digits(), form.DigitSheet, form.DigitSheetMask);
+    Keyed(battlepics::Banners(), form.TurnBanner, form.TurnBannerMask);
+    form.SelectSheet = std::make_unique<plat::Bitmap>(battlepics::Selects());
+    form.FillSkills();
+    form.FillRoster();
+    form.AnimationOn = 0;
+    for (int c = 0; c < GridCells; ++c) {
+      form.TerrainGrid[c] = 1;
+      form.KindGrid[c] = Nothing;
+      form.UnitGrid[c] = Nothing;
+      form.ReachGrid[c] = 0;
+    }
+  }
+  void TearDown() override { Form1 = nullptr; }
+
+  static void Keyed(const plat::Bitmap& p, std::unique_ptr<plat::Bitmap>& orL,
+                    std::unique_ptr<plat::Bitmap>& andL) {
+    orL = std::make_unique<plat::Bitmap>();
+    andL = std::make_unique<plat::Bitmap>();
+    plat::BrushCopy(*orL, p, plat::clLime, plat::clBlack);
+    plat::BrushCopy(*andL, p, plat::clLime, plat::clWhite);
+  }
+
+  // A party unit copied from its roster row, or an enemy of `kind` with
+  // plain statistics and skill `skill` in slot 0.
+  PDATA& Place(int slot, int kind, int x, int y, int skill = 32) {
+    PDATA& u = form.Units[slot];
+    if (kind < 8) {
+      u = form.Roster[kind];
+    } else {
+      u = PDATA();
+      u.Name = TForm1::SJ("敵") + std::to_string(slot);
+      u.HpMax = u.Hp = 20;
+      u.Attack = 15;
+      u.Defence = 2;
+      u.Level = 2;
+      u.Exp = 20;
+      u.Move = 4;
+      u.SkillCount = 1;
+      u.Skill[0] = skill;
+    }
+    u.Hp = u.HpMax;
+    u.Sp = u.SpMax;
+    u.Kind = kind;
+    u.X = x;
+    u.Y = y;
+    u.Alive = 1;
+    u.Acted = 0;
+    form.KindGrid[Cell(x, y)] = kind;
+    form.UnitGrid[Cell(x, y)] = slot;
+    form.UnitCount = std::max(form.UnitCount, slot + 1);
+    Count();
+    return u;
+  }
+
+  void Count() {
+    form.PlayerAlive = form.EnemyAlive = 0;
+    for (int i = 0; i < form.UnitCount; ++i)
+      if (form.Units[i].Alive) (form.Units[i].Kind < 8 ? form.PlayerAlive : form.EnemyAlive) += 1;
+  }
+
+  void Mouse(int px, int py) { host.MoveMouse(px, py); }
+  void MouseTile(int x, int y) { host.MoveMouse(x * 32 + 16, y * 32 + 16); }
+
+  // One frame; the battle's invariants must hold after it.
+  void Frame() {
+    form.BattleFrame();
+    const std::string broken = CheckBattleInvariants(form);
+    ASSERT_EQ(broken, "") << "after a frame ending in state " << form.GameState;
+  }
+
+  plat::TColor At(int x, int y) const { return form.BackBuffer.Pixel(x, y); }
+  // Centre of tile (x, y) on the back buffer.
+  plat::TColor TileAt(int x, int y) const { return At(x * 32 + 16, y * 32 + 16); }
 };
