@@ -324,6 +324,8 @@ const Case kCases[] = {
      0, true, 5, 5, 0},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class AiDecision : public ::testing::TestWithParam<Case> {
  protected:
   plat::HeadlessHost host;
