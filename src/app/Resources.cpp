@@ -284,7 +284,7 @@ class Pen {
     // A broad nib held at a shallow angle: downstrokes thick, hairlines thin.
     const float dir = std::atan2(s.by - s.ay, s.bx - s.ax);
     const float k = std::sin(dir - (-0.5f));
-    s.w = 1.1f + 3.3f * k * k;
+    s.w = 1.3f + 3.5f * k * k;
     segs_.push_back(s);
   }
   float sx_, sy_, ox_, oy_, gx_ = 0;

@@ -180,7 +180,16 @@ struct ClockHost : plat::HeadlessHost {
   uint32_t t = 1000;
   uint32_t handlerCost = 0;  // added while the frame reads the mouse
   std::vector<uint32_t> sleeps, repaints;
-  uint32_t GetTickCount() override { return t; }
+  int tickReads = 0, waits = 0;
+  uint32_t waitStep = 30;  // how far one wait for messages moves the clock
+  uint32_t GetTickCount() override {
+    ++tickReads;
+    return t;
+  }
+  void WaitAndProcessMessages(uint32_t) override {
+    ++waits;
+    t += waitStep;
+  }
   void SleepUntil(uint32_t d) override {
     sleeps.push_back(d);
     if (int32_t(d - t) > 0) t = d;
@@ -234,6 +243,22 @@ TEST_F(ShellFrames, TheTickCountMayWrapAround) {
   g.form->FrameLoop();
   EXPECT_EQ(g.host.sleeps.back(), 0xFFFFFFF0u + 66u);  // 50 after the wrap
   EXPECT_EQ(g.host.t, 50u);
+}
+
+TEST_F(ShellFrames, PumpUntilWaitsForMessagesUntilTheDeadline) {
+  g.host.tickReads = 0;
+  g.form->PumpUntil(g.host.t - 5);  // already passed: one look at the clock
+  EXPECT_EQ(g.host.tickReads, 1);
+  EXPECT_EQ(g.host.waits, 0);
+
+  g.form->PumpUntil(g.host.t + 100);
+  EXPECT_EQ(g.host.waits, 4);  // 30, 60, 90, 120
+  EXPECT_EQ(g.host.t, 1120u);
+
+  g.host.t = 0xFFFFFFF0u;  // a deadline beyond the wrap of the tick count
+  g.host.waits = 0;
+  g.form->PumpUntil(0xFFFFFFF0u + 40u);
+  EXPECT_EQ(g.host.waits, 2);
 }
 
 // -------------------------------------------------- abandoned handlers
