@@ -94,9 +94,14 @@ int TForm1::ShowTextPage(const std::vector<std::string>& script, int index) {
 
   // The click wait. The cursor is put back to CLICK on every pass unless the
   // player is skipping; the wait sleeps between passes instead of spinning.
+  // The first pass only looks at what is pending, so a page that is being
+  // skipped costs no time, yet a released right button is still noticed.
+  bool firstPass = true;
   do {
     if (Skipping != 1 && Host.GetCursor() != plat::crClick) Host.SetCursor(plat::crClick);
-    Host.WaitAndProcessMessages(Host.GetTickCount() + kClickPollMs);
+    if (firstPass) Host.ProcessMessages();
+    else Host.WaitAndProcessMessages(Host.GetTickCount() + kClickPollMs);
+    firstPass = false;
   } while (WaitingForClick == 1 && !Host.Terminated() && Skipping == 0);
 
   if (Host.Terminated()) return -1;
