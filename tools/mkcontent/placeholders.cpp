@@ -2,6 +2,4 @@
 #include "mkcontent.h"
 
 namespace mk {
-void BuildPictures(const Paths&) {}
-void BuildSounds(const Paths&) {}
 }  // namespace mk
