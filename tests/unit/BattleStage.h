@@ -66,7 +66,8 @@ inline Bitmap Digits() {
   Piece(b, 32, 41, 32, 32, kMoveMark);
   Piece(b, 64, 41, 32, 32, kRangeMark);
   Piece(b, 64, 9, 32, 32, kTargetMark);
-  Piece(b, 32, 9, 32, 32, kDoneMark);
+  // The done mark covers only the middle of the tile: the unit shows around it.
+  b.FillRect(32 + 10, 9 + 10, 32 + 22, 9 + 22, kDoneMark);
   return b;
 }
 
@@ -230,6 +231,11 @@ class BattleBoard : public ::testing::Test {
     form.FillSkills();
     form.FillRoster();
     form.AnimationOn = 0;
+    for (PDATA& u : form.Units) {
+      u.Alive = 0;
+      u.X = u.Y = Nothing;
+    }
+    form.UnitCount = 0;
     for (int c = 0; c < GridCells; ++c) {
       form.TerrainGrid[c] = 1;
       form.KindGrid[c] = Nothing;
