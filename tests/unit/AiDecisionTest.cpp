@@ -2,6 +2,8 @@
 // on small maps drawn as text.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "AiScene.h"
 #include "platform/headless/HeadlessHost.h"
 
@@ -517,6 +519,64 @@ TEST_F(AiDecisionMap, TargetOnOwnTileEndsTheWalk) {
   form.EnemyDecision();
   EXPECT_EQ(form.CurrentUnit, 1);
   EXPECT_EQ(form.ChoiceFlag, 0);
+}
+
+// Random crowded maps with every shape, range and move: the decision always
+// ends, keeps the map consistent, walks only over tiles of its reach without
+// stepping back, and attacks exactly when it ends on an attack tile.
+TEST_F(AiDecisionMap, RandomMapsKeepTheRules) {
+  std::mt19937 rng(7);
+  const char terrain[] = "......^%#";
+  for (int trial = 0; trial < 3000; ++trial) {
+    Scene s;
+    s.rows.assign(11, std::string(20, '.'));
+    const int walls = int(rng() % 40);
+    for (int y = 0; y < 11; ++y)
+      for (int x = 0; x < 20; ++x)
+        s.rows[y][x] = int(rng() % 100) < walls ? '#' : terrain[rng() % 8];
+    auto freeTile = [&](char unit) {
+      for (;;) {
+        const int x = int(rng() % 20), y = int(rng() % 11);
+        if (s.rows[y][x] == '.' || s.rows[y][x] == '^' || s.rows[y][x] == '%') {
+          s.rows[y][x] = unit;
+          return;
+        }
+      }
+    };
+    freeTile('E');
+    const int party = 1 + int(rng() % 10);
+    for (int i = 0; i < party; ++i) freeTile(char('0' + i));
+    const int others = int(rng() % 6);
+    for (int i = 0; i < others; ++i) freeTile('e');
+    s.shape = int(rng() % 8);
+    s.range = int(rng() % 7);
+    s.move = int(rng() % 7);
+    for (int i = 0; i < party; ++i)
+      s.party.push_back({i, int(rng() % 4), 1 + int(rng() % 20), 20});
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    ASSERT_TRUE(ai_scene::Build(form, s));
+    Grid reachBefore;
+    for (int c = 0; c < GridCells; ++c) reachBefore[c] = form.ReachGrid[c];
+
+    form.EnemyDecision();
+
+    const PDATA& e = form.Units[form.ActingEnemy];
+    ASSERT_EQ(ai_scene::CheckGrids(form), "");
+    ASSERT_LT(form.CurrentUnit, party);
+    ASSERT_EQ(form.HoverItem, form.CurrentUnit);
+    ASSERT_EQ(reachBefore[Cell(e.X, e.Y)], 1) << "ended off its reach";
+    ASSERT_EQ(form.ChoiceFlag == 1, form.ReachGrid[Cell(e.X, e.Y)] == 3);
+    if (s.shape > 2) {
+      ASSERT_EQ(form.ChoiceFlag, 0);
+    }
+    for (int c = 0; c < GridCells; ++c) {
+      ASSERT_EQ(form.ReachGrid[c] & 1, reachBefore[c]) << "movement marks kept";
+      if (form.AiGrid[c] == 1) {
+        ASSERT_EQ(reachBefore[c], 1) << "left a tile it could not reach";
+      }
+    }
+    ASSERT_EQ(form.AiGrid[Cell(e.X, e.Y)], 0) << "stepped back";
+  }
 }
 
 }  // namespace
