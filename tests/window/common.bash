@@ -175,3 +175,9 @@ differing_pixels() {
 
 # Is $1 > $2 (decimal numbers)?
 gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+# Normalised RMS difference (0..1) between rectangle (x, y, w, h) of $1 and picture $6 (w x h).
+rmse() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage "$WORK/rmse-a.png"
+  compare -metric RMSE "$WORK/rmse-a.png" "$6" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p' || true
+}

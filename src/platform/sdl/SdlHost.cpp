@@ -5,11 +5,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <exception>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/Dispatch.h"
 #include "platform/sdl/SdlAudio.h"
@@ -97,11 +99,14 @@ class SdlHost final : public Host {
   void UpdateMouseFromWindow();
   void Borders(int& l, int& t, int& r, int& b);
   int DisplayIndex();
+  void CoverDisplay();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   Bitmap screen_;
+  std::vector<uint32_t> shownPixels_;  // what the window shows now
+  bool stale_ = true;                  // the window must be drawn again
   std::unique_ptr<SdlAudio> audio_;
   uint32_t noticeEvent_ = 0;
 
@@ -121,6 +126,7 @@ class SdlHost final : public Host {
   bool fullScreen_ = false;  // the logical 640x480 display is in force
   bool borderless_ = false;
   bool onTop_ = false;
+  SDL_Rect windowed_{0, 0, kLogicalW, kLogicalH};  // client area before full screen
 };
 
 SdlHost::SdlHost() : screen_(kLogicalW, kLogicalH) {
@@ -128,6 +134,11 @@ SdlHost::SdlHost() : screen_(kLogicalW, kLogicalH) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw Error(std::string("Cannot open a window: ") + SDL_GetError());
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // SDL's own software renderer: one 640x480 picture at 15 frames a second
+  // needs no GPU, and a software-rendered OpenGL (a machine without a GPU
+  // driver, a virtual display) would cost several times the CPU and memory.
+  // The window's surface is then plain X11 shared memory, not a GL texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   window_ = SDL_CreateWindow("Velmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalW,
                              kLogicalH, SDL_WINDOW_HIDDEN);
   if (!window_) {
@@ -135,8 +146,8 @@ SdlHost::SdlHost() : screen_(kLogicalW, kLogicalH) {
     SDL_Quit();
     throw Error("Cannot open a window: " + err);
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_) {
     // Mouse events arrive in these logical coordinates; the picture is
     // scaled with its aspect kept, bars around it.
@@ -222,6 +233,7 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          stale_ = true;
           Present();
           break;
         case SDL_WINDOWEVENT_ENTER:
@@ -235,6 +247,7 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       return;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
+      stale_ = true;
       Repaint();
       return;
     case SDL_MOUSEMOTION:
@@ -293,7 +306,6 @@ void SdlHost::UpdateMouseFromWindow() {
 void SdlHost::ShowIfHidden() {
   if (shown_) return;
   shown_ = true;
-  if (fullScreen_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowWindow(window_);
   UpdateMouseFromWindow();
 }
@@ -305,10 +317,19 @@ void SdlHost::Present() {
   SDL_RenderPresent(renderer_);
 }
 
+// Most frames repaint a picture that did not change (a menu at rest): those
+// cost one comparison, not an upload and a present.
 void SdlHost::Repaint() {
   ShowIfHidden();
-  if (screen_.Width() == kLogicalW && screen_.Height() == kLogicalH)
-    SDL_UpdateTexture(texture_, nullptr, screen_.Pixels(), kLogicalW * 4);
+  if (screen_.Width() != kLogicalW || screen_.Height() != kLogicalH) return;
+  const size_t n = size_t(kLogicalW) * kLogicalH;
+  const uint32_t* px = screen_.Pixels();
+  if (!stale_ && shownPixels_.size() == n &&
+      std::equal(px, px + n, shownPixels_.begin()))
+    return;
+  shownPixels_.assign(px, px + n);
+  stale_ = false;
+  SDL_UpdateTexture(texture_, nullptr, px, kLogicalW * 4);
   Present();
 }
 
@@ -382,21 +403,41 @@ int SdlHost::ColourDepth() {
   return int(SDL_BITSPERPIXEL(m.format));
 }
 
+// Full screen is a borderless, top-most window covering the whole display,
+// placed and sized by the host itself: it works the same with or without a
+// window manager (a desktop-fullscreen request is only honoured by one), and
+// the monitor keeps its mode.
+void SdlHost::CoverDisplay() {
+  SDL_Rect b{0, 0, 0, 0};
+  if (SDL_GetDisplayBounds(DisplayIndex(), &b) != 0 || b.w <= 0 || b.h <= 0) return;
+  SDL_SetWindowBordered(window_, SDL_FALSE);
+  SDL_SetWindowAlwaysOnTop(window_, SDL_TRUE);
+  SDL_SetWindowPosition(window_, b.x, b.y);
+  SDL_SetWindowSize(window_, b.w, b.h);
+  stale_ = true;
+}
+
 bool SdlHost::ChangeDisplayMode(int w, int h) {
   if (w != kLogicalW || h != kLogicalH) return false;
   if (fullScreen_) return true;
-  // A borderless window the size of the desktop: the monitor keeps its mode.
-  if (shown_ && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+  SDL_Rect b{0, 0, 0, 0};
+  if (SDL_GetDisplayBounds(DisplayIndex(), &b) != 0 || b.w < kLogicalW / 2 || b.h < kLogicalH / 2)
+    return false;
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
   fullScreen_ = true;
+  CoverDisplay();
   return true;
 }
 
 bool SdlHost::RestoreDisplay() {
   if (!fullScreen_) return true;
-  if (shown_ && SDL_SetWindowFullscreen(window_, 0) != 0) return false;
   fullScreen_ = false;
+  SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
   SDL_SetWindowBordered(window_, borderless_ ? SDL_FALSE : SDL_TRUE);
   SDL_SetWindowAlwaysOnTop(window_, onTop_ ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  stale_ = true;
   return true;
 }
 
