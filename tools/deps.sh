@@ -7,6 +7,7 @@ PKGS=(build-essential cmake pkg-config
       libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "${1:-}" = "--test" ]; then
   PKGS+=(xvfb xdotool x11-utils imagemagick clang libclang-rt-14-dev)
+  PKGS+=(libpng-dev)
 fi
 missing=()
 for p in "${PKGS[@]}"; do

@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -83,27 +85,166 @@ namespace {
 // allocate gigabytes.
 constexpr long long kMaxPixels = 16LL * 1024 * 1024;
 
-// Reads the BMP header's claimed size so that absurd dimensions are refused
-// before SDL allocates a surface for them. Returns false only for sizes that
-// are certainly too large; anything else is left to SDL's own checks.
-bool PlausibleSize(SDL_RWops* rw) {
-  const Sint64 start = SDL_RWtell(rw);
-  unsigned char h[26] = {};
-  const size_t got = SDL_RWread(rw, h, 1, sizeof h);
-  SDL_RWseek(rw, start, RW_SEEK_SET);
-  if (got < sizeof h || h[0] != 'B' || h[1] != 'M') return true;
-  const uint32_t headerSize = h[14] | (h[15] << 8) | (h[16] << 16) | (uint32_t(h[17]) << 24);
-  long long w, ht;
-  if (headerSize == 12) {  // OS/2 core header: 16-bit sizes
-    w = h[18] | (h[19] << 8);
-    ht = h[20] | (h[21] << 8);
-  } else {
-    w = int32_t(h[18] | (h[19] << 8) | (h[20] << 16) | (uint32_t(h[21]) << 24));
-    ht = int32_t(h[22] | (h[23] << 8) | (h[24] << 16) | (uint32_t(h[25]) << 24));
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// What the header of a BMP file says, after the checks below.
+struct BmpHeader {
+  uint32_t dataOffset = 0;
+  uint32_t headerSize = 0;
+  int width = 0, height = 0;  // height < 0: rows top-down
+  int bits = 0;
+  uint32_t compression = 0;
+  uint32_t masks[3] = {};  // red, green, blue, for bit fields
+  bool bitFields = false;
+};
+
+bool ContiguousMask(uint32_t m) {
+  if (!m) return false;
+  while (!(m & 1)) m >>= 1;
+  return (m & (m + 1)) == 0;
+}
+
+// Walks the RLE stream and refuses one that writes outside the picture or
+// runs past the file: the decoder is never handed a stream it would have to
+// guess about.
+bool RleStreamSound(const uint8_t* p, const uint8_t* end, int w, int h, bool rle4) {
+  int x = 0, y = 0;
+  while (p + 2 <= end) {
+    const int count = p[0], code = p[1];
+    p += 2;
+    if (count > 0) {  // encoded run
+      if (y >= h || x + count > w) return false;
+      x += count;
+    } else if (code == 0) {  // end of line
+      x = 0;
+      ++y;
+    } else if (code == 1) {  // end of picture
+      return true;
+    } else if (code == 2) {  // delta
+      if (p + 2 > end) return false;
+      x += p[0];
+      y += p[1];
+      p += 2;
+      if (x > w || y > h) return false;
+    } else {  // absolute run of `code` pixels, padded to 16 bits
+      if (y >= h || x + code > w) return false;
+      const size_t bytes = rle4 ? (size_t(code) + 1) / 2 : size_t(code);
+      const size_t padded = (bytes + 1) & ~size_t(1);
+      if (size_t(end - p) < padded) return false;
+      p += padded;
+      x += code;
+    }
   }
-  if (w < 0) w = -w;
-  if (ht < 0) ht = -ht;
-  return w * ht <= kMaxPixels;
+  return false;  // no end-of-picture marker
+}
+
+// Checks a BMP file's headers; returns an empty string when it is sound,
+// else what is wrong with it.
+std::string CheckBmp(const uint8_t* d, size_t n, BmpHeader& h) {
+  if (n < 26 || d[0] != 'B' || d[1] != 'M') return "not a bitmap file";
+  const uint32_t fileSize = Le32(d + 2);
+  if (fileSize > n) return "file shorter than its header says";
+  h.dataOffset = Le32(d + 10);
+  h.headerSize = Le32(d + 14);
+  switch (h.headerSize) {
+    case 12: case 16: case 40: case 52: case 56: case 64: case 108: case 124: break;
+    default: return "unknown header size";
+  }
+  if (n < 14 + size_t(h.headerSize)) return "file shorter than its header";
+  int planes;
+  uint32_t sizeImage = 0, colours = 0;
+  if (h.headerSize == 12) {
+    h.width = Le16(d + 18);
+    h.height = int16_t(Le16(d + 20));
+    planes = Le16(d + 22);
+    h.bits = Le16(d + 24);
+  } else {
+    h.width = int32_t(Le32(d + 18));
+    h.height = int32_t(Le32(d + 22));
+    planes = Le16(d + 26);
+    h.bits = Le16(d + 28);
+    if (h.headerSize >= 20) h.compression = Le32(d + 30);
+    if (h.headerSize >= 24) sizeImage = Le32(d + 34);
+    if (h.headerSize >= 32) {
+      const int32_t xppm = int32_t(Le32(d + 38)), yppm = int32_t(Le32(d + 42));
+      if (xppm < 0 || yppm < 0 || xppm > 1000000 || yppm > 1000000) return "impossible pixel density";
+    }
+    if (h.headerSize >= 36) colours = Le32(d + 46);
+  }
+  if (planes != 1) return "plane count is not 1";
+  switch (h.bits) {
+    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
+    default: return "unsupported bit count";
+  }
+  if (h.width <= 0 || h.height == 0 || h.height == INT32_MIN) return "bad dimensions";
+  if (1LL * h.width * (h.height < 0 ? -1LL * h.height : h.height) > kMaxPixels) return "picture too large";
+  if (sizeImage > n) return "image size larger than the file";
+  if (h.bits <= 8 && colours > (1u << h.bits)) return "palette larger than the bit count allows";
+  if (h.bits > 8 && colours > 65536) return "palette size impossible";
+  if (h.dataOffset >= n) return "pixel data missing";
+
+  const bool os2v2 = h.headerSize == 16 || h.headerSize == 64;
+  const uint32_t c = h.compression;
+  if (!os2v2 && (c == 3 || c == 6) && (h.bits == 16 || h.bits == 32)) {
+    h.bitFields = true;
+    const size_t at = 14 + 40;  // after the basic header, or inside a larger one
+    if (n < at + 12) return "bit field masks missing";
+    uint32_t all = 0;
+    for (int i = 0; i < 3; ++i) {
+      h.masks[i] = Le32(d + at + 4 * i);
+      if (!ContiguousMask(h.masks[i]) || (all & h.masks[i])) return "bad colour masks";
+      if (h.bits == 16 && (h.masks[i] >> 16)) return "bad colour masks";
+      all |= h.masks[i];
+    }
+  }
+  if (!os2v2 && (c == 1 || c == 2)) {
+    if (h.height < 0) return "compressed picture cannot be top-down";
+    if ((c == 1 && h.bits != 8) || (c == 2 && h.bits != 4)) return "compression does not match the bit count";
+    if (!RleStreamSound(d + h.dataOffset, d + n, h.width, h.height, c == 2)) return "bad compressed data";
+  }
+  if (c == 0 || h.bitFields) {
+    const uint64_t stride = ((uint64_t(h.width) * uint64_t(h.bits) + 31) / 32) * 4;
+    const uint64_t rows = uint64_t(h.height < 0 ? -int64_t(h.height) : h.height);
+    if (h.dataOffset + stride * rows > n) return "pixel data cut short";
+  }
+  return {};
+}
+
+// 16- and 32-bit pictures with colour masks, decoded here: SDL refuses masks
+// in an order it has no pixel format for.
+void DecodeBitFields(const uint8_t* d, const BmpHeader& h, Bitmap& out) {
+  const int w = h.width, rows = h.height < 0 ? -h.height : h.height;
+  const size_t stride = ((size_t(w) * size_t(h.bits) + 31) / 32) * 4;
+  int shift[3], width[3];
+  for (int i = 0; i < 3; ++i) {
+    uint32_t m = h.masks[i];
+    shift[i] = 0;
+    while (!(m & 1)) {
+      m >>= 1;
+      ++shift[i];
+    }
+    width[i] = 0;
+    while (m & 1) {
+      m >>= 1;
+      ++width[i];
+    }
+  }
+  out.SetSize(w, rows);
+  for (int r = 0; r < rows; ++r) {
+    const uint8_t* src = d + h.dataOffset + size_t(r) * stride;
+    uint32_t* dst = out.Row(h.height < 0 ? r : rows - 1 - r);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t v = h.bits == 16 ? Le16(src + 2 * x) : Le32(src + 4 * x);
+      uint32_t px = 0;
+      for (int i = 0; i < 3; ++i) {
+        const uint64_t max = (uint64_t(1) << width[i]) - 1;
+        const uint64_t part = (v >> shift[i]) & max;
+        px = (px << 8) | uint32_t((part * 255 + max / 2) / max);
+      }
+      dst[x] = px;
+    }
+  }
 }
 
 struct SurfaceFree {
@@ -111,28 +252,30 @@ struct SurfaceFree {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
-// Decodes the BMP in rw (closed here) into bmp. Throws plat::Error naming `name`.
-void LoadBmp(Bitmap& bmp, SDL_RWops* rw, const std::string& name) {
-  if (!rw) throw Error("Cannot open file \"" + name + "\"");
-  if (!PlausibleSize(rw)) {
-    SDL_RWclose(rw);
-    throw Error("Bitmap image is not valid: \"" + name + "\" (too large)");
-  }
-  SurfacePtr raw(SDL_LoadBMP_RW(rw, 1));
-  if (!raw) throw Error("Bitmap image is not valid: \"" + name + "\" (" + SDL_GetError() + ")");
-  SurfacePtr conv(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGB888, 0));
-  if (!conv) throw Error("Bitmap image is not valid: \"" + name + "\" (" + SDL_GetError() + ")");
-  const int w = conv->w, h = conv->h;
+// Decodes the BMP file held in d[0..n) into bmp. Throws plat::Error naming `name`.
+void LoadBmp(Bitmap& bmp, const uint8_t* d, size_t n, const std::string& name) {
+  BmpHeader h;
+  const std::string wrong = CheckBmp(d, n, h);
+  if (!wrong.empty()) throw Error("Bitmap image is not valid: \"" + name + "\" (" + wrong + ")");
   Bitmap next;
-  next.SetSize(w, h);
-  if (SDL_MUSTLOCK(conv.get())) SDL_LockSurface(conv.get());
-  for (int y = 0; y < h; ++y) {
-    const uint32_t* src = reinterpret_cast<const uint32_t*>(
-        static_cast<const uint8_t*>(conv->pixels) + size_t(y) * size_t(conv->pitch));
-    uint32_t* dst = next.Row(y);
-    for (int x = 0; x < w; ++x) dst[x] = src[x] & 0xFFFFFF;
+  if (h.bitFields) {
+    DecodeBitFields(d, h, next);
+  } else {
+    SurfacePtr raw(SDL_LoadBMP_RW(SDL_RWFromConstMem(d, int(n)), 1));
+    if (!raw) throw Error("Bitmap image is not valid: \"" + name + "\" (" + SDL_GetError() + ")");
+    SurfacePtr conv(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGB888, 0));
+    if (!conv) throw Error("Bitmap image is not valid: \"" + name + "\" (" + SDL_GetError() + ")");
+    const int w = conv->w, ht = conv->h;
+    next.SetSize(w, ht);
+    if (SDL_MUSTLOCK(conv.get())) SDL_LockSurface(conv.get());
+    for (int y = 0; y < ht; ++y) {
+      const uint32_t* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(conv->pixels) +
+                                                              size_t(y) * size_t(conv->pitch));
+      uint32_t* dst = next.Row(y);
+      for (int x = 0; x < w; ++x) dst[x] = src[x] & 0xFFFFFF;
+    }
+    if (SDL_MUSTLOCK(conv.get())) SDL_UnlockSurface(conv.get());
   }
-  if (SDL_MUSTLOCK(conv.get())) SDL_UnlockSurface(conv.get());
   next.Canvas = bmp.Canvas;
   bmp = std::move(next);
 }
@@ -149,14 +292,14 @@ void Put32(std::vector<uint8_t>& v, uint32_t x) {
 }  // namespace
 
 void Bitmap::LoadFromFile(const std::string& gamePath) {
-  const std::string real = MapPath(gamePath);
-  SDL_RWops* rw = SDL_RWFromFile(real.c_str(), "rb");
-  LoadBmp(*this, rw, gamePath);
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(gamePath, bytes)) throw Error("Cannot open file \"" + gamePath + "\"");
+  LoadBmp(*this, bytes.data(), bytes.size(), gamePath);
 }
 
 void Bitmap::LoadFromMemory(const void* data, size_t size, const std::string& name) {
-  if (!data || size == 0 || size > 0x7FFFFFFF) throw Error("Bitmap image is not valid: \"" + name + "\"");
-  LoadBmp(*this, SDL_RWFromConstMem(data, int(size)), name);
+  if (!data || size > 0x7FFFFFFF) throw Error("Bitmap image is not valid: \"" + name + "\"");
+  LoadBmp(*this, static_cast<const uint8_t*>(data), size, name);
 }
 
 bool Bitmap::SaveToFile(const std::string& path) const {

@@ -133,7 +133,9 @@ class GameFixture : public ::testing::Test {
   static std::vector<uint8_t> WaveBytes(uint32_t ms) {
     const uint32_t rate = 8000, data = ms * 8;
     std::vector<uint8_t> v;
-    auto put = [&v](const char* s) { v.insert(v.end(), s, s + 4); };
+    auto put = [&v](const char* s) {
+      for (int i = 0; i < 4; ++i) v.push_back(uint8_t(s[i]));
+    };
     auto le32 = [&v](uint32_t x) {
       for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
     };

@@ -1,0 +1,101 @@
+// Lengths of MIDI files (real-world test files, corrupt and empty ones
+// included) and of wave files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "platform/MediaInfo.h"
+#include "platform/Platform.h"
+
+namespace {
+
+std::string MidiDir() {
+  const std::string d = std::string(VELMORA_SHARED_DIR) + "/testdata/midi";
+  return std::filesystem::is_directory(d) ? d : std::string();
+}
+
+}  // namespace
+
+TEST(MidiLength, RealFilesEndAtTheirLastEvent) {
+  const std::string dir = MidiDir();
+  if (dir.empty()) GTEST_SKIP() << "shared test data not found (" VELMORA_SHARED_DIR ")";
+  struct {
+    const char* file;
+    uint32_t ms;
+  } cases[] = {
+      {"test-c-major-scale.mid", 4000},          // eight quarter notes at 120 bpm
+      {"test-2-tracks-type-1.mid", 4500},        // longest of two tracks
+      {"test-2-tracks-type-0.mid", 4500},
+      {"test-silence-end-of-track.mid", 5000},   // End of Track after a silence counts
+      {"test-running-status-metaevent.mid", 4000},
+      {"test-vlq-4-byte.mid", 4000},
+      {"test-smpte-offset.mid", 4000},
+      {"test-corrupt-file-extra-byte.mid", 4000},    // tolerated
+      {"test-corrupt-file-missing-byte.mid", 4000},  // read up to what is there
+      {"test-empty-file.mid", 0},
+      {"test-empty.mid", 0},
+      {"test-not-a-midi-file.mid", 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(plat::ReadFile(dir + "/" + c.file, bytes)) << c.file;
+    EXPECT_EQ(plat::MidiLengthMs(bytes), c.ms) << c.file;
+  }
+}
+
+TEST(MidiLength, EveryTestFileParsesAndEveryCutOfOneDoesToo) {
+  const std::string dir = MidiDir();
+  if (dir.empty()) GTEST_SKIP() << "shared test data not found (" VELMORA_SHARED_DIR ")";
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.path().extension() != ".mid") continue;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(plat::ReadFile(e.path().string(), bytes));
+    plat::MidiLengthMs(bytes);  // must not crash or hang
+  }
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(plat::ReadFile(dir + "/test-c-major-scale.mid", bytes));
+  uint32_t previous = 0;
+  for (size_t n = 0; n <= bytes.size(); ++n) {
+    const uint32_t ms = plat::MidiLengthMs(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)));
+    EXPECT_GE(ms, previous) << n;  // a longer prefix never reads as shorter
+    previous = ms;
+  }
+  EXPECT_EQ(previous, 4000u);
+}
+
+TEST(MidiLength, TempoChangesAndSmpteDivision) {
+  // 480 ticks per quarter: 480 ticks at 120 bpm (500 ms), then tempo 60 bpm
+  // for 960 ticks (2000 ms).
+  std::vector<uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 60, 100,
+                                0x83, 0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // at 480: 1000000 us
+                                0x87, 0x40, 0x80, 60, 0,                          // +960
+                                0x00, 0xFF, 0x2F, 0x00};
+  auto smf = [&](uint8_t divHi, uint8_t divLo) {
+    std::vector<uint8_t> v = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, divHi, divLo, 'M', 'T', 'r', 'k', 0, 0, 0,
+                              uint8_t(track.size())};
+    v.insert(v.end(), track.begin(), track.end());
+    return v;
+  };
+  EXPECT_EQ(plat::MidiLengthMs(smf(0x01, 0xE0)), 2500u);
+  // SMPTE 25 fps x 40 ticks per frame = 1000 ticks a second; tempo is ignored
+  EXPECT_EQ(plat::MidiLengthMs(smf(uint8_t(-25), 40)), 1440u);
+  EXPECT_EQ(plat::MidiLengthMs(GameFixture::MidiBytes(1234)), 1234u);
+}
+
+TEST(WaveLength, FromTheHeader) {
+  uint32_t ms = 1;
+  EXPECT_TRUE(plat::WaveLengthMs(GameFixture::WaveBytes(750), ms));
+  EXPECT_EQ(ms, 750u);
+  std::vector<uint8_t> cut = GameFixture::WaveBytes(750);
+  cut.resize(44 + 800);  // cut after 100 ms of data
+  EXPECT_TRUE(plat::WaveLengthMs(cut, ms));
+  EXPECT_EQ(ms, 100u);
+  std::vector<uint8_t> noFormat = GameFixture::WaveBytes(10);
+  noFormat[12] = 'X';  // "fmt " chunk renamed
+  EXPECT_FALSE(plat::WaveLengthMs(noFormat, ms));
+  EXPECT_FALSE(plat::WaveLengthMs({}, ms));
+  EXPECT_FALSE(plat::WaveLengthMs({'R', 'I', 'F', 'F'}, ms));
+}

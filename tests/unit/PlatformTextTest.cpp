@@ -1,0 +1,155 @@
+// Canvas text: metrics of the gothic face at the game's two sizes, drawing
+// with a clear and a solid brush, clipping, and Shift-JIS conversion.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/Platform.h"
+
+using plat::Bitmap;
+
+namespace {
+
+Bitmap Canvas(int size) {
+  Bitmap b(640, 480);
+  b.Canvas.FontSize = size;
+  return b;
+}
+
+// Bounding box of the pixels that differ from `background`.
+struct Box {
+  int l = 1 << 30, t = 1 << 30, r = -1, b = -1;
+  bool Empty() const { return r < 0; }
+};
+Box Changed(const Bitmap& bmp, plat::TColor background) {
+  Box box;
+  for (int y = 0; y < bmp.Height(); ++y)
+    for (int x = 0; x < bmp.Width(); ++x)
+      if (bmp.Pixel(x, y) != background) {
+        box.l = std::min(box.l, x);
+        box.t = std::min(box.t, y);
+        box.r = std::max(box.r, x);
+        box.b = std::max(box.b, y);
+      }
+  return box;
+}
+
+}  // namespace
+
+TEST(Text, MetricsAtTheGamesSizes) {
+  struct {
+    int size;
+    int fullWidth, halfWidth, height;
+  } cases[] = {{14, 19, 10, 19}, {20, 27, 14, 27}};
+  for (const auto& c : cases) {
+    Bitmap b = Canvas(c.size);
+    EXPECT_EQ(b.TextWidth(plat::ToSjis("あ")), c.fullWidth) << c.size;
+    EXPECT_EQ(b.TextWidth(plat::ToSjis("表示")), 2 * c.fullWidth) << c.size;
+    EXPECT_EQ(b.TextWidth("A"), c.halfWidth) << c.size;
+    EXPECT_EQ(b.TextWidth("0123456789"), 10 * c.halfWidth) << c.size;
+    EXPECT_EQ(b.TextHeight(plat::ToSjis("あ")), c.height) << c.size;
+    EXPECT_EQ(b.TextHeight("A"), c.height) << c.size;
+    EXPECT_EQ(b.TextWidth(""), 0);
+  }
+}
+
+TEST(Text, ClearBrushDrawsOnlyTheLettersInTheFontColour) {
+  Bitmap b = Canvas(14);
+  b.FillRect(0, 0, 640, 480, plat::clBlack);
+  b.Canvas.Brush = plat::BrushStyle::Clear;
+  b.Canvas.FontColor = plat::clWhite;
+  const std::string text = plat::ToSjis("テスト");
+  b.TextOut(100, 50, text);
+  const Box box = Changed(b, plat::clBlack);
+  ASSERT_FALSE(box.Empty());
+  EXPECT_GE(box.l, 100);
+  EXPECT_GE(box.t, 50);
+  EXPECT_LT(box.r, 100 + b.TextWidth(text));
+  EXPECT_LT(box.b, 50 + b.TextHeight(text));
+  // every touched pixel is a grey between black and white (anti-aliased white)
+  bool sawFull = false;
+  for (int y = box.t; y <= box.b; ++y)
+    for (int x = box.l; x <= box.r; ++x) {
+      const plat::TColor p = b.Pixel(x, y);
+      ASSERT_EQ(p & 0xFF, (p >> 8) & 0xFF);
+      ASSERT_EQ(p & 0xFF, (p >> 16) & 0xFF);
+      sawFull |= p == plat::clWhite;
+    }
+  EXPECT_TRUE(sawFull);
+}
+
+TEST(Text, SolidBrushFillsTheCellFirst) {
+  Bitmap b = Canvas(20);
+  b.FillRect(0, 0, 640, 480, plat::clBlack);
+  b.Canvas.Brush = plat::BrushStyle::Solid;
+  b.Canvas.BrushColor = plat::clRed;
+  b.Canvas.FontColor = plat::clWhite;
+  const std::string text = plat::ToSjis("はい");
+  b.TextOut(10, 20, text);
+  const int w = b.TextWidth(text), h = b.TextHeight(text);
+  const Box box = Changed(b, plat::clBlack);
+  EXPECT_EQ(box.l, 10);
+  EXPECT_EQ(box.t, 20);
+  EXPECT_EQ(box.r, 10 + w - 1);
+  EXPECT_EQ(box.b, 20 + h - 1);
+  EXPECT_EQ(b.Pixel(10, 20), plat::clRed);  // corner of the cell: brush, no letter
+}
+
+TEST(Text, DrawingIsClippedAndTheSameWhenCached) {
+  Bitmap a = Canvas(14), b = Canvas(14);
+  a.Canvas.Brush = b.Canvas.Brush = plat::BrushStyle::Clear;
+  const std::string text = plat::ToSjis("切り取り");
+  a.TextOut(-7, -5, text);
+  a.TextOut(630, 470, text);
+  b.TextOut(-7, -5, text);  // second time: from the cache
+  b.TextOut(630, 470, text);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) ASSERT_EQ(a.Pixel(x, y), b.Pixel(x, y));
+  EXPECT_FALSE(Changed(a, 0).Empty());
+}
+
+TEST(Text, ColourIsAppliedPerDraw) {
+  Bitmap b = Canvas(14);
+  b.Canvas.Brush = plat::BrushStyle::Clear;
+  const std::string text = plat::ToSjis("色");
+  b.Canvas.FontColor = plat::RGB(255, 0, 0);
+  b.TextOut(0, 0, text);
+  b.Canvas.FontColor = plat::RGB(0, 0, 255);
+  b.TextOut(100, 0, text);
+  bool red = false, blue = false;
+  for (int y = 0; y < 19; ++y)
+    for (int x = 0; x < 19; ++x) {
+      red |= b.Pixel(x, y) == plat::RGB(255, 0, 0);
+      blue |= b.Pixel(100 + x, y) == plat::RGB(0, 0, 255);
+      ASSERT_EQ(b.Pixel(x, y) & 0x00FFFF, 0u);
+    }
+  EXPECT_TRUE(red && blue);
+}
+
+TEST(Text, CachedLineCostsWellUnderAMillisecond) {
+  Bitmap b = Canvas(14);
+  b.Canvas.Brush = plat::BrushStyle::Clear;
+  const std::string line = plat::ToSjis("これは三十文字の行です。あいうえおかきくけこさしすせそたちつ");
+  b.TextOut(0, 0, line);
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 200; ++i) b.TextOut(0, 100, line);
+  const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / 200;
+  // generous bound for slow or sanitised builds; typically about 12 us
+  EXPECT_LT(us, 500.0);
+}
+
+TEST(Encoding, ShiftJisRoundTripAndSubstitution) {
+  const std::string utf8 = "表示ソ能 ABC ｱｲｳ ①";
+  const std::string sjis = plat::ToSjis(utf8);
+  // 表 is 0x95 0x5C: its second byte is a backslash
+  EXPECT_EQ(sjis.substr(0, 2), std::string("\x95\x5C"));
+  EXPECT_EQ(plat::FromSjis(sjis), utf8);
+  // no counterpart in CP932: '?' and the rest survives
+  EXPECT_EQ(plat::FromSjis(plat::ToSjis("a\xF0\x9F\x98\x80" "b")), "a?b");
+  // broken Shift-JIS: a lone lead byte at the end, an invalid byte in the middle
+  EXPECT_EQ(plat::FromSjis("x\x81"), "x?");
+  EXPECT_EQ(plat::FromSjis(std::string("a\xA0" "b")), "a?b");
+  EXPECT_EQ(plat::ToSjis("\xC3"), "?");  // cut UTF-8
+  EXPECT_EQ(plat::ToSjis(""), "");
+}
