@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "mkcontent.h"
-#include "terrain.h"
+#include "pictures/Terrain.h"
 
 namespace mk {
 namespace {
@@ -63,12 +63,6 @@ int DeployCode(char c, const std::string& file) {
   throw std::runtime_error(file + ": unknown deployment character '" + std::string(1, c) + "'");
 }
 
-int TerrainCode(char c, const std::string& file) {
-  const int cost = TerrainCost(c);
-  if (cost < 0) throw std::runtime_error(file + ": unknown terrain character '" + std::string(1, c) + "'");
-  return cost;
-}
-
 }  // namespace
 
 void BuildStages(const Paths& p) {
@@ -109,7 +103,8 @@ void BuildStages(const Paths& p) {
     char mm[3];
     std::snprintf(mm, sizeof mm, "%02d", map);
     const fs::path mapFile = dir / ("map" + std::string(mm) + ".txt");
-    const std::string drm = GridBytes(Lines(mapFile), 0, mapFile.string(), TerrainCode);
+    const auto costs = art::LoadTerrain(mapFile.string()).Costs();
+    const std::string drm(costs.begin(), costs.end());
     for (int c = 0; c < 220; ++c)
       if ((unsigned char)hzk[size_t(c)] != 255 && (unsigned char)drm[size_t(c)] == 255)
         throw std::runtime_error(file.string() + ": a unit stands on impassable ground at column " +

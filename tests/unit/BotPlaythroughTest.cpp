@@ -1,0 +1,68 @@
+// The shipped game played from the title to its end by the bot, through
+// mouse events only, with the battle rules checked after every frame; then
+// again from the save made before the last battle.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "GameFixture.h"
+#include "PlayBot.h"
+
+namespace fs = std::filesystem;
+
+class BotPlaythrough : public GameFixture {
+ protected:
+  // Copies the built game folder's assets (not its settings or save).
+  bool CopyGame() {
+    const fs::path game = VELMORA_GAME_DIR;
+    if (!fs::exists(game / "sx" / "snr_01.sx")) return false;
+    for (const char* sub : {"lc", "sx", "data", "mus", "snd"})
+      for (const auto& e : fs::directory_iterator(game / sub)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("mpgo00.", 0) == 0) continue;
+        fs::copy_file(e.path(), fs::path(Dir()) / sub / name, fs::copy_options::overwrite_existing);
+      }
+    return true;
+  }
+};
+
+TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
+  if (!CopyGame()) GTEST_SKIP() << "the game's content is not built in " << VELMORA_GAME_DIR;
+  const auto started = std::chrono::steady_clock::now();
+  Boot();
+  PlayBot bot(host, *form);
+  int lastSaveStage = -1;
+  bot.OnSaveScreen = [&] { lastSaveStage = form->GameState == 50 ? form->StageNo : -1; };
+  const bool done = bot.PlayToEnd(8u * 3600u * 1000u);
+  for (const auto& b : bot.Battles)
+    std::printf("battle %2d: %2d turns, %d of %d party units left\n", b.stage, b.turns, b.partyLeft, b.partyStart);
+  std::printf("%d pages clicked, %.1f min of game time, %.1f s of wall time\n", bot.Pages, host.Now() / 60000.0,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  ASSERT_TRUE(done) << bot.Failure;
+  EXPECT_EQ(bot.Battles.size(), 12u);
+  EXPECT_TRUE(host.MessageBoxes.empty()) << host.MessageBoxes.front();
+
+  // The last save screen of the game comes before the last battle, so the
+  // save on disk resumes there: load it from the title and finish again.
+  ASSERT_EQ(lastSaveStage, 11);
+  host.Stop();
+  plat::HeadlessHost again;
+  again.SetExeDir(ExeDir());
+  TForm1 second(again);
+  Form1 = &second;
+  again.Start([&] {
+    second.FormCreate();
+    again.Run(second);
+  });
+  PlayBot bot2(again, second);
+  ASSERT_TRUE(again.RunUntil([&] { return second.GameState == 2; }, 60000));
+  bot2.LoadFromTitle();
+  const bool doneAgain = bot2.PlayToEnd(3600u * 1000u);
+  again.Stop();
+  Form1 = form.get();
+  ASSERT_TRUE(doneAgain) << bot2.Failure;
+  ASSERT_EQ(bot2.Battles.size(), 1u);
+  EXPECT_EQ(bot2.Battles[0].stage, 12);
+}
