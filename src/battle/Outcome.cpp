@@ -1,7 +1,6 @@
 // Experience, level-ups written back to the roster, and the end of a
 // battle: the victory that continues the story and the defeat that returns
 // to the title.
-#include <cmath>
 #include <climits>
 #include <memory>
 

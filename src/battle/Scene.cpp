@@ -3,7 +3,6 @@
 //
 // Combat has no randomness: every attack hits and damage depends only on
 // the attacker's Attack, the skill's Power and the target's Defence.
-#include <memory>
 #include <string>
 
 #include "app/Unit1.h"
