@@ -33,23 +33,29 @@ static size_t CharLength(const std::string& s, size_t i) {
 }
 
 std::string TForm1::WrapLine(const std::string& line) {
-  // Keep whole characters while the text up to and including the next one
-  // stays below the wrap width: the cut falls right before the character
-  // with which the line reaches it, never inside a two-byte character.
-  size_t keep = 0;
-  while (keep < line.size()) {
-    const size_t next = keep + CharLength(line, keep);
-    if (BackBuffer.TextWidth(line.substr(0, next)) >= kWrapWidth) break;
-    keep = next;
-  }
-  // A first character that alone is too wide still goes, so every cut
-  // removes at least one character.
-  if (keep == 0 && !line.empty()) keep = CharLength(line, 0);
-  const std::string head = line.substr(0, keep);
-  BackBuffer.TextOut(TextX, TextY, head);
-  TextY += BackBuffer.TextHeight(head) + kLineGap;
-  std::string rest = line.substr(keep);
-  if (BackBuffer.TextWidth(rest) > kWrapWidth) rest = WrapLine(rest);
+  // Each pass draws one leading part and goes on with the rest while that
+  // is still too wide (a loop rather than a call per part, so no line is
+  // long enough to exhaust the stack).
+  std::string rest = line;
+  do {
+    // Keep whole characters while the text up to and including the next
+    // one stays below the wrap width: the cut falls right before the
+    // character with which the line reaches it, never inside a two-byte
+    // character.
+    size_t keep = 0;
+    while (keep < rest.size()) {
+      const size_t next = keep + CharLength(rest, keep);
+      if (BackBuffer.TextWidth(rest.substr(0, next)) >= kWrapWidth) break;
+      keep = next;
+    }
+    // A first character that alone is too wide still goes, so every cut
+    // removes at least one character.
+    if (keep == 0 && !rest.empty()) keep = CharLength(rest, 0);
+    const std::string head = rest.substr(0, keep);
+    BackBuffer.TextOut(TextX, TextY, head);
+    TextY += BackBuffer.TextHeight(head) + kLineGap;
+    rest.erase(0, keep);
+  } while (BackBuffer.TextWidth(rest) > kWrapWidth);
   return rest;
 }
 
