@@ -27,8 +27,12 @@ TEST_F(BattleFrameTest, BannersTake27FramesSlidingFromTheRight) {
       xs.push_back(form.PhaseTimer);
       Frame();
       ++frames;
-      if (xs.back() == 100) EXPECT_EQ(At(175, 175), side == 0 ? kPartyBanner : kEnemyBanner);
-      if (xs.back() == 640) EXPECT_EQ(At(630, 175), MapColour(1));  // still off screen
+      if (xs.back() == 100) {
+        EXPECT_EQ(At(175, 175), side == 0 ? kPartyBanner : kEnemyBanner);
+      }
+      if (xs.back() == 640) {  // still off screen
+        EXPECT_EQ(At(630, 175), MapColour(1));
+      }
     }
     EXPECT_EQ(frames, 27);
     EXPECT_EQ(xs.front(), 640);
@@ -109,7 +113,9 @@ TEST_F(BattleFrameTest, MoveChoiceCarriesTheUnitOverReachableTilesOnly) {
   Frame();
   EXPECT_EQ(TileAt(9, 5), kCursorFrame);
   for (int x = 0; x < 20; ++x)
-    if (x != 15) EXPECT_NE(At(x * 32 + 3, 5 * 32 + 3), SpriteColour(0, 0)) << x;
+    if (x != 15) {
+      EXPECT_NE(At(x * 32 + 3, 5 * 32 + 3), SpriteColour(0, 0)) << x;
+    }
 
   MouseTile(6, 5);
   for (int i = 0; i < 7; ++i) Frame();  // no animation for the preview
@@ -227,7 +233,9 @@ TEST_F(BattleFrameTest, ResultDigitsAppearTwoFramesApartAndRise) {
         }
       }
     }
-    if (t < 10) EXPECT_EQ(form.GameState, 10);
+    if (t < 10) {
+      EXPECT_EQ(form.GameState, 10);
+    }
   }
   // After 11 frames the unit has acted and the player picks again.
   EXPECT_EQ(form.GameState, 5);
@@ -266,7 +274,9 @@ TEST_F(BattleFrameTest, ResultNumbersLeadToDefeatLevelUpOrTheNextTurn) {
     for (int f = 0; f < 11; ++f) Frame();
     EXPECT_EQ(form.GameState, c.next);
     EXPECT_EQ(form.PhaseTimer, c.timer);
-    if (c.next == 5) EXPECT_EQ(form.Units[0].Acted, 1);
+    if (c.next == 5) {
+      EXPECT_EQ(form.Units[0].Acted, 1);
+    }
     if (c.next == 13) {
       EXPECT_EQ(form.Units[1].Acted, 1);
       EXPECT_EQ(form.ActingEnemy, 2);
