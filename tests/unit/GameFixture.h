@@ -169,20 +169,24 @@ class GameFixture : public ::testing::Test {
       while (x >>= 7) buf[n++] = uint8_t(0x80 | (x & 0x7F));
       while (n) track.push_back(buf[--n]);
     };
+    auto bytes = [&track](std::initializer_list<uint8_t> l) {
+      for (uint8_t b : l) track.push_back(b);
+    };
     // tempo 500000 us per quarter, a note from 0 to ms, then End of Track
     vlq(0);
-    track.insert(track.end(), {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
+    bytes({0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
     vlq(0);
-    track.insert(track.end(), {0x90, 60, 64});
+    bytes({0x90, 60, 64});
     vlq(ms);
-    track.insert(track.end(), {0x80, 60, 0});
+    bytes({0x80, 60, 0});
     vlq(0);
-    track.insert(track.end(), {0xFF, 0x2F, 0x00});
-    std::vector<uint8_t> v = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4};  // format 0, 1 track, 500 ticks
-    v.insert(v.end(), {'M', 'T', 'r', 'k'});
+    bytes({0xFF, 0x2F, 0x00});
     const uint32_t n = uint32_t(track.size());
-    v.insert(v.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
-    v.insert(v.end(), track.begin(), track.end());
+    // format 0, one track, 500 ticks per quarter
+    std::vector<uint8_t> v;
+    for (uint8_t b : {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4, 'M', 'T', 'r', 'k'}) v.push_back(b);
+    for (int shift = 24; shift >= 0; shift -= 8) v.push_back(uint8_t(n >> shift));
+    for (uint8_t b : track) v.push_back(b);
     return v;
   }
 

@@ -74,9 +74,12 @@ TEST(MidiLength, TempoChangesAndSmpteDivision) {
                                 0x87, 0x40, 0x80, 60, 0,                          // +960
                                 0x00, 0xFF, 0x2F, 0x00};
   auto smf = [&](uint8_t divHi, uint8_t divLo) {
-    std::vector<uint8_t> v = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, divHi, divLo, 'M', 'T', 'r', 'k', 0, 0, 0,
-                              uint8_t(track.size())};
-    v.insert(v.end(), track.begin(), track.end());
+    std::vector<uint8_t> v;
+    for (uint8_t b : {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0, 'M', 'T', 'r', 'k', 0, 0, 0, 0}) v.push_back(b);
+    v[12] = divHi;
+    v[13] = divLo;
+    v[21] = uint8_t(track.size());
+    for (uint8_t b : track) v.push_back(b);
     return v;
   };
   EXPECT_EQ(plat::MidiLengthMs(smf(0x01, 0xE0)), 2500u);
