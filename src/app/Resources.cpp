@@ -171,12 +171,14 @@ class Paint {
   std::vector<Rgb> px_;
 };
 
-// A radial glow added to the picture.
+// A radial glow added to the picture. It fades out towards the picture's
+// border, so that the logo shows no edge against the black screen.
 void Glow(Paint& p, float cx, float cy, float radius, Rgb c, float strength) {
   for (int y = 0; y < p.H(); ++y)
     for (int x = 0; x < p.W(); ++x) {
       const float d = std::hypot(x + 0.5f - cx, (y + 0.5f - cy) * 1.15f) / radius;
-      if (d < 1) p.Add(x, y, c, strength * (1 - d) * (1 - d));
+      const float border = float(std::min({x, y, p.W() - 1 - x, p.H() - 1 - y}));
+      if (d < 1) p.Add(x, y, c, strength * (1 - d) * (1 - d) * Smooth(0, 10, border));
     }
 }
 
