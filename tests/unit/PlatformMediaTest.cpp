@@ -75,7 +75,8 @@ TEST(MidiLength, TempoChangesAndSmpteDivision) {
                                 0x00, 0xFF, 0x2F, 0x00};
   auto smf = [&](uint8_t divHi, uint8_t divLo) {
     std::vector<uint8_t> v;
-    for (uint8_t b : {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0, 'M', 'T', 'r', 'k', 0, 0, 0, 0}) v.push_back(b);
+    for (uint8_t b : std::initializer_list<uint8_t>{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0, 'M', 'T', 'r', 'k', 0, 0, 0, 0})
+      v.push_back(b);
     v[12] = divHi;
     v[13] = divLo;
     v[21] = uint8_t(track.size());
