@@ -352,7 +352,7 @@ std::vector<Seg> Velmora(float ox, float oy, float sx, float sy) {
 Bitmap ClickCursor() { return FromArt(kClickArt); }
 Bitmap SkipCursor() { return FromArt(kSkipArt); }
 
-Bitmap Logo() {
+static Bitmap PaintLogo() {
   Paint p(LogoWidth, LogoHeight, {0, 0, 0});
   // Lantern light spilling over the dark, strongest around the lantern.
   Glow(p, 22, 27, 34, kAmber, 0.38f);
@@ -367,15 +367,24 @@ Bitmap Logo() {
     minX = std::min({minX, s.ax, s.bx});
     maxX = std::max({maxX, s.ax, s.bx});
   }
+  // Each column looks only at the strokes that come within reach of it.
+  constexpr float kReach = 7;
+  std::vector<std::vector<const Seg*>> near(LogoWidth);
+  for (const Seg& s : segs) {
+    const int x0 = std::max(0, int(std::floor(std::min(s.ax, s.bx) - s.w / 2 - kReach)));
+    const int x1 = std::min(LogoWidth - 1, int(std::ceil(std::max(s.ax, s.bx) + s.w / 2 + kReach)));
+    for (int x = x0; x <= x1; ++x) near[size_t(x)].push_back(&s);
+  }
   for (int y = 0; y < LogoHeight; ++y)
     for (int x = std::max(0, int(minX) - 8); x <= std::min(LogoWidth - 1, int(maxX) + 8); ++x) {
+      if (near[size_t(x)].empty()) continue;
       // 2x2 samples of the distance to the nearest stroke edge.
       float cover = 0, edge = 0, dmin = 1e9f;
       for (int sy = 0; sy < 2; ++sy)
         for (int sx = 0; sx < 2; ++sx) {
           const float fx = x + 0.25f + 0.5f * sx, fy = y + 0.25f + 0.5f * sy;
           float d = 1e9f;
-          for (const Seg& s : segs) d = std::min(d, SegDist(s, fx, fy));
+          for (const Seg* s : near[size_t(x)]) d = std::min(d, SegDist(*s, fx, fy));
           dmin = std::min(dmin, d);
           cover += Clamp01(0.5f - d * 2) / 4;
           edge += Clamp01(0.5f - (d - 1.1f) * 2) / 4;
@@ -399,6 +408,12 @@ Bitmap Logo() {
          [&](float x, float y) { return std::fabs(x - mid) + std::fabs(y - yLine) <= 3.2f; },
          [&](float, float) { return kPale; });
   return p.ToBitmap();
+}
+
+Bitmap Logo() {
+  // Painted once; each call hands out a copy.
+  static const Bitmap logo = PaintLogo();
+  return logo;
 }
 
 Bitmap Icon() {

@@ -14,7 +14,7 @@ constexpr int ClickHotX = 15, ClickHotY = 17;
 // Shown while the right button races through story text.
 constexpr int SkipHotX = 17, SkipHotY = 10;
 
-// Each call builds a new picture (they are small and built once or twice a run).
+// Each call hands out a new copy of the picture.
 plat::Bitmap Logo();         // 300x50: a lantern and the name, on black
 plat::Bitmap ClickCursor();  // 32x32, black and white
 plat::Bitmap SkipCursor();   // 32x32, black and white
