@@ -52,10 +52,10 @@ void Dispatch::MouseDown(MouseButton b, int clicks) {
   Guarded([b](EventSink& s) { s.Image1MouseDown(b); });
 }
 
-void Dispatch::MouseUp(MouseButton b) {
+void Dispatch::MouseUp(MouseButton b, bool click) {
   if (b == MouseButton::Left && leftPressed_) {
     leftPressed_ = false;
-    Guarded([](EventSink& s) { s.Image1Click(); });
+    if (click) Guarded([](EventSink& s) { s.Image1Click(); });
   }
   Guarded([b](EventSink& s) { s.Image1MouseUp(b); });
 }

@@ -34,7 +34,9 @@ class Dispatch {
 
   // clicks: 1 for a plain press, 2 for the second press of a double click.
   void MouseDown(MouseButton b, int clicks = 1);
-  void MouseUp(MouseButton b);
+  // click = false: the left button was released off the picture, so the
+  // press gives no click (the release is still delivered).
+  void MouseUp(MouseButton b, bool click = true);
   void MusicNotify(bool success);
   // One call of the idle handler (the frame loop).
   void Idle();

@@ -279,7 +279,7 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       } else {
         if (!*held) return;
         *held = false;
-        dispatch_.MouseUp(mb);
+        dispatch_.MouseUp(mb, inside);  // a click needs press and release on the picture
       }
       return;
     }

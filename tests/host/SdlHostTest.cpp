@@ -1,0 +1,396 @@
+// The real host on SDL's offscreen video driver and dummy audio driver:
+// mouse events to the game's handlers, the message loop, music notices at
+// the end of a track, blocking waves, sleeping, and the single-instance lock.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/sdl/SdlHost.h"
+#include "platform/sdl/SdlTestHooks.h"
+
+namespace fs = std::filesystem;
+using plat::MouseButton;
+
+namespace {
+
+// Records the handler calls as short words.
+struct Recorder : plat::EventSink {
+  std::vector<std::string> log;
+  std::vector<uint32_t> notifyTimes;
+  plat::Host* host = nullptr;
+  std::function<void()> onFrame;
+  std::function<void()> onClick;
+  int frames = 0;
+
+  static const char* Name(MouseButton b) {
+    return b == MouseButton::Left ? "L" : b == MouseButton::Right ? "R" : "M";
+  }
+  void Image1Click() override {
+    log.push_back("click");
+    if (onClick) onClick();
+  }
+  void Image1DblClick() override { log.push_back("dbl"); }
+  void Image1MouseDown(MouseButton b) override { log.push_back(std::string("down ") + Name(b)); }
+  void Image1MouseUp(MouseButton b) override { log.push_back(std::string("up ") + Name(b)); }
+  void MPNotify(bool ok) override {
+    log.push_back(ok ? "notify ok" : "notify failed");
+    notifyTimes.push_back(host ? host->GetTickCount() : 0);
+  }
+  void FrameLoop() override {
+    ++frames;
+    if (onFrame) onFrame();
+  }
+  void HandlerAbandoned(bool outermost) override {
+    log.push_back(outermost ? "abandoned outermost" : "abandoned nested");
+  }
+};
+
+std::string Join(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& x : v) s += (s.empty() ? "" : ", ") + x;
+  return s;
+}
+
+// A Standard MIDI File of one note lasting `ticks` (96 per beat, 120 bpm:
+// 96 ticks = 500 ms) then the end of the track.
+std::vector<uint8_t> OneNoteMidi(uint32_t ticks) {
+  std::vector<uint8_t> trk = {0x00, 0xC0, 0x00, 0x00, 0x90, 0x3C, 0x64};
+  std::vector<uint8_t> vlq;
+  for (uint32_t v = ticks;; v >>= 7) {
+    vlq.insert(vlq.begin(), uint8_t((v & 0x7F) | (vlq.empty() ? 0 : 0x80)));
+    if (v < 0x80) break;
+  }
+  trk.insert(trk.end(), vlq.begin(), vlq.end());
+  for (uint8_t b : {0x80, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00}) trk.push_back(b);
+  std::vector<uint8_t> f = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                            'M', 'T', 'r', 'k'};
+  const uint32_t n = uint32_t(trk.size());
+  for (int s : {24, 16, 8, 0}) f.push_back(uint8_t(n >> s));
+  f.insert(f.end(), trk.begin(), trk.end());
+  return f;
+}
+
+// A mono 16-bit wave of `ms` milliseconds at 22050 Hz.
+std::vector<uint8_t> Wave(uint32_t ms) {
+  const uint32_t frames = 22050 * ms / 1000, data = frames * 2;
+  std::vector<uint8_t> f;
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) f.push_back(uint8_t(v >> (8 * i)));
+  };
+  f.insert(f.end(), {'R', 'I', 'F', 'F'});
+  put(36 + data, 4);
+  f.insert(f.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put(16, 4), put(1, 2), put(1, 2), put(22050, 4), put(44100, 4), put(2, 2), put(16, 2);
+  f.insert(f.end(), {'d', 'a', 't', 'a'});
+  put(data, 4);
+  for (uint32_t i = 0; i < frames; ++i) put(uint16_t(int16_t((i % 50) * 300 - 7500)), 2);
+  return f;
+}
+
+void WriteBytes(const fs::path& p, const std::vector<uint8_t>& b) {
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+class SdlHostTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // No real display, and no message box that could wait for a hand.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+  }
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("velmora-host-" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+    host_ = plat::CreateSdlHost();
+    sink_.host = host_.get();
+    host_->SetSink(&sink_);
+    host_->Repaint();  // shows the window
+    host_->ProcessMessages();
+    sink_.log.clear();
+  }
+  void TearDown() override {
+    host_.reset();
+    fs::remove_all(dir_);
+  }
+  // Processes messages until cond() holds or ms pass; true when it held.
+  bool PumpUntil(const std::function<bool()>& cond, uint32_t ms) {
+    const uint32_t end = host_->GetTickCount() + ms;
+    while (!cond()) {
+      if (int32_t(host_->GetTickCount() - end) >= 0) return false;
+      host_->WaitAndProcessMessages(host_->GetTickCount() + 5);
+    }
+    return true;
+  }
+  void PumpFor(uint32_t ms) {
+    PumpUntil([] { return false; }, ms);
+  }
+  std::string Midi(const std::string& name, uint32_t ticks) {
+    const fs::path p = dir_ / name;
+    WriteBytes(p, OneNoteMidi(ticks));
+    return p.string();
+  }
+
+  fs::path dir_;
+  std::unique_ptr<plat::Host> host_;
+  Recorder sink_;
+};
+
+// ------------------------------------------------------------------ mouse
+
+struct Btn {
+  int button;  // 1 left, 2 middle, 3 right; 0 = a move
+  bool down;
+  int x, y, clicks;
+};
+
+TEST_F(SdlHostTest, ButtonsBecomeTheFourHandlersInWindowOrder) {
+  struct Case {
+    const char* what;
+    std::vector<Btn> events;
+    const char* expected;
+  } cases[] = {
+      {"single click", {{1, true, 100, 100, 1}, {1, false, 100, 100, 1}}, "down L, click, up L"},
+      {"double click: one click, one double click",
+       {{1, true, 100, 100, 1}, {1, false, 100, 100, 1}, {1, true, 100, 100, 2}, {1, false, 100, 100, 2}},
+       "down L, click, up L, dbl, down L, up L"},
+      {"third quick press is a plain click again",
+       {{1, true, 9, 9, 1}, {1, false, 9, 9, 1}, {1, true, 9, 9, 2}, {1, false, 9, 9, 2},
+        {1, true, 9, 9, 3}, {1, false, 9, 9, 3}},
+       "down L, click, up L, dbl, down L, up L, down L, click, up L"},
+      {"released off the picture: no click", {{1, true, 100, 100, 1}, {1, false, 700, 100, 1}}, "down L, up L"},
+      {"pressed off the picture: nothing", {{1, true, -3, 100, 1}, {1, false, 100, 100, 1}}, ""},
+      {"edge pixels are on the picture", {{1, true, 639, 479, 1}, {1, false, 0, 0, 1}}, "down L, click, up L"},
+      {"right press and release are separate", {{3, true, 50, 60, 1}, {3, false, 50, 60, 1}}, "down R, up R"},
+      {"right release off the picture still arrives", {{3, true, 50, 60, 1}, {3, false, 900, 60, 1}}, "down R, up R"},
+      {"middle button", {{2, true, 50, 60, 1}, {2, false, 50, 60, 1}}, "down M, up M"},
+  };
+  for (const Case& c : cases) {
+    sink_.log.clear();
+    for (const Btn& b : c.events) plat::sdltest::PushButton(b.button, b.down, b.x, b.y, b.clicks);
+    host_->ProcessMessages();
+    EXPECT_EQ(Join(sink_.log), c.expected) << c.what;
+  }
+}
+
+TEST_F(SdlHostTest, CursorPositionFollowsTheLastMoveEvenOffThePicture) {
+  int x = 0, y = 0;
+  plat::sdltest::PushMotion(321, 123);
+  host_->ProcessMessages();
+  host_->GetCursorPos(x, y);
+  EXPECT_EQ(x, 321);
+  EXPECT_EQ(y, 123);
+  plat::sdltest::PushMotion(-7, 500);
+  host_->ProcessMessages();
+  host_->GetCursorPos(x, y);
+  EXPECT_EQ(x, -7);
+  EXPECT_EQ(y, 500);
+}
+
+// ------------------------------------------------------------------ loop
+
+TEST_F(SdlHostTest, RunCallsTheFrameLoopWhenIdleAndEndsOnQuit) {
+  sink_.onFrame = [&] {
+    if (sink_.frames == 3) plat::sdltest::PushButton(1, true, 10, 10);
+    if (sink_.frames == 4) plat::sdltest::PushButton(1, false, 10, 10);
+    if (sink_.frames == 6) plat::sdltest::PushQuit();
+  };
+  host_->Run(sink_);
+  EXPECT_TRUE(host_->Terminated());
+  EXPECT_EQ(sink_.frames, 6);  // the quit is seen before another frame runs
+  EXPECT_EQ(Join(sink_.log), "down L, click, up L");
+}
+
+TEST_F(SdlHostTest, AnExceptionInAHandlerIsShownAndTheLoopGoesOn) {
+  sink_.onClick = [] { throw plat::Error("Cannot open file \"x.lc\""); };
+  plat::sdltest::PushButton(1, true, 10, 10);
+  plat::sdltest::PushButton(1, false, 10, 10);
+  plat::sdltest::PushButton(3, true, 10, 10);
+  host_->ProcessMessages();
+  EXPECT_EQ(Join(sink_.log), "down L, click, abandoned outermost, up L, down R");
+}
+
+TEST_F(SdlHostTest, SleepUntilIsPunctualWithoutSpinning) {
+  const std::clock_t cpu0 = std::clock();
+  int punctual = 0;
+  for (int i = 0; i < 20; ++i) {
+    const uint32_t deadline = host_->GetTickCount() + 20;
+    host_->SleepUntil(deadline);
+    const uint32_t now = host_->GetTickCount();
+    ASSERT_GE(int32_t(now - deadline), 0) << "returned early";
+    if (now - deadline <= 1) ++punctual;
+  }
+  const double cpuMs = 1000.0 * double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+  EXPECT_GE(punctual, 16) << "of 20 sleeps, only " << punctual << " ended within 1 ms";
+  EXPECT_LT(cpuMs, 0.25 * 400) << "a sleep of 400 ms used " << cpuMs << " ms of CPU";
+  // A deadline already passed (also across the wrap of the tick count) returns at once.
+  const uint32_t t = host_->GetTickCount();
+  host_->SleepUntil(t - 5);
+  host_->SleepUntil(t - 0x7FFFFFFFu);
+  EXPECT_LE(host_->GetTickCount() - t, 1u);
+}
+
+// ------------------------------------------------------------------ music
+
+TEST_F(SdlHostTest, TheEndOfATrackIsNoticedWhenItsLastEventIsReached) {
+  host_->MidiOpen(Midi("a.mid", 58));  // 302 ms
+  const uint32_t start = host_->GetTickCount();
+  host_->MidiPlay(true);
+  EXPECT_TRUE(host_->MidiPlaying());
+  ASSERT_TRUE(PumpUntil([&] { return !sink_.log.empty(); }, 3000)) << "no notice";
+  EXPECT_EQ(Join(sink_.log), "notify ok");
+  const uint32_t took = sink_.notifyTimes[0] - start;
+  EXPECT_GE(took, 250u);
+  // (FluidSynth's own "done" would come about two seconds after the last note.)
+  EXPECT_LE(took, 900u) << "the notice came " << took << " ms after the start of a 302 ms track";
+  EXPECT_FALSE(host_->MidiPlaying());
+
+  // Played again at its end, it starts from the beginning.
+  sink_.log.clear();
+  const uint32_t again = host_->GetTickCount();
+  host_->MidiPlay(true);
+  ASSERT_TRUE(PumpUntil([&] { return !sink_.log.empty(); }, 3000));
+  EXPECT_GE(sink_.notifyTimes.back() - again, 250u);
+}
+
+TEST_F(SdlHostTest, AStoppedTrackGivesNoSuccessAndResumesWhereItStood) {
+  host_->MidiOpen(Midi("b.mid", 192));  // 1000 ms
+  host_->MidiPlay(true);
+  PumpFor(600);
+  host_->MidiStop(false);
+  EXPECT_FALSE(host_->MidiPlaying());
+  PumpFor(900);  // well past the end had it gone on
+  for (const auto& s : sink_.log) EXPECT_NE(s, "notify ok");
+  sink_.log.clear();
+  const uint32_t resumed = host_->GetTickCount();
+  host_->MidiPlay(true);
+  ASSERT_TRUE(PumpUntil([&] { return !sink_.log.empty(); }, 3000));
+  EXPECT_EQ(Join(sink_.log), "notify ok");
+  const uint32_t rest = sink_.notifyTimes.back() - resumed;
+  EXPECT_GE(rest, 250u);
+  EXPECT_LE(rest, 800u) << "resumed track ran " << rest << " ms of 1000: it started over";
+}
+
+TEST_F(SdlHostTest, ASupersededPlayIsToldSoBeforeTheNewOneEnds) {
+  host_->MidiOpen(Midi("c.mid", 58));
+  host_->MidiPlay(true);
+  host_->MidiPlay(true);
+  ASSERT_TRUE(PumpUntil([&] { return sink_.log.size() >= 2; }, 3000));
+  PumpFor(400);
+  EXPECT_EQ(Join(sink_.log), "notify failed, notify ok");
+  // Opening another track while one plays supersedes it as well, with no success.
+  sink_.log.clear();
+  host_->MidiPlay(true);
+  host_->MidiOpen(Midi("d.mid", 58));
+  PumpFor(600);
+  EXPECT_EQ(Join(sink_.log), "notify failed");
+}
+
+TEST_F(SdlHostTest, FilesThePlayerCannotReadAreAnOpenError) {
+  WriteBytes(dir_ / "empty.mid", {});
+  WriteBytes(dir_ / "text.mid", {'h', 'e', 'l', 'l', 'o', '\n'});
+  std::vector<uint8_t> truncated = OneNoteMidi(58);
+  truncated.resize(truncated.size() - 5);
+  WriteBytes(dir_ / "short.mid", truncated);
+  std::vector<std::string> bad = {(dir_ / "missing.mid").string(), (dir_ / "empty.mid").string(),
+                                  (dir_ / "text.mid").string(), (dir_ / "short.mid").string(),
+                                  dir_.string()};
+  std::vector<std::string> good = {Midi("ok.mid", 58)};
+  const fs::path suite = fs::path(VELMORA_SHARED_DIR) / "testdata" / "midi";
+  if (fs::is_directory(suite)) {
+    for (const char* f : {"test-empty-file.mid", "test-not-a-midi-file.mid", "test-illegal-message-all.mid",
+                          "test-corrupt-file-missing-byte.mid", "test-non-midi-track.mid"})
+      bad.push_back((suite / f).string());
+    for (const char* f : {"test-2-tracks-type-0.mid", "test-2-tracks-type-1.mid", "test-2-tracks-type-2.mid",
+                          "test-karaoke-kar.mid", "test-sysex-gs-40-1x-15-drum-part-change.mid"})
+      good.push_back((suite / f).string());
+  } else {
+    std::printf("note: %s not found, the MIDI collection is not used\n", suite.c_str());
+  }
+  for (const auto& f : bad) EXPECT_THROW(host_->MidiOpen(f), plat::Error) << f;
+  for (const auto& f : good) EXPECT_NO_THROW(host_->MidiOpen(f)) << f;
+  // A game path with backslashes is mapped to the folder separator.
+  std::string gamePath = dir_.string() + "\\ok.mid";
+  EXPECT_NO_THROW(host_->MidiOpen(gamePath));
+}
+
+// ------------------------------------------------------------------ waves
+
+TEST_F(SdlHostTest, ABlockingWaveLastsItsLengthAndAMissingOneNothing) {
+  WriteBytes(dir_ / "w.wav", Wave(300));
+  using clk = std::chrono::steady_clock;
+  auto t0 = clk::now();
+  host_->PlayWave((dir_ / "w.wav").string(), true);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clk::now() - t0).count();
+  EXPECT_GE(ms, 295);
+  EXPECT_LE(ms, 1000);
+
+  t0 = clk::now();
+  host_->PlayWave((dir_ / "none.wav").string(), true);
+  WriteBytes(dir_ / "junk.wav", {'R', 'I', 'F', 'F', 1, 2, 3});
+  host_->PlayWave((dir_ / "junk.wav").string(), true);
+  host_->PlayWave((dir_ / "w.wav").string(), false);  // background: returns at once
+  host_->PlayWave((dir_ / "w.wav").string(), false);  // and cuts off the one before
+  EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(clk::now() - t0).count(), 50);
+  EXPECT_TRUE(sink_.log.empty());
+}
+
+// ------------------------------------------------------------------ one copy
+
+TEST(InstanceLock, HeldByOneProcessAtATimeAndNeverThroughALink) {
+  const fs::path run = fs::temp_directory_path() / ("velmora-lock-" + std::to_string(getpid()));
+  fs::create_directories(run);
+  fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+  setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+  const std::string path = (run / "zt_test.lock").string();
+  // Whether a separate process (flock(1), its own open of the file) gets the lock.
+  auto otherGets = [&] { return std::system(("flock -n " + path + " true").c_str()) == 0; };
+
+  // Held by another process: refused, and the holder dying frees it.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const char ok = plat::AcquireInstanceLock("zt_test") ? 'y' : 'n';
+    (void)!write(ready[1], &ok, 1);
+    pause();
+    _exit(0);
+  }
+  char got = 0;
+  ASSERT_EQ(read(ready[0], &got, 1), 1);
+  ASSERT_EQ(got, 'y');
+  EXPECT_FALSE(plat::AcquireInstanceLock("zt_test"));
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+
+  ASSERT_TRUE(plat::AcquireInstanceLock("zt_test"));
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(otherGets());
+  plat::ReleaseInstanceLock();
+  EXPECT_TRUE(otherGets());
+
+  fs::create_symlink(run / "elsewhere", run / "planted.lock");
+  EXPECT_FALSE(plat::AcquireInstanceLock("planted"));
+  EXPECT_FALSE(fs::exists(run / "elsewhere"));
+  fs::remove_all(run);
+  unsetenv("XDG_RUNTIME_DIR");
+}
+
+}  // namespace
