@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "GameFixture.h"
 
@@ -493,6 +494,39 @@ TEST_F(StoryTest, AMissingScriptOrPictureIsAnErrorNamingIt) {
   } catch (const plat::Error& e) {
     EXPECT_NE(std::string(e.what()).find("vl_bk42.lc"), std::string::npos) << e.what();
   }
+}
+
+// ---------------------------------------------------------------- shipped scripts
+
+TEST_F(StoryTest, ShippedScriptsPlayToTheirEndMarkers) {
+  const std::string game = VELMORA_GAME_DIR;
+  if (!std::filesystem::exists(game + "/sx/snr_01.sx"))
+    GTEST_SKIP() << "no built game content in " << game;
+  form->ExeDir = game + "\\";
+  form->PanelFrame.LoadFromFile(form->ExeDir + "lc\\wk.lc");
+  int n = 1;
+  for (;; ++n) {
+    const std::string nn = TForm1::ZeroPad(std::to_string(n), 2);
+    if (!std::filesystem::exists(game + "/sx/snr_" + nn + ".sx")) break;
+    SCOPED_TRACE("script " + nn);
+    form->ScenarioNo = n - 1;
+    form->GameState = 4;
+    host.RightDown();  // race through the pages (each scene ends with the button up)
+    try {
+      form->RunScenario();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      break;
+    }
+    EXPECT_EQ(form->ScenarioNo, n);
+    if (host.Terminated()) break;  // "|": the end of the game
+    EXPECT_TRUE(form->GameState == 50 || form->GameState == 51) << form->GameState;
+  }
+  EXPECT_TRUE(host.Terminated()) << "the last script ends the game";
+  EXPECT_FALSE(std::filesystem::exists(
+      game + "/sx/snr_" + TForm1::ZeroPad(std::to_string(n + 1), 2) + ".sx"))
+      << "a script after the one that ends the game";
+  EXPECT_TRUE(host.MessageBoxes.empty());
 }
 
 }  // namespace
