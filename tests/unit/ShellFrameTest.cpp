@@ -165,11 +165,19 @@ TEST(ShellTitle, NewGameResetsTheCountersAndStartsTheStory) {
   g.StartToTitle();
   g.form->ChapterNo = g.form->StageNo = 7;
   g.host.Click(320, 250);
-  g.host.RunUntil([&] { return g.form->GameState != 2 || !g.host.MessageBoxes.empty(); }, 5000);
+  // The folder has no scripts: the story stops with a message naming the
+  // first one, and the game is back on a title menu that answers the mouse.
+  ASSERT_TRUE(g.host.RunUntil([&] { return !g.host.MessageBoxes.empty(); }, 10000));
+  EXPECT_NE(g.host.MessageBoxes[0].find("snr_01"), std::string::npos) << g.host.MessageBoxes[0];
   ASSERT_FALSE(g.host.Sounds.empty());
   EXPECT_EQ(g.host.Sounds[0].path, g.Path("snd\\ok.wav"));
   EXPECT_EQ(g.form->ChapterNo, 0);
   EXPECT_EQ(g.form->StageNo, 0);
+  ASSERT_TRUE(g.host.RunUntil([&] { return g.form->GameState == 2; }, 1000));
+  g.host.MoveMouse(320, 290);
+  g.host.RunFor(140);
+  EXPECT_EQ(g.form->HoverItem, 2);
+  EXPECT_EQ(g.host.MessageBoxes.size(), 1u);
 }
 
 // ------------------------------------------------------------ frame loop
