@@ -180,6 +180,42 @@ TEST(ShellTitle, NewGameResetsTheCountersAndStartsTheStory) {
   EXPECT_EQ(g.host.MessageBoxes.size(), 1u);
 }
 
+TEST(ShellTitle, ItemsAreCentredOnTheWindowsOuterWidth) {
+  ShellGame g;
+  g.host.SetFrame(6, 25);
+  g.form->FormCreate();
+  g.form->InitTitle();
+  auto leftmostWhite = [&] {
+    g.form->DrawTitle();
+    for (int x = 0; x < 640; ++x)
+      for (int y = 240; y < 264; ++y)
+        if (g.form->BackBuffer.Pixel(x, y) == plat::clWhite) return x;
+    return -1;
+  };
+  const int windowed = leftmostWhite();  // window 646 wide
+  ASSERT_TRUE(g.form->SetDisplayMode(640, 480));
+  g.form->ApplyFullScreenWindow();
+  const int full = leftmostWhite();      // window 640 wide
+  ASSERT_GE(full, 0);
+  EXPECT_EQ(windowed - full, 3);
+  const int w = g.form->BackBuffer.TextWidth(TForm1::SJ("開始"));
+  EXPECT_NEAR(full, (640 - w) / 2, 3);  // within the glyph's side bearing
+}
+
+TEST(ShellTitle, BackFromTheBattleMenuStopsTheMusicAndShowsTheMenu) {
+  ShellGame g;
+  g.form->FormCreate();
+  g.form->PlayMusic("11");
+  g.form->GameState = 42;
+  g.form->BackBuffer.Canvas.FontSize = 14;
+  g.form->ReturnToTitleFromBattle();
+  EXPECT_EQ(g.form->GameState, 2);
+  EXPECT_FALSE(g.host.MidiPlaying());
+  EXPECT_NE(g.form->TitlePicture, nullptr);
+  EXPECT_EQ(g.form->BackBuffer.Canvas.FontSize, 20);
+  EXPECT_EQ(g.form->BackBuffer.Canvas.Brush, plat::BrushStyle::Clear);
+}
+
 // ------------------------------------------------------------ frame loop
 
 // The headless host with a clock the test moves itself, for frames run
