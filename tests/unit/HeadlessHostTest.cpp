@@ -178,9 +178,14 @@ TEST_F(HeadlessTest, SleepUntilDeliversNothingButProcessMessagesDoes) {
 
 TEST_F(HeadlessTest, PollingLoopsAndWaitsMoveTheClock) {
   sink.pace = false;
-  uint32_t afterPoll = 0, afterWait = 0, afterWaitEvent = 0;
+  uint32_t firstLook = 99, secondLook = 99, afterPoll = 0, afterWait = 0, afterWaitEvent = 0;
   sink.onFrame = [&] {
     if (sink.frames != 1) return;
+    // one look at an empty queue is free; looking again is a poll
+    host.ProcessMessages();
+    firstLook = host.Now();
+    host.ProcessMessages();
+    secondLook = host.Now();
     // a PumpUntil-style loop ends exactly at its deadline
     while (host.GetTickCount() < 250) host.ProcessMessages();
     afterPoll = host.Now();
@@ -192,6 +197,8 @@ TEST_F(HeadlessTest, PollingLoopsAndWaitsMoveTheClock) {
   host.RightDownAt(700);
   Boot();
   host.RunFor(1000);
+  EXPECT_EQ(firstLook, 0u);
+  EXPECT_EQ(secondLook, 1u);
   EXPECT_EQ(afterPoll, 250u);
   EXPECT_EQ(afterWait, 400u);
   EXPECT_EQ(afterWaitEvent, 700u);

@@ -81,6 +81,11 @@ struct HeadlessHost::Private {
 
   uint32_t fullW = 640, fullH = 480;
 
+  // The last ProcessMessages that found nothing, to tell a single look at
+  // the queue (free) from a loop polling it (a millisecond a round).
+  bool idleLook = false;
+  uint32_t idleLookAt = 0;
+
   bool OnGame() const { return started && std::this_thread::get_id() == gameId; }
 
   // Called on the game thread: hands control to the test and waits for it.
@@ -378,9 +383,20 @@ void HeadlessHost::SleepUntil(uint32_t deadline) {
 void HeadlessHost::ProcessMessages() {
   CHECKPOINT();
   p_->dispatch.SetSink(sink_);
-  // A poll that finds nothing costs a millisecond, so a loop that waits on
-  // messages and the tick count makes progress (and a time limit ends it).
-  if (!p_->DeliverDue(*this)) p_->AdvanceTo(*this, now_ + 1);
+  if (p_->DeliverDue(*this)) {
+    p_->idleLook = false;
+    return;
+  }
+  // Looking once at an empty queue takes no time; looking again at the same
+  // instant is a loop polling it, and each further round costs a
+  // millisecond, so such a loop makes progress (and a time limit ends it).
+  if (p_->idleLook && p_->idleLookAt == now_) {
+    p_->AdvanceTo(*this, now_ + 1);
+    p_->idleLook = false;
+  } else {
+    p_->idleLook = true;
+    p_->idleLookAt = now_;
+  }
 }
 
 void HeadlessHost::WaitAndProcessMessages(uint32_t deadline) {
