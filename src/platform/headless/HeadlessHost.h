@@ -10,6 +10,22 @@
 //   host.RunUntil([&]{ return form.GameState == 2; });
 //   host.Click(320, 250);               // scripted at the current time
 //   host.RunFor(1000);
+//
+// The virtual clock (starts at 0, SetNow moves it):
+//   SleepUntil(d)             advances to d; delivers nothing (frame pacing).
+//   ProcessMessages()         delivers every due message queued before the call,
+//                             else one due "when waiting" event; a second look
+//                             at an empty queue at the same instant costs 1 ms.
+//   WaitAndProcessMessages(d) advances to d or the next scripted event,
+//                             whichever comes first, then delivers.
+//   PlayWave(.., sync)        advances by the wave's length (RIFF header).
+//   Run(sink)                 delivers due messages, else calls FrameLoop; a
+//                             FrameLoop that took no time costs 1 ms.
+// A game that makes 10000 host calls without the clock moving is given a
+// millisecond, so a RunUntil limit always ends a stuck loop.
+// Messages a handler posts (a music notice) wait for the next call.
+// The game thread checks RunUntil's condition at every host call it makes;
+// host calls from the test thread never park anything.
 #pragma once
 
 #include <condition_variable>
@@ -77,7 +93,9 @@ class HeadlessHost : public Host {
   void MiddleClick(int x, int y);
   void CloseWindow();  // the window's close button
   void CloseWindowAt(uint32_t at);
-  size_t PendingEvents() const;  // messages not yet delivered (a click counts 1, a double click 2)
+  // Scripted messages not yet delivered (a click counts 1, a double click 2;
+  // music notices are not counted).
+  size_t PendingEvents() const;
   void SetClickLead(uint32_t ms) { clickLead_ = ms; }
   uint32_t ClickLead() const { return clickLead_; }
 
