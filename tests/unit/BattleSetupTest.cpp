@@ -109,6 +109,22 @@ TEST_F(BattleSetupTest, TenthStageReadsItsOwnFiles) {
   EXPECT_EQ(CheckBattleInvariants(*form), "");
 }
 
+TEST_F(BattleSetupTest, ThirtyUnitsFillEverySlot) {
+  WriteBattleAssets();
+  StageFiles s;
+  s.Put(0, 0, 0);
+  s.Put(0, 1, 0);  // the same character twice is allowed: two units of one roster row
+  for (int i = 0; i < 28; ++i) s.Put(5 + i / 11, i % 11, i % 2 ? 8 : 9);
+  WriteStage(1, s);
+  ASSERT_TRUE(StartBattle(1));
+  EXPECT_EQ(form->UnitCount, 30);
+  EXPECT_EQ(form->PlayerAlive, 2);
+  EXPECT_EQ(form->EnemyAlive, 28);
+  EXPECT_EQ(form->Units[29].X, 7);
+  EXPECT_EQ(form->Units[29].Y, 5);
+  EXPECT_EQ(CheckBattleInvariants(*form), "");
+}
+
 // A stage the game cannot play: the player gets a message naming the file,
 // the game goes back to the title, and nothing of the battle was built.
 struct BadStage {
