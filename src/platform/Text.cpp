@@ -67,8 +67,9 @@ std::string FindFontFile() {
 }
 
 struct Rendered {
-  int w = 0, h = 0;
+  int w = 0, h = 0;  // the text's cell: advance width x font height
   bool hasMask = false;
+  int mw = 0, mh = 0;  // the rendered mask (may differ from the cell by a pixel)
   std::vector<uint8_t> alpha;  // w x h coverage, 0..255
   std::vector<std::pair<int, int>> spans;  // per row: [first, last) columns with coverage
 };
@@ -142,16 +143,16 @@ class TextEngine {
     SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(s);
     if (!c) return;
-    r.w = c->w;
-    r.h = c->h;
-    r.alpha.assign(size_t(r.w) * size_t(r.h), 0);
-    for (int y = 0; y < r.h; ++y) {
+    r.mw = c->w;
+    r.mh = c->h;
+    r.alpha.assign(size_t(r.mw) * size_t(r.mh), 0);
+    for (int y = 0; y < r.mh; ++y) {
       const uint32_t* row =
           reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(c->pixels) + size_t(y) * size_t(c->pitch));
-      int first = r.w, last = 0;
-      for (int x = 0; x < r.w; ++x) {
+      int first = r.mw, last = 0;
+      for (int x = 0; x < r.mw; ++x) {
         const uint8_t a = uint8_t(row[x] >> 24);
-        r.alpha[size_t(y) * size_t(r.w) + size_t(x)] = a;
+        r.alpha[size_t(y) * size_t(r.mw) + size_t(x)] = a;
         if (a) {
           first = std::min(first, x);
           last = x + 1;
@@ -203,9 +204,9 @@ void Bitmap::TextOut(int x, int y, const std::string& sjis) {
   if (r.alpha.empty()) return;
   const uint32_t colour = Canvas.FontColor & 0xFFFFFF;
   const int x0 = std::max(0, -x), y0 = std::max(0, -y);
-  const int x1 = std::min(r.w, w_ - x), y1 = std::min(r.h, h_ - y);
+  const int x1 = std::min(r.mw, w_ - x), y1 = std::min(r.mh, h_ - y);
   for (int ty = y0; ty < y1; ++ty) {
-    const uint8_t* a = r.alpha.data() + size_t(ty) * size_t(r.w);
+    const uint8_t* a = r.alpha.data() + size_t(ty) * size_t(r.mw);
     uint32_t* d = Row(y + ty) + x;
     const int from = std::max(x0, r.spans[size_t(ty)].first), to = std::min(x1, r.spans[size_t(ty)].second);
     // Branch-free: coverage 0 and 255 come out of Blend exactly as dst and

@@ -51,6 +51,12 @@ TEST(Text, MetricsAtTheGamesSizes) {
     EXPECT_EQ(b.TextHeight(plat::ToSjis("あ")), c.height) << c.size;
     EXPECT_EQ(b.TextHeight("A"), c.height) << c.size;
     EXPECT_EQ(b.TextWidth(""), 0);
+    // drawing a text does not change what it measures
+    const std::string fresh = plat::ToSjis("計測と描画 " + std::to_string(c.size));
+    const int before = b.TextWidth(fresh);
+    b.TextOut(0, 0, fresh);
+    EXPECT_EQ(b.TextWidth(fresh), before);
+    EXPECT_EQ(b.TextHeight(fresh), c.height);
   }
 }
 
