@@ -125,6 +125,31 @@ TEST_F(BattleSetupTest, ThirtyUnitsFillEverySlot) {
   EXPECT_EQ(CheckBattleInvariants(*form), "");
 }
 
+// Every stage the game ships sets up: its files, its enemies' table rows
+// and its pictures agree.
+class ShippedStageTest : public BattleSetupTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShippedStageTest, SetsUp) {
+  const int stage = GetParam();
+  const std::string game = VELMORA_GAME_DIR;
+  if (!std::filesystem::exists(game + "/data/mpgo12.hzk") || !std::filesystem::exists(game + "/lc/bf.lc"))
+    GTEST_SKIP() << "no built game folder at " << game;
+  host.SetExeDir(game + "\\");
+  ASSERT_TRUE(StartBattle(stage));
+  ASSERT_TRUE(host.MessageBoxes.empty()) << host.MessageBoxes.front();
+  EXPECT_EQ(form->StageNo, stage);
+  EXPECT_GE(form->PlayerAlive, 1);
+  EXPECT_GE(form->EnemyAlive, 1);
+  EXPECT_EQ(CheckBattleInvariants(*form), "");
+  for (int i = 0; i < form->UnitCount; ++i) {
+    const PDATA& u = form->Units[i];
+    EXPECT_GT(u.HpMax, 0) << "slot " << i;
+    EXPECT_FALSE(u.Name.empty()) << "slot " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, ShippedStageTest, ::testing::Range(1, 13));
+
 // A stage the game cannot play: the player gets a message naming the file,
 // the game goes back to the title, and nothing of the battle was built.
 struct BadStage {
