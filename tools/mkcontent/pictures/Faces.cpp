@@ -46,7 +46,7 @@ const FaceDef kFaces[] = {
     {"渡し守", Head::Human, Hair::Bald, pal::SkinTan, pal::SkinTanShade, 0xD8D4CC, 0xA8A49C, 0x4A3A28, pal::River, pal::RiverDark, 0x2A4434, true, true, false},
     {"砦の隊長", Head::HelmOpen, Hair::Crop, pal::Skin, pal::SkinShade, 0x3A2A1A, 0x241A10, 0x3A4A5A, 0x8A6A44, 0x5E4630, 0x3E3020, false, true, false},
     {"国王", Head::Crown, Hair::Neat, pal::Skin, pal::SkinShade, 0xC9C2B0, 0x8E877D, 0x3A4A6A, 0x3A4A8A, 0x242E5A, 0x2A2A50, true, true, false},
-    {"宰相", Head::Human, Hair::Neat, 0xE6D2BC, 0xC4AA92, 0x2A2A2A, 0x141414, 0x4A2A5A, 0x4A2A5A, 0x2A1836, 0x2A2030, false, true, false},
+    {"大臣", Head::Human, Hair::Neat, 0xE6D2BC, 0xC4AA92, 0x2A2A2A, 0x141414, 0x4A2A5A, 0x4A2A5A, 0x2A1836, 0x2A2030, false, true, false},
     {"伝令", Head::HelmOpen, Hair::Crop, pal::Skin, pal::SkinShade, 0x6A4E32, 0x4A3620, 0x3A4A5A, pal::Amber, pal::AmberDark, 0x4A3A1A, false, false, false},
 };
 constexpr int kRows = int(sizeof kFaces / sizeof kFaces[0]);

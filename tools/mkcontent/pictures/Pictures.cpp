@@ -3,7 +3,9 @@
 // picture the game opens is there with its size.
 #include "Pictures.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -40,6 +42,55 @@ std::vector<std::vector<std::string>> ReadTable(const std::string& file) {
     if (!f.empty()) rows.push_back(f);
   }
   return rows;
+}
+
+// Writes an 8-bit BMP when the picture has at most 256 colours (sprites,
+// marks and effect strips), which keeps the game folder small; returns
+// false when it has more.
+bool SaveIndexed(const Bitmap& b, const std::string& file) {
+  std::map<TColor, int> index;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) {
+      auto it = index.find(b.Pixel(x, y));
+      if (it != index.end()) continue;
+      if (index.size() == 256) return false;
+      index.emplace(b.Pixel(x, y), 0);
+    }
+  int n = 0;
+  for (auto& [c, i] : index) i = n++;
+  const uint32_t stride = (uint32_t(b.Width()) + 3) & ~3u, image = stride * uint32_t(b.Height());
+  const uint32_t offset = 54 + 4 * uint32_t(index.size());
+  std::string out;
+  auto u32 = [&](uint32_t v) { for (int k = 0; k < 4; ++k) out.push_back(char((v >> (8 * k)) & 255)); };
+  auto u16 = [&](uint32_t v) { out.push_back(char(v & 255)); out.push_back(char((v >> 8) & 255)); };
+  out += "BM";
+  u32(offset + image);
+  u32(0);
+  u32(offset);
+  u32(40);
+  u32(uint32_t(b.Width()));
+  u32(uint32_t(b.Height()));
+  u16(1);
+  u16(8);
+  u32(0);
+  u32(image);
+  u32(3780);
+  u32(3780);
+  u32(uint32_t(index.size()));
+  u32(0);
+  for (auto& [c, i] : index) {
+    out.push_back(char(B(c)));
+    out.push_back(char(G(c)));
+    out.push_back(char(R(c)));
+    out.push_back(0);
+  }
+  for (int y = b.Height() - 1; y >= 0; --y) {
+    for (int x = 0; x < b.Width(); ++x) out.push_back(char(index[b.Pixel(x, y)]));
+    for (uint32_t k = uint32_t(b.Width()); k < stride; ++k) out.push_back(0);
+  }
+  std::ofstream o(file, std::ios::binary);
+  if (!o.write(out.data(), std::streamsize(out.size()))) throw std::runtime_error("cannot write " + file);
+  return true;
 }
 
 bool ReadBmpSize(const std::string& file, int& w, int& h) {
@@ -87,10 +138,12 @@ void Out::Save(const std::string& name, const Bitmap& b, bool keyed) {
     if (!any) throw std::runtime_error("lc/" + name + ".lc: keyed picture without the key colour");
   }
   const std::string file = game + "/lc/" + name + ".lc";
-  if (!b.SaveToFile(file)) throw std::runtime_error("cannot write " + file);
+  if (!SaveIndexed(b, file) && !b.SaveToFile(file)) throw std::runtime_error("cannot write " + file);
   std::lock_guard<std::mutex> l(m_);
   saved_.push_back({name, b.Width(), b.Height(), keyed});
 }
+
+void WriteContactSheets(const Out& out, const std::string& dir);
 
 ArtSources ReadSources(const std::string& content) {
   ArtSources s;
@@ -103,6 +156,45 @@ ArtSources ReadSources(const std::string& content) {
     s.effects.push_back({std::stoi(f[0]), std::stoi(f[1])});
   }
   return s;
+}
+
+// Thumbnails of every picture written, read back with the game's own
+// loader, on sheets of 5 x 5 cells with their names: for looking at them.
+void WriteContactSheets(const Out& out, const std::string& dir) {
+  fs::create_directories(dir);
+  auto saved = out.saved();
+  std::sort(saved.begin(), saved.end(), [](const Out::Saved& a, const Out::Saved& b) { return a.name < b.name; });
+  constexpr int CW = 200, CH = 170, N = 5;
+  int sheet = 0;
+  for (size_t first = 0; first < saved.size(); first += N * N) {
+    Bitmap s(CW * N, CH * N);
+    Fill(s, 0x303030);
+    for (size_t i = first; i < std::min(saved.size(), first + N * N); ++i) {
+      Bitmap pic;
+      pic.LoadFromFile(out.game + "/lc/" + saved[i].name + ".lc");
+      if (saved[i].name.rfind("ba", 0) == 0 && pic.Height() > 240) {
+        // an effect strip: six of its frames side by side, as the battle scene shows them
+        Bitmap bk, bd, row(240 * 6, 240);
+        bk.LoadFromFile(out.game + "/lc/btl_bk01.lc");
+        bd.LoadFromFile(out.game + "/lc/bd09.lc");
+        const int frames = pic.Height() / 240;
+        for (int k = 0; k < 6; ++k) {
+          plat::BitBlt(row, k * 240, 0, 240, 240, bk, 0, 0);
+          BlitKeyed(row, k * 240, 0, bd);
+          BlitKeyed(row, k * 240, 0, pic, 0, (k * (frames - 1) / 5) * 240, 240, 240);
+        }
+        pic = row;
+      }
+      const int cx = int((i - first) % N) * CW, cy = int((i - first) / N) * CH;
+      const double k = std::min({double(CW - 10) / pic.Width(), double(CH - 26) / pic.Height(), 2.0});
+      const int w = std::max(1, int(pic.Width() * k)), h = std::max(1, int(pic.Height() * k));
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) s.Row(cy + 5 + y)[cx + 5 + x] = pic.Pixel(int(x / k), int(y / k));
+      Text(s, cx + 5, cy + CH - 20, saved[i].name + " " + std::to_string(pic.Width()) + "x" + std::to_string(pic.Height()), 10,
+           0xFFFFFF);
+    }
+    s.SaveToFile(dir + "/sheet_" + std::to_string(++sheet) + ".bmp");
+  }
 }
 
 }  // namespace art
@@ -138,10 +230,7 @@ void BuildPictures(const Paths& p) {
   for (const PictureSpec& s : GamePictures(src.effects, int(src.sceneNames.size()), faceRows)) {
     const std::string file = p.game + "/lc/" + s.name + ".lc";
     int w = 0, h = 0;
-    if (!ReadBmpSize(file, w, h)) {
-      std::fprintf(stderr, "mkcontent: picture missing: lc/%s.lc (not yet drawn)\n", s.name.c_str());  // TEMP
-      continue;
-    }
+    if (!ReadBmpSize(file, w, h)) throw std::runtime_error("picture missing: lc/" + s.name + ".lc");
     if (w != s.w || h != s.h)
       throw std::runtime_error("lc/" + s.name + ".lc is " + std::to_string(w) + "x" + std::to_string(h) + ", not " +
                                std::to_string(s.w) + "x" + std::to_string(s.h));
@@ -150,6 +239,7 @@ void BuildPictures(const Paths& p) {
       if (sv.name == s.name) keyedSaved = sv.keyed;
     if (s.keyed && !keyedSaved) throw std::runtime_error("lc/" + s.name + ".lc must be drawn keyed");
   }
+  if (const char* dir = std::getenv("VELMORA_CONTACT_SHEETS")) WriteContactSheets(out, dir);
   std::printf("mkcontent: %zu pictures\n", out.saved().size());
 }
 

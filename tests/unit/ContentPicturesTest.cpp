@@ -1,0 +1,281 @@
+// The built game folder's pictures and shell sounds: every picture the game
+// can open is there with the size it relies on (the list comes from the
+// game's own tables and from the built scripts and stages), keyed pictures
+// hold the exact key colour and nothing almost green, and the three shell
+// sounds are clean PCM that starts and ends at rest.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "platform/Bitmap.h"
+#include "platform/headless/HeadlessHost.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGame = VELMORA_GAME_DIR;
+constexpr plat::TColor kKey = 0x00FF00;
+
+std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// A pixel a viewer would take for the key colour without it being the key.
+bool AlmostGreen(plat::TColor c) {
+  const int r = int(c >> 16 & 255), g = int(c >> 8 & 255), b = int(c & 255);
+  return c != kKey && g >= 200 && r <= 90 && b <= 90;
+}
+
+class ContentPictures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kGame / "lc" / "title.lc")) GTEST_SKIP() << "the game's content is not built in " << kGame;
+  }
+
+  // Loads with the game's own picture loader.
+  static plat::Bitmap Load(const std::string& name) {
+    plat::Bitmap b;
+    b.LoadFromFile((kGame / "lc" / (name + ".lc")).string());
+    return b;
+  }
+
+  // Skill ids with a row in the game's skill table and their frame counts.
+  static std::map<int, int> SkillFrames() {
+    plat::HeadlessHost host;
+    TForm1 form{host};
+    form.FillSkills();
+    std::map<int, int> out;
+    for (int id = 0; id < 50; ++id)
+      if (form.Skills[id].Frames > 0) out[id] = form.Skills[id].Frames;
+    return out;
+  }
+
+  // All lines of the built scripts (Shift-JIS bytes).
+  static std::vector<std::string> ScriptLines() {
+    std::vector<std::string> lines;
+    for (const auto& e : fs::directory_iterator(kGame / "sx")) {
+      std::ifstream in(e.path(), std::ios::binary);
+      std::string l;
+      while (std::getline(in, l)) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+      }
+    }
+    return lines;
+  }
+
+  static const std::vector<std::string>& Keyed() {
+    static const std::vector<std::string> names = [] {
+      std::vector<std::string> n = {"u", "num", "turn"};
+      for (int k = 0; k <= 17; ++k) n.push_back("bd" + Two(k));
+      for (auto [id, frames] : SkillFrames()) n.push_back("ba" + Two(id));
+      return n;
+    }();
+    return names;
+  }
+};
+
+struct Want {
+  std::string name;
+  int w, h;
+  bool exact;  // false: at least this size (only the top-left part is used)
+};
+
+TEST_F(ContentPictures, EveryPictureTheGameOpensIsThereWithItsSize) {
+  std::vector<Want> want = {
+      {"title", 640, 480, true},   {"sette", 200, 100, false},  {"hozon", 640, 480, true},
+      {"yomidasi", 640, 480, true}, {"wk", 640, 128, true},     {"sub_00", 640, 480, true},
+      {"btlset", 640, 480, true},  {"bf", 200, 1800, false},    {"u", 64, 576, false},
+      {"select", 640, 128, false}, {"num", 96, 73, false},      {"turn", 150, 150, false},
+      {"btl_waku", 640, 480, true}, {"kati", 640, 480, true},   {"make", 640, 480, true},
+      {"nf", 400, 800, false},
+  };
+  for (int k = 0; k <= 17; ++k) want.push_back({"bd" + Two(k), 240, 240, true});
+  for (int m = 1; m <= 12; ++m) {
+    want.push_back({"btl_mp" + Two(m), 640, 352, true});
+    want.push_back({"btl_bk" + Two(m), 240, 240, false});
+  }
+  for (int c = 1; c <= 6; ++c) want.push_back({"sub_" + Two(c), 380, 85, false});
+  const auto skills = SkillFrames();
+  ASSERT_FALSE(skills.empty()) << "the skill table is empty";
+  for (auto [id, frames] : skills) want.push_back({"ba" + Two(id), 240, 240 * frames, true});
+
+  for (const Want& w : want) {
+    SCOPED_TRACE(w.name);
+    plat::Bitmap b;
+    ASSERT_NO_THROW(b = Load(w.name));
+    if (w.exact) {
+      EXPECT_EQ(b.Width(), w.w);
+      EXPECT_EQ(b.Height(), w.h);
+    } else {
+      EXPECT_GE(b.Width(), w.w);
+      EXPECT_GE(b.Height(), w.h);
+    }
+  }
+}
+
+TEST_F(ContentPictures, WhatScriptsAndStagesNameIsThere) {
+  // Backgrounds "$NN" (not padded), faces "#row,col" inside the face sheet,
+  // one chapter title per "~".
+  const plat::Bitmap faces = Load("nf");
+  int chapters = 0;
+  for (const std::string& l : ScriptLines()) {
+    if (l.size() > 1 && l[0] == '$' && l.substr(1) != "00") {
+      SCOPED_TRACE(l);
+      plat::Bitmap b;
+      ASSERT_NO_THROW(b = Load("vl_bk" + l.substr(1)));
+      EXPECT_GE(b.Width(), 640);
+      EXPECT_GE(b.Height(), 352);
+    } else if (l.size() >= 4 && l[0] == '#') {
+      SCOPED_TRACE(l);
+      const int row = std::stoi(l.substr(1, l.size() - 3)), col = l.back() - '0';
+      EXPECT_LE((row + 1) * 100, faces.Height());
+      EXPECT_LE((col + 1) * 100, faces.Width());
+    } else if (l == "~") {
+      ++chapters;
+    }
+  }
+  for (int c = 1; c <= chapters; ++c) EXPECT_NO_THROW(Load("sub_" + Two(c))) << "chapter " << c;
+  // The map picture and scene background each stage's description names.
+  for (int s = 1; fs::exists(kGame / "data" / ("mpgo" + Two(s) + ".aik")); ++s) {
+    std::ifstream in(kGame / "data" / ("mpgo" + Two(s) + ".aik"));
+    int map = 0;
+    ASSERT_TRUE(in >> map) << "stage " << s;
+    EXPECT_NO_THROW(Load("btl_mp" + Two(map))) << "stage " << s;
+    EXPECT_NO_THROW(Load("btl_bk" + Two(map))) << "stage " << s;
+  }
+}
+
+TEST_F(ContentPictures, KeyedPicturesHoldTheExactKeyAndNothingAlmostGreen) {
+  for (const std::string& name : Keyed()) {
+    SCOPED_TRACE(name);
+    const plat::Bitmap b = Load(name);
+    size_t key = 0, almost = 0;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) {
+        key += b.Pixel(x, y) == kKey;
+        almost += AlmostGreen(b.Pixel(x, y));
+      }
+    EXPECT_GT(key, 0u) << "no transparent background";
+    EXPECT_LT(key, size_t(b.Width()) * size_t(b.Height())) << "nothing drawn";
+    EXPECT_EQ(almost, 0u);
+  }
+  // Figures and banners stand on a clear background: their corners are the key.
+  for (const char* name : {"bd00", "bd12", "bd17", "turn"}) {
+    const plat::Bitmap b = Load(name);
+    EXPECT_EQ(b.Pixel(0, 0), kKey) << name;
+    EXPECT_EQ(b.Pixel(b.Width() - 1, 0), kKey) << name;
+  }
+}
+
+TEST_F(ContentPictures, EveryKindHasTwoSpriteFramesAndEveryCellOfTheSheetsIsDrawn) {
+  const plat::Bitmap u = Load("u");
+  for (int k = 0; k <= 17; ++k)
+    for (int f = 0; f < 2; ++f) {
+      int drawn = 0;
+      for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) drawn += u.Pixel(f * 32 + x, k * 32 + y) != kKey;
+      EXPECT_GT(drawn, 60) << "kind " << k << " frame " << f;
+    }
+  // The two frames of a kind differ (the units are animated).
+  for (int k = 0; k <= 17; ++k) {
+    bool differ = false;
+    for (int y = 0; y < 32 && !differ; ++y)
+      for (int x = 0; x < 32; ++x) differ |= u.Pixel(x, k * 32 + y) != u.Pixel(32 + x, k * 32 + y);
+    EXPECT_TRUE(differ) << "kind " << k;
+  }
+  const plat::Bitmap num = Load("num");
+  auto drawnIn = [&](int sx, int sy, int w, int h) {
+    int n = 0;
+    for (int y = sy; y < sy + h; ++y)
+      for (int x = sx; x < sx + w; ++x) n += num.Pixel(x, y) != kKey;
+    return n;
+  };
+  for (int d = 0; d < 10; ++d) EXPECT_GT(drawnIn(d * 9, 0, 9, 9), 8) << "digit " << d;
+  for (auto [x, y] : std::vector<std::pair<int, int>>{{0, 41}, {0, 9}, {32, 41}, {64, 41}, {64, 9}, {32, 9}})
+    EXPECT_GT(drawnIn(x, y, 32, 32), 30) << "tile piece at " << x << "," << y;
+}
+
+TEST_F(ContentPictures, EachSkillHasItsOwnAnimation) {
+  std::map<size_t, int> seen;
+  for (auto [id, frames] : SkillFrames()) {
+    const plat::Bitmap b = Load("ba" + Two(id));
+    size_t h = 0;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) h = h * 1099511628211u + b.Pixel(x, y);
+    auto [it, fresh] = seen.emplace(h, id);
+    EXPECT_TRUE(fresh) << "ba" << Two(id) << " is the same picture as ba" << Two(it->second);
+    // frames change over the animation
+    int changed = 0;
+    for (int f = 1; f < frames; ++f) {
+      bool d = false;
+      for (int y = 0; y < 240 && !d; y += 2)
+        for (int x = 0; x < 240; x += 2) d |= b.Pixel(x, f * 240 + y) != b.Pixel(x, (f - 1) * 240 + y);
+      changed += d;
+    }
+    EXPECT_GE(changed, frames / 2) << "ba" << Two(id);
+  }
+}
+
+// A 16-bit mono PCM wave: its samples.
+std::vector<int16_t> ReadWave(const fs::path& f, int& rate) {
+  std::ifstream in(f, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u32 = [&](size_t o) { return uint32_t(uint8_t(bytes[o])) | uint32_t(uint8_t(bytes[o + 1])) << 8 |
+                                    uint32_t(uint8_t(bytes[o + 2])) << 16 | uint32_t(uint8_t(bytes[o + 3])) << 24; };
+  auto u16 = [&](size_t o) { return uint32_t(uint8_t(bytes[o])) | uint32_t(uint8_t(bytes[o + 1])) << 8; };
+  std::vector<int16_t> out;
+  if (bytes.size() < 44 || std::string(bytes.data(), 4) != "RIFF" || std::string(bytes.data() + 8, 4) != "WAVE") return out;
+  size_t o = 12;
+  bool pcm16 = false;
+  while (o + 8 <= bytes.size()) {
+    const std::string id(bytes.data() + o, 4);
+    const uint32_t len = u32(o + 4);
+    if (id == "fmt ") {
+      pcm16 = u16(o + 8) == 1 && u16(o + 10) == 1 && u16(o + 22) == 16;
+      rate = int(u32(o + 12));
+    } else if (id == "data" && pcm16) {
+      for (size_t i = o + 8; i + 1 < o + 8 + len && i + 1 < bytes.size(); i += 2) out.push_back(int16_t(u16(i)));
+    }
+    o += 8 + len + (len & 1);
+  }
+  return out;
+}
+
+TEST(ContentSounds, ShellSoundsAreShortCleanWaves) {
+  if (!fs::exists(kGame / "snd" / "ok.wav")) GTEST_SKIP() << "the game's content is not built in " << kGame;
+  struct Case {
+    const char* file;
+    double minSeconds, maxSeconds;
+  };
+  for (const Case& c : {Case{"ok.wav", 0.10, 0.25}, Case{"cancel.wav", 0.08, 0.20}, Case{"sub.wav", 1.0, 2.5}}) {
+    SCOPED_TRACE(c.file);
+    int rate = 0;
+    const std::vector<int16_t> s = ReadWave(kGame / "snd" / c.file, rate);
+    ASSERT_FALSE(s.empty()) << "not a 16-bit mono PCM wave";
+    ASSERT_GT(rate, 8000);
+    const double seconds = double(s.size()) / rate;
+    EXPECT_GE(seconds, c.minSeconds);
+    EXPECT_LE(seconds, c.maxSeconds);
+    int peak = 0;
+    for (int16_t v : s) peak = std::max(peak, std::abs(int(v)));
+    EXPECT_GT(peak, 8000) << "too quiet";
+    EXPECT_LT(peak, 32767) << "clipped";
+    // starts and ends at rest: no click at either end
+    EXPECT_LT(std::abs(int(s.front())), 300);
+    EXPECT_LT(std::abs(int(s.back())), 300);
+    // and no jump between neighbouring samples anywhere (a click)
+    int jump = 0;
+    for (size_t i = 1; i < s.size(); ++i) jump = std::max(jump, std::abs(int(s[i]) - int(s[i - 1])));
+    EXPECT_LT(jump, 16000);
+  }
+}
+
+}  // namespace
