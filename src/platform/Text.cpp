@@ -88,8 +88,10 @@ struct KeyHash {
 class TextEngine {
  public:
   static TextEngine& Get() {
-    static TextEngine engine;
-    return engine;
+    // Never destroyed: its fonts stay open until the process ends, so no
+    // static destructor frees the table that holds them.
+    static TextEngine* engine = new TextEngine;
+    return *engine;
   }
 
   std::mutex mutex;
