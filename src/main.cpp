@@ -7,8 +7,17 @@
 
 int main() {
   if (!plat::AcquireInstanceLock("zt_kelpi")) return 1;
+  std::unique_ptr<plat::Host> host;
   try {
-    std::unique_ptr<plat::Host> host = plat::CreateSdlHost();
+    host = plat::CreateSdlHost();
+  } catch (const std::exception& e) {
+    // No window at all (no display): the game never started, so it must
+    // not end as if it had been played and closed.
+    std::fprintf(stderr, "velmora: %s\n", e.what());
+    plat::ReleaseInstanceLock();
+    return 2;
+  }
+  try {
     host->SetCaption("Velmora");
     {
       TForm1 form(*host);
@@ -25,6 +34,7 @@ int main() {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "velmora: %s\n", e.what());
   }
+  host.reset();
   plat::ReleaseInstanceLock();
   return 0;
 }

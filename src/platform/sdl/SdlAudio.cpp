@@ -2,7 +2,9 @@
 #include "platform/sdl/SdlAudio.h"
 
 #include <fluidsynth.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,9 +65,41 @@ struct SdlAudio::Play {
   int lastTick = -1;               // audio thread
 };
 
+namespace {
+
+// The sound libraries below SDL print their own complaints when there is no
+// sound card; while the device is opened those go nowhere, and the game says
+// once what happened.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, 2);
+      ::close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
+
 SdlAudio::SdlAudio(uint32_t noticeEvent) : noticeEvent_(noticeEvent) {
   QuietFluidLog();
+  std::unique_ptr<QuietStderr> quiet = std::make_unique<QuietStderr>();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    quiet.reset();
     std::fprintf(stderr, "velmora: no sound (%s)\n", SDL_GetError());
     return;
   }
@@ -79,6 +113,7 @@ SdlAudio::SdlAudio(uint32_t noticeEvent) : noticeEvent_(noticeEvent) {
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to whatever the device wants.
   dev_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  quiet.reset();
   if (dev_ == 0) {
     std::fprintf(stderr, "velmora: no sound (%s)\n", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -128,6 +163,8 @@ bool SdlAudio::EnsureSynth() {
   fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
   fluid_settings_setnum(settings_, "synth.sample-rate", double(rate_));
   fluid_settings_setstr(settings_, "player.timing-source", "sample");
+  // FluidSynth's default gain (0.2) leaves the music far below the waves.
+  fluid_settings_setnum(settings_, "synth.gain", 0.5);
   // The synth is reset when a different track starts (see MidiPlay), not at
   // every end of a file, so the last notes of a looping track keep ringing.
   fluid_settings_setint(settings_, "player.reset-synth", 0);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <map>
@@ -133,6 +134,16 @@ SdlHost::SdlHost() : screen_(kLogicalW, kLogicalH) {
   // A sound card is optional: audio is opened separately (SdlAudio).
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw Error(std::string("Cannot open a window: ") + SDL_GetError());
+  // Without a display SDL falls back to drivers that draw nowhere; a game
+  // nobody can see must not start (unless such a driver was asked for).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy") ||
+                 !std::strcmp(driver, "evdev")) &&
+      !(asked && std::strstr(asked, driver))) {
+    SDL_Quit();
+    throw Error("Cannot open a window: no display");
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   // SDL's own software renderer: one 640x480 picture at 15 frames a second
   // needs no GPU, and a software-rendered OpenGL (a machine without a GPU
