@@ -203,6 +203,22 @@ TEST_F(ContentPictures, EveryKindHasTwoSpriteFramesAndEveryCellOfTheSheetsIsDraw
     EXPECT_GT(drawnIn(x, y, 32, 32), 30) << "tile piece at " << x << "," << y;
 }
 
+TEST_F(ContentPictures, PartyFacesAreTheSameInStoryAndBattle) {
+  // The party's rows (0..7, roster order) of both sheets: the calm story face
+  // is the battle's normal face; the battle's hurt face is another picture.
+  const plat::Bitmap nf = Load("nf"), bf = Load("bf");
+  for (int r = 0; r < 8; ++r) {
+    int same = 0, hurtSame = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) {
+        same += nf.Pixel(x, r * 100 + y) == bf.Pixel(x, r * 100 + y);
+        hurtSame += bf.Pixel(x, r * 100 + y) == bf.Pixel(100 + x, r * 100 + y);
+      }
+    EXPECT_EQ(same, 100 * 100) << "row " << r;
+    EXPECT_LT(hurtSame, 100 * 100 / 2) << "row " << r;
+  }
+}
+
 TEST_F(ContentPictures, EachSkillHasItsOwnAnimation) {
   std::map<size_t, int> seen;
   for (auto [id, frames] : SkillFrames()) {

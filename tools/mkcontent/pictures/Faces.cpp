@@ -21,8 +21,8 @@ struct FaceDef {
   bool beard, moustache, female;
 };
 
-// Rows of the story sheet: 0..7 the party (roster order), 8..17 the enemy
-// kinds, then the other speakers of the story.
+// Rows of the story sheet: 0..7 the party (roster order), 8 the minister,
+// 9 the Mist King, 10..18 the enemy kinds 8..16, then the other speakers.
 const FaceDef kFaces[] = {
     {"レオン", Head::Human, Hair::Spiky, pal::Skin, pal::SkinShade, 0x8A3B22, 0x5E2614, 0x6B3A1E, 0xA3452C, 0x6E2C1C, 0x5A2A1E, false, false, false},
     {"リィナ", Head::Human, Hair::Ponytail, pal::Skin, pal::SkinShade, 0x2F6F73, 0x1F4A4E, 0x2E6E6A, 0x2E8A8A, 0x1D5C5E, 0x1F4548, false, false, true},
@@ -32,6 +32,8 @@ const FaceDef kFaces[] = {
     {"ミーナ", Head::Human, Hair::Long, pal::Skin, pal::SkinShade, 0xD8B27A, 0xA8844E, 0x3F7FB0, 0x8CC1E6, 0x5A8FB8, 0x3A5A78, false, false, true},
     {"ヴォルフ", Head::Human, Hair::SweptBack, pal::SkinTan, pal::SkinTanShade, 0xB8B8B8, 0x7E7E7E, 0x4A4A4A, 0x9E2B2B, 0x661A1D, 0x4A1E20, false, true, false},
     {"オルディス", Head::Human, Hair::Sage, pal::Skin, pal::SkinShade, 0xF4F1E8, 0xC9C2B0, 0x8A6A2A, pal::White, pal::Gold, 0x5A4A22, true, true, false},
+    {"大臣", Head::Human, Hair::Neat, 0xE6D2BC, 0xC4AA92, 0x2A2A2A, 0x141414, 0x4A2A5A, 0x4A2A5A, 0x2A1836, 0x2A2030, false, true, false},
+    {"霧の王", Head::King, Hair::Crop, 0xDCE2EA, 0x9AA8BF, 0x3A2E52, 0x241C36, pal::Sickly, 0x3A2E52, 0x241C36, 0x10141E, false, false, false},
     {"野盗", Head::Human, Hair::Bald, pal::SkinTan, pal::SkinTanShade, 0x4A3A28, 0x2E241A, 0x3A2A1A, pal::Earth, pal::EarthDark, 0x3A3026, true, false, false},
     {"傭兵", Head::HelmOpen, Hair::Crop, 0xB9B2A8, 0x8E877D, 0x3A4458, 0x242C3C, pal::Sickly, pal::Haze, pal::Slate, 0x242C3C, false, false, false},
     {"霧騎兵", Head::MistHelm, Hair::Crop, 0xB9B2A8, 0x8E877D, 0x3A4458, 0x242C3C, pal::Sickly, pal::SlateLight, pal::Slate, 0x1E2636, false, false, false},
@@ -41,12 +43,10 @@ const FaceDef kFaces[] = {
     {"影術師", Head::Hood, Hair::Crop, 0x8E877D, 0x5F5A52, 0x3A2E52, 0x241C36, pal::Sickly, 0x3A2E52, 0x241C36, 0x1E1830, false, false, false},
     {"石兵", Head::Statue, Hair::Crop, pal::Stone, pal::StoneDark, pal::Stone, pal::StoneDark, pal::Sickly, pal::Stone, pal::StoneDark, 0x2A2E36, false, false, false},
     {"霧砲", Head::Engine, Hair::Crop, pal::EarthDark, 0x3A2C1E, pal::Slate, pal::Night, pal::Sickly, pal::SlateLight, pal::Slate, 0x1A1E28, false, false, false},
-    {"霧の王", Head::King, Hair::Crop, 0xDCE2EA, 0x9AA8BF, 0x3A2E52, 0x241C36, pal::Sickly, 0x3A2E52, 0x241C36, 0x10141E, false, false, false},
     {"宿の女将", Head::Human, Hair::Bun, pal::SkinTan, pal::SkinTanShade, 0x5A3A24, 0x3A2616, 0x5A3A24, 0xC98A4A, 0x8E5A2A, 0x5A3A20, false, false, true},
     {"渡し守", Head::Human, Hair::Bald, pal::SkinTan, pal::SkinTanShade, 0xD8D4CC, 0xA8A49C, 0x4A3A28, pal::River, pal::RiverDark, 0x2A4434, true, true, false},
     {"砦の隊長", Head::HelmOpen, Hair::Crop, pal::Skin, pal::SkinShade, 0x3A2A1A, 0x241A10, 0x3A4A5A, 0x8A6A44, 0x5E4630, 0x3E3020, false, true, false},
     {"国王", Head::Crown, Hair::Neat, pal::Skin, pal::SkinShade, 0xC9C2B0, 0x8E877D, 0x3A4A6A, 0x3A4A8A, 0x242E5A, 0x2A2A50, true, true, false},
-    {"大臣", Head::Human, Hair::Neat, 0xE6D2BC, 0xC4AA92, 0x2A2A2A, 0x141414, 0x4A2A5A, 0x4A2A5A, 0x2A1836, 0x2A2030, false, true, false},
     {"伝令", Head::HelmOpen, Hair::Crop, pal::Skin, pal::SkinShade, 0x6A4E32, 0x4A3620, 0x3A4A5A, pal::Amber, pal::AmberDark, 0x4A3A1A, false, false, false},
 };
 constexpr int kRows = int(sizeof kFaces / sizeof kFaces[0]);
@@ -384,6 +384,7 @@ void KingFace(Painter& p, const FaceDef& f, Expr e) {
 }  // namespace
 
 int FaceRowCount() { return kRows; }
+int FaceOfKind(int kind) { return kind < 8 ? kind : kind == 17 ? 9 : kind + 2; }
 const char* FaceRowName(int who) { return kFaces[who].name; }
 TColor FaceBackdrop(int who) { return kFaces[who].backdrop; }
 
@@ -439,8 +440,8 @@ void BuildFaces(Out& out, int& faceRows) {
   out.Save("nf", nf, false);
   Bitmap bf(200, 1800);
   for (int k = 0; k < 18; ++k) {
-    FaceCell(bf, 0, k * 100, k, Expr::Calm);
-    FaceCell(bf, 100, k * 100, k, Expr::Hurt);
+    FaceCell(bf, 0, k * 100, FaceOfKind(k), Expr::Calm);
+    FaceCell(bf, 100, k * 100, FaceOfKind(k), Expr::Hurt);
   }
   out.Save("bf", bf, false);
 }

@@ -69,7 +69,7 @@ void BuildFigures(Out& out) {
     p.ox = (240 - 100 * p.scale) / 2 - (big ? 0 : 6);
     p.oy = big ? 20 : 44;
     PaintGear(p, kGear[k], k >= 8);
-    PaintFace(p, k, Expr::Resolve);
+    PaintFace(p, FaceOfKind(k), Expr::Resolve);
     p.ResolveHard(b, 0, 0);
     OutlineKeyed(b, 0, 0, 240, 240, pal::NightDeep);
     OutlineKeyed(b, 0, 0, 240, 240, pal::Night);

@@ -252,8 +252,9 @@ void BuildChapterCards(Out& out) {
     }
   for (int y = 380; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
-      const double w = Noise(x / 30.0, y / 3.0, 63);
-      card.Row(y)[x] = Mix(card.Row(y)[x], w > 0.75 ? pal::Amber : pal::WaterAbyss, w > 0.75 ? 0.3 : 0.5);
+      const double w = Noise(x / 40.0, y / 2.0, 63), t = (y - 380) / 100.0;
+      card.Row(y)[x] = Mix(card.Row(y)[x], pal::WaterAbyss, 0.2 + 0.4 * t);
+      if (w > 0.8 && std::abs(x - 470) < 60 + 200 * t) card.Row(y)[x] = Mix(card.Row(y)[x], pal::Amber, 0.25 * (1 - t));
     }
   // gold rules above and below the title area (0,120)-(380,205)
   FillBox(card, 30, 110, 400, 112, pal::AmberDark);
@@ -278,12 +279,17 @@ void BuildTitle(Out& out) {
   RenderScene(b, "fort_dusk");
   // night falls from the top; the lanterns are the last light
   for (int y = 0; y < 480; ++y) Darken(b, 0, y, 640, y + 1, 0.55 * (1 - y / 480.0) + 0.2);
-  // a calm dark field behind the menu (x 297..348, y 240..383)
-  for (int y = 222; y < 402; ++y)
-    for (int x = 240; x < 400; ++x) {
-      const double dx = (x - 320) / 80.0, dy = (y - 312) / 90.0, d = dx * dx + dy * dy;
-      if (d < 1) b.Row(y)[x] = Mix(b.Row(y)[x], pal::NightDeep, 0.75 * (1 - d * d));
+  // a hanging banner behind the menu (items at x 297..348, y 240..383)
+  for (int y = 224; y < 414; ++y)
+    for (int x = 262; x < 378; ++x) {
+      const int fromBottom = 414 - y, fromEdge = std::min(x - 262, 377 - x);
+      if (fromBottom < 20 && fromEdge < 20 - fromBottom) continue;  // the pointed foot
+      const bool edge = fromEdge < 3 || y < 227;
+      b.Row(y)[x] = edge ? (fromEdge == 1 || y == 225 ? pal::Gold : pal::AmberDark)
+                         : Mix(b.Row(y)[x], Mix(pal::Slate, pal::NightDeep, (y - 224) / 190.0), 0.85);
     }
+  FillBox(b, 254, 218, 386, 224, pal::EarthDark);  // the pole
+  FillBox(b, 254, 218, 386, 219, pal::EarthLight);
   TextEdged(b, (640 - TextW("ヴェルモラ", 44)) / 2, 60, "ヴェルモラ", 44, pal::Gold, pal::NightDeep);
   const std::string sub = "― 灯守の剣 ―";
   TextEdged(b, (640 - TextW(sub, 16)) / 2, 130, sub, 16, pal::Parchment, pal::NightDeep);
@@ -324,10 +330,13 @@ void BuildBattleStart(Out& out) {
   // two crossed swords
   Painter p(640, 480, 3);
   for (int s = -1; s <= 1; s += 2) {
-    p.Line(320 - s * 120, 120, 320 + s * 110, 360, 10, Paint::Lit(pal::White, pal::Stone, 200, 120, 440, 360));
-    p.Line(320 - s * 120 + s * 30, 360 - 30, 320 - s * 120 - s * 0 + s * 56, 360 - 64 + 36 - 30, 6, pal::Ink);
-    p.Line(320 + s * 110 - s * 26, 360 - 44, 320 + s * 110 + s * 20, 360 - 20, 7, pal::AmberDark);
-    p.Ellipse(320 + s * 110 + s * 12, 360 - 4, 7, 7, pal::Gold);
+    const double x0 = 320 - s * 150, y0 = 110, x1 = 320 + s * 110, y1 = 330;  // tip to guard
+    const double dx = (x1 - x0) / 280.0 * 1.0, dy = (y1 - y0) / 280.0;
+    p.Line(x0, y0, x1, y1, 11, pal::StoneDark);
+    p.Line(x0, y0, x1, y1, 8, Paint::Lit(pal::White, pal::Stone, 200, 110, 440, 330));
+    p.Line(x1 - dy * 30, y1 + dx * 30, x1 + dy * 30, y1 - dx * 30, 8, pal::AmberDark);  // the guard across the blade
+    p.Line(x1, y1, x1 + dx * 50, y1 + dy * 50, 8, pal::Ink);                          // the grip
+    p.Ellipse(x1 + dx * 56, y1 + dy * 56, 8, 8, pal::Gold);                            // the pommel
   }
   p.ResolveOver(b, 0, 0);
   TextEdged(b, (640 - TextW("出陣", 48)) / 2, 190, "出陣", 48, pal::Blood, pal::Parchment);

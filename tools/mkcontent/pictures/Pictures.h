@@ -76,6 +76,7 @@ enum class Expr { Calm, Smile, Resolve, Sorrow, Hurt };
 void PaintFace(Painter& p, int who, Expr e);
 TColor FaceBackdrop(int who);
 int FaceRowCount();
+int FaceOfKind(int kind);  // the face row of a unit kind
 const char* FaceRowName(int who);
 
 // Renders a story/battle place by name at any size.

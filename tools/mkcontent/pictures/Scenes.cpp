@@ -81,13 +81,22 @@ void Ridge(Env& e, double base, double amp, double freq, TColor top, TColor bott
   for (int x = 0; x < e.W(); ++x) {
     const double dx = e.Dx(x);
     double n = Fbm(dx / freq, 0.5, e.seed + salt, 5);
-    if (sharp > 1) n = 1 - std::fabs(n - 0.5) * 2 * 0.7;
+    if (sharp > 1) {  // peaks: stretch the contrast and sharpen the crests
+      const double q = std::clamp((n - 0.3) / 0.45, 0.0, 1.0);
+      n = 0.15 + 0.85 * std::pow(q, 1.6) + 0.08 * (1 - std::fabs(Noise(dx / 9.0, 1.5, e.seed + salt + 2) - 0.5) * 2);
+    }
     const double ry = base - amp * n;
     for (int y = std::max(0, e.Py(ry)); y < e.H(); ++y) {
       const double t = std::clamp((e.Dy(y) - ry) / std::max(20.0, 352 - ry), 0.0, 1.0);
       e.b.Row(y)[x] = Mix(top, bottom, t);
-      if (snow > 0 && e.Dy(y) - ry < snow * (0.6 + 0.4 * Noise(dx / 9, 0, e.seed + salt + 1)) && ry < base - amp * 0.35)
-        e.b.Row(y)[x] = Mix(pal::White, pal::Mist, (e.Dy(y) - ry) / snow);
+      // snow above the snow line, ragged by noise, shaded on the right-hand slopes
+      if (snow > 0) {
+        const double line = snow + 14 * (Noise(dx / 14, e.Dy(y) / 14, e.seed + salt + 1) - 0.5);
+        if (e.Dy(y) < line) {
+          const double slope = Fbm((dx + 3) / freq, 0.5, e.seed + salt, 5) - n;
+          e.b.Row(y)[x] = Mix(slope > 0 ? pal::White : pal::Mist, pal::HazeLight, std::clamp((e.Dy(y) - ry) / 60, 0.0, 0.5));
+        }
+      }
     }
   }
 }
@@ -464,8 +473,8 @@ const std::map<std::string, Recipe>& Recipes() {
        }},
       {"mountain_pass", [](Env& e) {
          Sky(e, 0x6F7F99, 0xDCE2EA, 200, false);
-         Ridge(e, 160, 120, 110, pal::Haze, pal::Slate, 23, 2, 30);
-         Ridge(e, 230, 90, 90, pal::Stone, pal::StoneDark, 24, 2, 14);
+         Ridge(e, 160, 120, 110, pal::Haze, pal::Slate, 23, 2, 96);
+         Ridge(e, 230, 90, 90, pal::Stone, pal::StoneDark, 24, 2, 168);
          Ridge(e, 300, 50, 70, pal::StoneDark, pal::Slate, 25);
          e.p.Poly({{200, 352}, {440, 352}, {340, 250}, {310, 250}}, Paint::Linear(pal::EarthLight, pal::Earth, 0, 250, 0, 352));
          e.Flush();
