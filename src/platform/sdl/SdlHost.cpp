@@ -6,12 +6,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <exception>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/Dispatch.h"
@@ -193,12 +195,16 @@ SdlHost::~SdlHost() {
 
 void SdlHost::SleepUntil(uint32_t deadline) {
   // SDL_Delay oversleeps a little: sleep to within a millisecond, then
-  // watch the clock for the rest.
+  // look at the clock in short naps for the rest (a spin would burn the
+  // last millisecond of every frame).
   for (;;) {
     const uint32_t now = SDL_GetTicks();
     if (Reached(now, deadline)) return;
     const uint32_t left = deadline - now;
-    if (left > 1) SDL_Delay(left - 1);
+    if (left > 1)
+      SDL_Delay(left - 1);
+    else
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
 }
 
