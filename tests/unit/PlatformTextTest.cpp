@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -133,16 +134,26 @@ TEST(Text, ColourIsAppliedPerDraw) {
   EXPECT_TRUE(red && blue);
 }
 
-TEST(Text, CachedLineCostsWellUnderAMillisecond) {
+TEST(Text, CachedLinesCostLittleNextToNewOnes) {
   Bitmap b = Canvas(14);
   b.Canvas.Brush = plat::BrushStyle::Clear;
-  const std::string line = plat::ToSjis("これは三十文字の行です。あいうえおかきくけこさしすせそたちつ");
-  b.TextOut(0, 0, line);
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < 200; ++i) b.TextOut(0, 100, line);
-  const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / 200;
-  // generous bound for slow or sanitised builds; typically about 12 us
-  EXPECT_LT(us, 500.0);
+  b.TextOut(0, 0, "warm");  // the font is open
+  std::vector<std::string> lines;
+  for (int i = 0; i < 50; ++i)
+    lines.push_back(plat::ToSjis("これは三十文字ほどの行です。あいうえおかきくけこ") + std::to_string(1000 + i));
+  using Clock = std::chrono::steady_clock;
+  const auto t0 = Clock::now();
+  for (const auto& l : lines) b.TextOut(0, 100, l);  // rendered and cached
+  const auto t1 = Clock::now();
+  for (const auto& l : lines) b.TextOut(0, 100, l);  // from the cache
+  const auto t2 = Clock::now();
+  const double cold = std::chrono::duration<double, std::micro>(t1 - t0).count() / 50;
+  const double cached = std::chrono::duration<double, std::micro>(t2 - t1).count() / 50;
+  // typically about 85 us against 15 us in a release build
+  EXPECT_LT(cached, cold / 2) << "cold " << cold << " us, cached " << cached << " us";
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  EXPECT_LT(cached, 500.0);  // a page of text stays well under a frame's budget
+#endif
 }
 
 TEST(Encoding, ShiftJisRoundTripAndSubstitution) {
