@@ -37,7 +37,8 @@ TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
   bot.OnSaveScreen = [&] { lastSaveStage = form->GameState == 50 ? form->StageNo : -1; };
   const bool done = bot.PlayToEnd(8u * 3600u * 1000u);
   for (const auto& b : bot.Battles)
-    std::printf("battle %2d: %2d turns, %d of %d party units left\n", b.stage, b.turns, b.partyLeft, b.partyStart);
+    std::printf("battle %2d: %2d turns, %d of %d party units left (levels at the start: %s)\n", b.stage, b.turns,
+                b.partyLeft, b.partyStart, b.levels.c_str());
   std::printf("%d pages clicked, %.1f min of game time, %.1f s of wall time\n", bot.Pages, host.Now() / 60000.0,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   ASSERT_TRUE(done) << bot.Failure;

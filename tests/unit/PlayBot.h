@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,6 +26,7 @@ class PlayBot {
     int turns = 0;
     int partyLeft = 0;
     int partyStart = 0;
+    std::string levels;  // the party's levels when the battle began
   };
 
   PlayBot(plat::HeadlessHost& host, TForm1& form) : host_(host), f_(form) {}
@@ -91,9 +94,19 @@ class PlayBot {
       if (!broken.empty()) Fail("battle " + std::to_string(f_.StageNo) + ": " + broken);
       if (!inBattle_) {
         inBattle_ = true;
-        Battles.push_back({f_.StageNo, 0, 0, f_.PlayerAlive});
+        idleTurns_ = 0;
+        std::string levels;
+        for (int i = 0; i < f_.UnitCount; ++i)
+          if (f_.Units[i].Alive && f_.Units[i].Kind < 8)
+            levels += (levels.empty() ? "" : " ") + std::to_string(f_.Units[i].Level);
+        Battles.push_back({f_.StageNo, 0, 0, f_.PlayerAlive, levels});
       }
-      if (s == 31 && lastState_ != 31) ++Battles.back().turns;
+      if (s == 31 && lastState_ != 31) {
+        ++Battles.back().turns;
+        idleTurns_ = attackedThisTurn_ ? 0 : idleTurns_ + 1;
+        attackedThisTurn_ = false;
+      }
+      if (s == 10) attackedThisTurn_ = true;
       Battles.back().partyLeft = f_.PlayerAlive;
     } else if (inBattle_ && s != 99) {
       inBattle_ = false;
@@ -132,12 +145,16 @@ class PlayBot {
     }
     switch (s) {
       case 2:
-        if (started_) {
-          Fail("back at the title");
-          return;
+        if (!started_) {
+          started_ = true;
+          ClickAfterHover(320, 250);  // "開始"
         }
-        started_ = true;
-        ClickAfterHover(320, 250);  // "開始"
+        // The title's own handlers keep state 2 while their sound and fade run.
+        if (!host_.RunUntil([this] { return f_.GameState != 2; }, 5000)) {
+          std::string why = "back at the title";
+          if (!host_.MessageBoxes.empty()) why += ": " + host_.MessageBoxes.back();
+          Fail(why);
+        }
         return;
       case 4:
         ++Pages;
@@ -311,45 +328,108 @@ class PlayBot {
         plan_ = Plan{};
         plan_.unit = i;
         ClickAfterHover(TileCentre(u.X), TileCentre(u.Y));
+        if (log_ && f_.GameState == 5)
+          std::fprintf(stderr, "stage %d: unit %d at (%d,%d) not taken (current %d, tile %d,%d)\n", f_.StageNo, i, u.X,
+                       u.Y, f_.CurrentUnit, f_.CursorTileX, f_.CursorTileY);
         return;
       }
     }
     RightClick();  // everyone has acted: the battle menu
   }
 
+  // Damage the enemies could deal to unit u on each tile in their next
+  // phase: each enemy's movement (cheapest costs within its Move, not
+  // through party units) widened by its skill's reach.
+  std::vector<int> Threat(int u) const {
+    std::vector<int> threat(GridCells, 0);
+    for (int e = 0; e < f_.UnitCount; ++e) {
+      const PDATA& en = f_.Units[e];
+      if (!en.Alive || en.Kind < 8) continue;
+      const ADATA& sk = f_.Skills[en.Skill[0]];
+      std::vector<int> cost(GridCells, INT_MAX);
+      std::vector<int> open = {Cell(en.X, en.Y)};
+      cost[size_t(Cell(en.X, en.Y))] = 0;
+      while (!open.empty()) {  // small map: a simple relaxation loop is enough
+        std::vector<int> next;
+        for (int c : open) {
+          const int cx = c / MapH, cy = c % MapH;
+          const int nx[4] = {cx - 1, cx, cx + 1, cx}, ny[4] = {cy, cy - 1, cy, cy + 1};
+          for (int k = 0; k < 4; ++k) {
+            if (!OnMap(nx[k], ny[k])) continue;
+            const int n = Cell(nx[k], ny[k]);
+            const int kind = f_.KindGrid[n];
+            if (kind != Nothing && kind < 8) continue;
+            const int nc = cost[size_t(c)] + f_.TerrainGrid[n];
+            if (nc > en.Move || nc >= cost[size_t(n)]) continue;
+            cost[size_t(n)] = nc;
+            next.push_back(n);
+          }
+        }
+        open.swap(next);
+      }
+      std::vector<char> hit(GridCells, 0);
+      const int R = sk.Reach == 2 ? sk.Range : (sk.Reach == 0 ? sk.Range : 0);
+      for (int c = 0; c < GridCells; ++c) {
+        if (cost[size_t(c)] == INT_MAX) continue;
+        if (sk.Reach == 2 && c != Cell(en.X, en.Y)) continue;  // a burst is used where it stands
+        const auto d = Steps(c / MapH, c % MapH);
+        for (int t = 0; t < GridCells; ++t)
+          if (d[size_t(t)] >= 1 && d[size_t(t)] <= R) hit[size_t(t)] = 1;
+      }
+      const double dmg = double(en.Attack) * sk.Power - double(f_.Units[u].Defence);
+      for (int t = 0; t < GridCells; ++t)
+        if (hit[size_t(t)]) threat[size_t(t)] += std::clamp(int(dmg), 1, 999);
+    }
+    return threat;
+  }
+
   void PickDestination() {
     const int u = f_.CurrentUnit;
     const PDATA& me = f_.Units[u];
-    int bestScore = -1, bx = me.X, by = me.Y;
     plan_ = Plan{};
     plan_.unit = u;
-    // Where the enemies are, as step distances from each of them.
+    plan_.x = me.X, plan_.y = me.Y;
     std::vector<std::vector<int>> fromEnemy;
     for (int i = 0; i < f_.UnitCount; ++i)
       if (f_.Units[i].Alive && f_.Units[i].Kind >= 8) fromEnemy.push_back(Steps(f_.Units[i].X, f_.Units[i].Y));
+    // When the enemies will not come, stop waiting for them.
+    const bool bold = idleTurns_ >= 2;
+    std::vector<int> threat = Threat(u);
+    if (bold) std::fill(threat.begin(), threat.end(), 0);
     const bool canFight = HasAnySkill(u);
-    int bestApproach = INT_MAX, bestSafety = -1;
+    // An attack is worth its damage less the danger of where it is made from;
+    // without an attack, the safest tile wins, then the one nearest the enemy
+    // (or, for a unit that cannot fight, the farthest).
+    double bestAttack = 0;
+    long bestMove = LONG_MIN;
+    int mx = me.X, my = me.Y;
     for (int c = 0; c < GridCells; ++c) {
       if (f_.ReachGrid[c] != 1) continue;
       const int x = c / MapH, y = c % MapH;
-      int nearest = INT_MAX;
-      for (const auto& d : fromEnemy) nearest = std::min(nearest, d[size_t(c)]);
-      if (!canFight) {
-        if (nearest > bestSafety) bestSafety = nearest, bx = x, by = y;
-        continue;
-      }
-      for (int s = 0; s < me.SkillCount && s < 4; ++s) {
-        if (!Affordable(u, s)) continue;
-        int tx = 0, ty = 0;
-        const int v = ScoreSkill(u, s, x, y, tx, ty);
-        if (v > bestScore) {
-          bestScore = v;
-          plan_.x = x, plan_.y = y, plan_.skillSlot = v > 0 ? s : -1, plan_.tx = tx, plan_.ty = ty;
+      int nearest = 999;
+      for (const auto& d : fromEnemy) nearest = std::min(nearest, d[size_t(c)] == INT_MAX ? 999 : d[size_t(c)]);
+      const int danger = threat[size_t(c)];
+      const bool deadly = danger >= me.Hp;
+      if (canFight)
+        for (int s = 0; s < me.SkillCount && s < 4; ++s) {
+          if (!Affordable(u, s)) continue;
+          int tx = 0, ty = 0;
+          const int v = ScoreSkill(u, s, x, y, tx, ty);
+          if (v <= 0) continue;
+          const double worth = v - danger - (deadly ? 80 : 0);
+          if (worth > bestAttack) {
+            bestAttack = worth;
+            plan_.x = x, plan_.y = y, plan_.skillSlot = s, plan_.tx = tx, plan_.ty = ty;
+          }
         }
-      }
-      if (bestScore <= 0 && nearest < bestApproach) bestApproach = nearest, bx = x, by = y;
+      const long moveScore = -long(danger) * 1000 + (canFight ? -nearest : nearest);
+      if (moveScore > bestMove) bestMove = moveScore, mx = x, my = y;
     }
-    if (bestScore <= 0) plan_.x = bx, plan_.y = by, plan_.skillSlot = -1;
+    if (plan_.skillSlot < 0) plan_.x = mx, plan_.y = my;
+    if (log_)
+      std::fprintf(stderr, "stage %d unit %d (%s hp %d sp %d) (%d,%d) -> (%d,%d) slot %d target (%d,%d) worth %.0f\n",
+                   f_.StageNo, u, plat::FromSjis(me.Name).c_str(), me.Hp, me.Sp, me.X, me.Y, plan_.x, plan_.y,
+                   plan_.skillSlot, plan_.tx, plan_.ty, bestAttack);
     host_.MoveMouse(TileCentre(plan_.x), TileCentre(plan_.y));
     Settle();
     host_.Click(TileCentre(plan_.x), TileCentre(plan_.y));
@@ -388,4 +468,7 @@ class PlayBot {
   int lastActState_ = 0;
   int stuck_ = 0;
   int targetTries_ = 0;
+  int idleTurns_ = 0;
+  bool attackedThisTurn_ = false;
+  bool log_ = std::getenv("VELMORA_BOT_LOG") != nullptr;
 };
