@@ -115,6 +115,7 @@ class SdlHost final : public Host {
 
   Dispatch dispatch_{*this};
   bool shown_ = false;
+  bool placedUnframed_ = false;  // placed before the frame's size was known
 
   // mouse, in logical client coordinates
   int mouseX_ = -1, mouseY_ = -1;
@@ -324,6 +325,20 @@ void SdlHost::ShowIfHidden() {
   if (shown_) return;
   shown_ = true;
   SDL_ShowWindow(window_);
+  // The window manager's frame is known only once the window is mapped, so
+  // an arrangement made before (the centring at start-up) counted a window
+  // without one. Move it by half the frame: the outer window is then
+  // centred as the arrangement meant.
+  if (placedUnframed_ && !fullScreen_ && !borderless_) {
+    int l, t, r, b;
+    Borders(l, t, r, b);
+    if (l + r + t + b > 0) {
+      int x, y;
+      SDL_GetWindowPosition(window_, &x, &y);
+      SDL_SetWindowPosition(window_, x - (l + r) / 2 + l, y - (t + b) / 2 + t);
+    }
+  }
+  placedUnframed_ = false;
   UpdateMouseFromWindow();
 }
 
@@ -481,6 +496,7 @@ void SdlHost::SetWindowPos(int left, int top) {
   SDL_GetDisplayBounds(DisplayIndex(), &bounds);
   // SDL places the client area; the game places the outer frame.
   SDL_SetWindowPosition(window_, bounds.x + left + l, bounds.y + top + t);
+  placedUnframed_ = !shown_ && !borderless_;
 }
 
 void SdlHost::SetWindowSize(int w, int h) {
