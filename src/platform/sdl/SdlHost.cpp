@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -315,8 +316,8 @@ void SdlHost::UpdateMouseFromWindow() {
   SDL_GetMouseState(&wx, &wy);  // window pixels: convert to the logical picture
   float lx = 0, ly = 0;
   SDL_RenderWindowToLogical(renderer_, wx, wy, &lx, &ly);
-  mouseX_ = int(lx);
-  mouseY_ = int(ly);
+  mouseX_ = int(std::floor(lx));  // a bar left of or above the picture is negative
+  mouseY_ = int(std::floor(ly));
 }
 
 // ---------------------------------------------------------------- screen
