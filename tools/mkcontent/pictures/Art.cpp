@@ -42,11 +42,11 @@ TColor Shade(TColor c, double f) {
   return Mix(c, 0xFFFFFF, f - 1);
 }
 
-bool NearKey(TColor c) { return G(c) >= 200 && R(c) <= 90 && B(c) <= 90 && G(c) - std::max(R(c), B(c)) >= 130; }
+bool NearKey(TColor c) { return c != kKey && G(c) >= 200 && R(c) <= 90 && B(c) <= 90; }
 
 TColor SafeForKey(TColor c) {
-  if (!NearKey(c)) return c;
-  return Rgb(std::max(R(c), 110), G(c) - 40, std::max(B(c), 100));
+  if (c != kKey && !NearKey(c)) return c;
+  return Rgb(std::max(R(c), 110), std::min(G(c), 190), std::max(B(c), 100));
 }
 
 uint32_t Hash(int x, int y, uint32_t seed) {

@@ -286,6 +286,10 @@ void MistSoldier(Painter& p, const FaceDef& f, Expr e, bool hood) {
     p.Rect(28, 60, 72, 84, Shade(f.hair2, 0.8));  // face cloth: they do not speak
     Eyes(p, f, e, 53, true);
   } else {
+    if (f.cloth1 == pal::SlateLight) {  // the riders wear a grey horsehair crest that falls behind
+      for (int i = 0; i < 4; ++i)
+        p.Arc(56 + i * 3, 44 + i * 2, 34 - i * 2, 5, -1.75, 0.35 - i * 0.05, i % 2 ? pal::Haze : pal::HazeLight);
+    }
     Helmet(p, f, true);
     p.Rect(27, 44, 73, 50, pal::NightDeep);  // visor slit
     Eyes(p, f, e, 47, true);
