@@ -59,10 +59,14 @@ void Sparks(Fx& f, double start, int n, double cx = 120, double cy = 120, double
 
 void Arrow(Painter& p, double x, double y, double ang, double len, TColor shaft, TColor head) {
   const double dx = std::cos(ang), dy = std::sin(ang);
+  p.Line(x - dx * len, y - dy * len, x, y, 5, pal::Night);
   p.Line(x - dx * len, y - dy * len, x, y, 3, shaft);
-  p.Poly({{x + dx * 10, y + dy * 10}, {x - dy * 5, y + dx * 5}, {x + dy * 5, y - dx * 5}}, head);
-  p.Line(x - dx * len, y - dy * len, x - dx * (len - 8) - dy * 5, y - dy * (len - 8) + dx * 5, 2, head);
-  p.Line(x - dx * len, y - dy * len, x - dx * (len - 8) + dy * 5, y - dy * (len - 8) - dx * 5, 2, head);
+  p.Poly({{x + dx * 18, y + dy * 18}, {x - dy * 9, y + dx * 9}, {x + dy * 9, y - dx * 9}}, head);
+  for (int k = 0; k < 3; ++k) {
+    const double o = len - k * 6;
+    p.Line(x - dx * o, y - dy * o, x - dx * (o - 12) - dy * 8, y - dy * (o - 12) + dx * 8, 3, head);
+    p.Line(x - dx * o, y - dy * o, x - dx * (o - 12) + dy * 8, y - dy * (o - 12) - dx * 8, 3, head);
+  }
 }
 
 using Style = std::function<void(Fx&)>;
@@ -112,12 +116,12 @@ const std::map<std::string, Style>& Styles() {
          const double u = Seg(f.t, 0, 0.35), back = Seg(f.t, 0.5, 0.8);
          const double tip = -40 + 170 * u - 120 * back;
          if (f.t < 0.8) {
-           f.p.Line(tip - 200, 126, tip - 20, 126, 7, Shade(f.c1, 0.6));
-           f.p.Poly({{tip + 10, 124}, {tip - 24, 110}, {tip - 24, 140}}, Paint::Lit(f.c2, f.c1, tip - 24, 110, tip + 10, 140));
+           f.p.Line(tip - 220, 126, tip - 30, 126, 12, Shade(f.c1, 0.6));
+           f.p.Poly({{tip + 20, 125}, {tip - 40, 100}, {tip - 30, 125}, {tip - 40, 150}}, Paint::Lit(f.c2, f.c1, tip - 40, 100, tip + 20, 150));
            for (int i = 0; i < 3; ++i) f.p.Line(tip - 60 - i * 30, 100 + i * 22, tip - 130 - i * 30, 100 + i * 22, 2, f.c2);
          }
-         Impact(f, 0.3, 130, 124, 45);
-         Sparks(f, 0.35, 8);
+         Impact(f, 0.3, 130, 124, 60);
+         Sparks(f, 0.35, 12);
        }},
       {"charge", [](Fx& f) {
          Rng r(f.seed);
@@ -189,8 +193,8 @@ const std::map<std::string, Style>& Styles() {
        }},
       {"arrow", [](Fx& f) {
          const double u = Seg(f.t, 0, 0.4);
-         Arrow(f.p, -20 + 140 * u, 80 + 40 * u, 0.28, 70, pal::EarthLight, f.c1);
-         Impact(f, 0.4, 122, 120, 34);
+         Arrow(f.p, -20 + 140 * u, 80 + 40 * u, 0.28, 110, pal::EarthLight, f.c1);
+         Impact(f, 0.4, 122, 120, 48);
          Sparks(f, 0.42, 8, 120, 120, 70);
        }},
       {"volley", [](Fx& f) {
