@@ -89,7 +89,7 @@ start_game() {
     ./velmora >>"$WORK/game.out" 2>>"$WORK/game.err" &
     pid=$!
     echo "$pid" >"$WORK/started"
-    wait "$pid" && rc=0 || rc=$?
+    { wait "$pid"; } 2>/dev/null && rc=0 || rc=$?
     echo "$rc" >"$WORK/exit.$pid"
   ) &
   local i
