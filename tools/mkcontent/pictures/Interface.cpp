@@ -2,6 +2,7 @@
 // tile marks, turn banners, the battle-scene frame, chapter cards, the
 // title, settings, save and load screens, battle start, victory and defeat.
 // Menus and banners: parchment and lantern gold on night blue.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -303,7 +304,7 @@ void BuildQuestion(Out& out, const std::string& name, const std::string& questio
   Darken(b, 0, 0, 640, 480, 0.55);
   // the left column: question, then the answers the game draws at y 200
   for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 340; ++x) b.Row(y)[x] = Mix(b.Row(y)[x], pal::NightDeep, 0.75 * (1 - x / 340.0) + 0.15);
+    for (int x = 0; x < 640; ++x) b.Row(y)[x] = Mix(b.Row(y)[x], pal::NightDeep, 0.15 + 0.75 * std::max(0.0, 1 - x / 340.0));
   TextEdged(b, 20, 140, question, 20, pal::Gold, pal::NightDeep);
   Text(b, 20, 250, note, 12, pal::HazeLight);
   FillBox(b, 20, 178, 300, 179, pal::AmberDark);
