@@ -361,8 +361,7 @@ struct EffectLine {
 
 }  // namespace
 
-void BuildEffects(Out& out, const ArtSources& src) {
-  (void)src;
+void BuildEffects(Out& out) {
   std::vector<EffectLine> lines;
   std::ifstream in(out.content + "/art/effects.txt");
   if (!in) throw std::runtime_error("cannot open art/effects.txt");

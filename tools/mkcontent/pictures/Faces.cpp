@@ -389,7 +389,6 @@ void KingFace(Painter& p, const FaceDef& f, Expr e) {
 
 int FaceRowCount() { return kRows; }
 int FaceOfKind(int kind) { return kind < 8 ? kind : kind == 17 ? 9 : kind + 2; }
-const char* FaceRowName(int who) { return kFaces[who].name; }
 TColor FaceBackdrop(int who) { return kFaces[who].backdrop; }
 
 void PaintFace(Painter& p, int who, Expr e) {

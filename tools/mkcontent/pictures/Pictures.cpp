@@ -214,7 +214,7 @@ void BuildPictures(const Paths& p) {
   run([&] { BuildFaces(out, faceRows); });
   run([&] { BuildInterface(out); });
   run([&] { BuildFigures(out); });
-  run([&] { BuildEffects(out, src); });
+  run([&] { BuildEffects(out); });
   BuildScenes(out, src);  // fills src.sceneNames
   std::string firstError;
   for (auto& j : jobs) {

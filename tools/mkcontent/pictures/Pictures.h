@@ -47,7 +47,6 @@ class Out {
 };
 
 // Story places (backgrounds) and battle maps, read from content/art.
-struct Scene;  // a background recipe
 struct ArtSources {
   std::vector<std::string> sceneNames;  // index + 1 = background number
   struct MapTheme {
@@ -68,7 +67,7 @@ void BuildFaces(Out& out, int& faceRows);                // nf, bf
 void BuildScenes(Out& out, ArtSources& src);             // vl_bkNN, btl_bkNN, title, screens
 void BuildInterface(Out& out);                           // wk, select, num, turn, btl_waku, sub_NN, ...
 void BuildFigures(Out& out);                             // bdNN
-void BuildEffects(Out& out, const ArtSources& src);      // baNN
+void BuildEffects(Out& out);                              // baNN
 
 // Shared by faces and figures: draws character `who` (a face row) with an
 // expression into a painter whose box is (0,0)-(100,100) after its transform.
@@ -77,7 +76,6 @@ void PaintFace(Painter& p, int who, Expr e);
 TColor FaceBackdrop(int who);
 int FaceRowCount();
 int FaceOfKind(int kind);  // the face row of a unit kind
-const char* FaceRowName(int who);
 
 // Renders a story/battle place by name at any size.
 void RenderScene(Bitmap& b, const std::string& name);

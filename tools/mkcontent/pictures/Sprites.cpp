@@ -89,16 +89,15 @@ void BuildSprites(Out& out) {
           auto c = it->second.colours.find(ch);
           if (c == it->second.colours.end())
             throw std::runtime_error("sprites.txt: kind " + std::to_string(k) + " has no colour for '" + ch + "'");
-          // frame 1 lifts the upper body (rows above the legs) by one pixel
+          // frame 1 lowers the upper body (rows above the legs) by one pixel: breathing
           const int lift = (f == 1 && ty < 10) ? 1 : 0;
           for (int j = 0; j < 2; ++j)
             for (int i = 0; i < 2; ++i) {
-              const int py = oy + ty * 2 + j + lift - (f == 1 ? 0 : 0);
+              const int py = oy + ty * 2 + j + lift;
               if (py < oy || py >= oy + 32) continue;
               b.Row(py)[ox + tx * 2 + i] = c->second;
             }
         }
-      // light from the top left: the upper-left pixel of each lit block shines a little
       OutlineKeyed(b, ox, oy, ox + 32, oy + 32, pal::Night);
     }
   }
