@@ -46,7 +46,10 @@ void TForm1::HandlerAbandoned(bool outermost) {
   // The host has shown the error. A story scene or a battle set-up, victory
   // or defeat that died half-way would leave the game with no screen that
   // answers the mouse: go back to the title instead.
-  if (!outermost || (GameState != 4 && GameState != 99)) return;
+  // The enemy phase runs from the frame loop: left as it is, the failed
+  // step would be tried again on every frame, one message box after another.
+  const bool enemyPhase = GameState == 31 || (GameState >= 13 && GameState <= 15);
+  if (!outermost || (GameState != 4 && GameState != 99 && !enemyPhase)) return;
   StopMusic();
   WaitingForClick = 0;
   Skipping = 0;
