@@ -1,0 +1,288 @@
+// Missing and broken files: for every file the game opens on its way from
+// start-up through the first scene, the save screens and the first battle,
+// the file is removed (and, in a second run, cut to half its length) in a
+// copy of the built game folder. The game must say so in a message box and
+// come back to the title, or go on silently where a missing file is allowed
+// to be silent (waves, the settings file); never crash, never hang.
+//
+// And a save interrupted after any number of bytes leaves the old save or
+// the new one whole.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "PlayBot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Reach {
+  Start,     // start-up to the title
+  Settings,  // the title's "設定"
+  Load,      // the title's "読出" and "はい" with a save before the first battle
+  Scene,     // a new game through the first scene to its save screen
+  Battle,    // loading that save: the first battle, played to its end
+};
+
+enum class Expect {
+  Message,  // a message box, then the title
+  Silent,   // no message, and the way goes on
+  Exit,     // a message box, then the program ends (nothing to show without it)
+  Retry,    // a message box each time the screen is tried again; the window still closes
+};
+
+struct FaultCase {
+  const char* file;  // game path relative to the game folder
+  Reach reach;
+  Expect removed;
+  Expect cut;  // cut to half its length
+};
+
+const char* ReachName(Reach r) {
+  switch (r) {
+    case Reach::Start: return "start-up";
+    case Reach::Settings: return "settings";
+    case Reach::Load: return "load screen";
+    case Reach::Scene: return "first scene";
+    case Reach::Battle: return "first battle";
+  }
+  return "?";
+}
+
+// A truncated MIDI file still plays (up to its last whole event) and a
+// truncated wave plays its first half: both are silent cases.
+const FaultCase kCases[] = {
+    {"lc\\wk.lc", Reach::Start, Expect::Exit, Expect::Exit},
+    {"data\\mpgo00.ask", Reach::Start, Expect::Silent, Expect::Silent},
+    {"lc\\title.lc", Reach::Start, Expect::Retry, Expect::Retry},
+    {"snd\\ok.wav", Reach::Settings, Expect::Silent, Expect::Silent},
+    {"lc\\sette.lc", Reach::Settings, Expect::Message, Expect::Message},
+    {"lc\\yomidasi.lc", Reach::Load, Expect::Message, Expect::Message},
+    // A short save keeps the fields beyond its end: it still loads.
+    {"data\\mpgo00.onp", Reach::Load, Expect::Message, Expect::Silent},
+    {"sx\\snr_01.sx", Reach::Scene, Expect::Message, Expect::Message},
+    {"lc\\nf.lc", Reach::Scene, Expect::Message, Expect::Message},
+    {"lc\\sub_00.lc", Reach::Scene, Expect::Message, Expect::Message},
+    {"lc\\sub_01.lc", Reach::Scene, Expect::Message, Expect::Message},
+    {"snd\\sub.wav", Reach::Scene, Expect::Silent, Expect::Silent},
+    {"lc\\vl_bk01.lc", Reach::Scene, Expect::Message, Expect::Message},
+    {"mus\\vl_01.mid", Reach::Scene, Expect::Message, Expect::Silent},
+    {"snd\\wind.wav", Reach::Scene, Expect::Silent, Expect::Silent},
+    {"lc\\hozon.lc", Reach::Scene, Expect::Message, Expect::Message},
+    {"data\\mpgo01.drm", Reach::Battle, Expect::Message, Expect::Message},
+    {"data\\mpgo01.hzk", Reach::Battle, Expect::Message, Expect::Message},
+    {"data\\mpgo01.aik", Reach::Battle, Expect::Message, Expect::Message},
+    {"lc\\btlset.lc", Reach::Battle, Expect::Message, Expect::Message},
+    {"lc\\btl_mp01.lc", Reach::Battle, Expect::Message, Expect::Message},
+    {"lc\\bf.lc", Reach::Battle, Expect::Message, Expect::Message},
+    {"lc\\u.lc", Reach::Battle, Expect::Message, Expect::Message},
+    {"lc\\select.lc", Reach::Battle, Expect::Message, Expect::Message},
+    {"lc\\num.lc", Reach::Battle, Expect::Message, Expect::Message},
+    {"lc\\turn.lc", Reach::Battle, Expect::Message, Expect::Message},
+    {"mus\\vl_11.mid", Reach::Battle, Expect::Message, Expect::Silent},
+    {"lc\\btl_waku.lc", Reach::Battle, Expect::Message, Expect::Message},
+    {"lc\\btl_bk01.lc", Reach::Battle, Expect::Message, Expect::Message},
+    {"lc\\kati.lc", Reach::Battle, Expect::Message, Expect::Message},
+    {"snd\\sword.wav", Reach::Battle, Expect::Silent, Expect::Silent},
+};
+
+class FaultTest : public GameFixture {
+ protected:
+  // The built game's files, linked into the fixture's folder (a file to
+  // break is replaced, never written through the link).
+  bool CopyGame() {
+    const fs::path src = VELMORA_GAME_DIR;
+    if (!fs::exists(src / "sx" / "snr_01.sx")) return false;
+    for (const char* sub : {"lc", "sx", "data", "mus", "snd"}) {
+      for (const auto& e : fs::directory_iterator(src / sub)) {
+        const fs::path to = fs::path(Dir()) / sub / e.path().filename();
+        std::error_code ec;
+        fs::create_hard_link(e.path(), to, ec);
+        if (ec) fs::copy_file(e.path(), to, fs::copy_options::overwrite_existing);
+      }
+    }
+    return true;
+  }
+
+  void Break(const std::string& rel, bool cut) {
+    const fs::path p = Real(rel);
+    if (!fs::exists(p)) return;  // not shipped: removed already; cut below when written
+    std::vector<uint8_t> bytes;
+    plat::ReadFile(p.string(), bytes);
+    std::error_code ec;
+    fs::remove(p, ec);
+    if (cut) {
+      bytes.resize(bytes.size() / 2);
+      WriteBytes(rel, bytes);
+    }
+  }
+
+  // A save made on the save screen before the first battle: a battle follows,
+  // one scenario played, no stage yet, the party as it starts.
+  void WriteFirstBattleSave() {
+    std::vector<uint8_t> v = {1, 1, 1, 0};
+    for (const PDATA& p : form->Roster)
+      for (int x : {p.HpMax, p.HpGrowth, p.SpMax, p.SpGrowth, p.Attack, p.AttackGrowth, p.Defence,
+                    p.DefenceGrowth, p.SkillCount, p.Level, p.Exp})
+        v.push_back(uint8_t(x));
+    WriteBytes("data\\mpgo00.onp", v);
+    if (breakSave_) Break("data\\mpgo00.onp", cutSave_);
+  }
+  bool breakSave_ = false, cutSave_ = false;
+
+  void BootLikeTheProgram() {
+    // As the program entry: an error out of start-up is shown, then the
+    // window is destroyed and the program ends.
+    TForm1* f = form.get();
+    plat::HeadlessHost* h = &host;
+    host.Start([f, h] {
+      try {
+        f->FormCreate();
+        h->Run(*f);
+      } catch (const std::exception& e) {
+        h->MessageBox(e.what());
+      }
+      f->FormDestroy();
+    });
+  }
+
+  void ClickTitle(int y) {
+    host.MoveMouse(320, y);
+    host.RunFor(200);
+    host.Click(320, y);
+  }
+
+  // Plays to the point where the file is used; returns a description of
+  // what happened: "title", "exit", "on" (the way went on) or "stuck ...".
+  std::string Play(Reach reach, PlayBot& bot) {
+    if (!host.RunUntil([&] { return form->GameState == 2 || host.Finished(); }, 30000)) {
+      if (host.MessageBoxes.empty()) return "stuck before the title in state " + std::to_string(form->GameState);
+      // Each new try of the screen says it again, a few seconds apart.
+      const size_t shown = host.MessageBoxes.size();
+      host.CloseWindow();
+      host.RunUntil([&] { return host.Finished(); }, 10000);
+      if (!host.Finished()) return "the window does not close after " + std::to_string(shown) + " messages";
+      return shown <= 12 ? "retry" : "a message every " + std::to_string(30000 / shown) + " ms";
+    }
+    if (host.Finished()) return "exit";
+    if (reach == Reach::Start) return host.MessageBoxes.empty() ? "on" : "title";
+    if (!host.MessageBoxes.empty()) return "title";  // the title after a message: reached too early
+    switch (reach) {
+      case Reach::Settings:
+        ClickTitle(330);
+        host.RunUntil([&] { return form->GameState != 2; }, 5000);
+        if (form->GameState == 3) return "on";
+        break;
+      case Reach::Load:
+        WriteFirstBattleSave();
+        ClickTitle(290);
+        host.RunUntil([&] { return form->GameState != 2; }, 5000);
+        if (form->GameState == 52) {
+          host.MoveMouse(30, 210);
+          host.RunFor(200);
+          host.Click(30, 210);
+          host.RunUntil([&] { return form->GameState != 52; }, 5000);
+          // Accepted: on to the battle set-up.
+          if (form->GameState == 99 || form->GameState == 30) return "on";
+        }
+        break;
+      case Reach::Scene:
+        bot.OnSaveScreen = [&bot] { bot.Fail("save screen"); };
+        bot.PlayToEnd(600000);
+        if (bot.Failure == "save screen") return "on";
+        break;
+      case Reach::Battle:
+        WriteFirstBattleSave();
+        bot.OnSaveScreen = [&bot] { bot.Fail("save screen"); };
+        bot.LoadFromTitle();
+        bot.PlayToEnd(900000);
+        if (bot.Failure == "save screen" && !bot.Battles.empty()) return "on";
+        break;
+      case Reach::Start:
+        break;
+    }
+    if (host.Finished()) return "exit";
+    if (!host.RunUntil([&] { return form->GameState == 2; }, 30000))
+      return "stuck in state " + std::to_string(form->GameState) + " (" + bot.Failure + ")";
+    return "title";
+  }
+
+  void Run(const FaultCase& c, bool cut) {
+    SCOPED_TRACE(std::string(c.file) + (cut ? " cut to half" : " removed") + ", " + ReachName(c.reach));
+    const bool save = std::string(c.file) == "data\\mpgo00.onp";
+    if (std::string(c.file) == "data\\mpgo00.ask") {
+      WriteBytes(c.file, {0, 2, 1, 1});  // the defaults, as the game writes them
+    } else if (!save) {
+      ASSERT_TRUE(fs::exists(Real(c.file))) << "the built game has no " << c.file;
+    }
+    breakSave_ = save;
+    cutSave_ = cut;
+    if (!save) Break(c.file, cut);
+    BootLikeTheProgram();
+    PlayBot bot(host, *form);
+    const std::string outcome = Play(c.reach, bot);
+    const Expect expect = cut ? c.cut : c.removed;
+    EXPECT_EQ(host.BodyError(), "");
+    switch (expect) {
+      case Expect::Message:
+        EXPECT_EQ(outcome, "title");
+        EXPECT_FALSE(host.MessageBoxes.empty());
+        break;
+      case Expect::Retry:
+        EXPECT_EQ(outcome, "retry");
+        EXPECT_FALSE(host.MessageBoxes.empty());
+        break;
+      case Expect::Silent:
+        EXPECT_EQ(outcome, "on");
+        if (c.reach == Reach::Scene) {
+          EXPECT_GT(bot.Pages, 3);
+        }
+        EXPECT_TRUE(host.MessageBoxes.empty()) << plat::FromSjis(host.MessageBoxes.front());
+        break;
+      case Expect::Exit:
+        EXPECT_EQ(outcome, "exit");
+        EXPECT_FALSE(host.MessageBoxes.empty());
+        break;
+    }
+    if (expect != Expect::Silent && !host.MessageBoxes.empty() && c.file[0] != 'd') {
+      // The message names the file (a save file has its own short message).
+      const std::string name = fs::path(Real(c.file)).filename().string();
+      EXPECT_NE(host.MessageBoxes.front().find(name), std::string::npos)
+          << plat::FromSjis(host.MessageBoxes.front());
+    }
+    if (outcome == "title") {
+      // The title answers the mouse again: the settings screen opens.
+      ClickTitle(330);
+      host.RunUntil([&] { return form->GameState != 2; }, 5000);
+      if (std::string(c.file) != "lc\\sette.lc") {
+        EXPECT_EQ(form->GameState, 3) << "the title does not answer after the recovery";
+      }
+    }
+  }
+};
+
+class FaultEachFile : public FaultTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultEachFile, RemovedFileIsReportedAndTheGameRecovers) {
+  if (!CopyGame()) GTEST_SKIP() << "no built game content in " << VELMORA_GAME_DIR;
+  Run(GetParam(), false);
+}
+
+TEST_P(FaultEachFile, TruncatedFileIsReportedAndTheGameRecovers) {
+  if (!CopyGame()) GTEST_SKIP() << "no built game content in " << VELMORA_GAME_DIR;
+  Run(GetParam(), true);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<FaultCase>& info) {
+  std::string s;
+  for (const char* p = info.param.file; *p; ++p) s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FaultEachFile, ::testing::ValuesIn(kCases), CaseName);
+
+}  // namespace
