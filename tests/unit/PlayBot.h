@@ -95,11 +95,19 @@ class PlayBot {
       if (!inBattle_) {
         inBattle_ = true;
         idleTurns_ = 0;
-        std::string levels;
-        for (int i = 0; i < f_.UnitCount; ++i)
-          if (f_.Units[i].Alive && f_.Units[i].Kind < 8)
-            levels += (levels.empty() ? "" : " ") + std::to_string(f_.Units[i].Level);
+        std::string levels;  // by roster row: "row:level"
+        for (int k = 0; k < 8; ++k)
+          for (int i = 0; i < f_.UnitCount; ++i)
+            if (f_.Units[i].Alive && f_.Units[i].Kind == k)
+              levels += (levels.empty() ? "" : " ") + std::to_string(k) + ":" + std::to_string(f_.Units[i].Level);
         Battles.push_back({f_.StageNo, 0, 0, f_.PlayerAlive, levels});
+        if (log_)
+          for (int i = 0; i < f_.UnitCount; ++i) {
+            const PDATA& u = f_.Units[i];
+            std::fprintf(stderr, "stage %d slot %d %s kind %d L%d hp %d sp %d atk %d def %d move %d at (%d,%d)\n",
+                         f_.StageNo, i, plat::FromSjis(u.Name).c_str(), u.Kind, u.Level, u.Hp, u.Sp, u.Attack,
+                         u.Defence, u.Move, u.X, u.Y);
+          }
       }
       if (s == 31 && lastState_ != 31) {
         ++Battles.back().turns;
@@ -134,6 +142,12 @@ class PlayBot {
   static int TileCentre(int t) { return t * 32 + 16; }
 
   void Act() {
+    // A click still on its way would land on whatever this one opens.
+    if (host_.PendingEvents() != 0) {
+      host_.RunUntil([this] { return host_.PendingEvents() == 0; }, 3000);
+      Settle();
+      return;
+    }
     const int s = f_.GameState;
     if (s != lastActState_ || s == 4) stuck_ = 0;
     lastActState_ = s;
@@ -145,6 +159,10 @@ class PlayBot {
     }
     switch (s) {
       case 2:
+        if (inBattle_ || (started_ && !Battles.empty() && InBattle(lastState_))) {
+          Fail("lost battle " + std::to_string(Battles.back().stage));
+          return;
+        }
         if (!started_) {
           started_ = true;
           ClickAfterHover(320, 250);  // "開始"
@@ -184,6 +202,8 @@ class PlayBot {
           return;
         }
         ClickAfterHover(300, (plan_.skillSlot + 3) * 32 + 16);
+        if (log_ && f_.GameState == 9 && f_.ChosenSlot != plan_.skillSlot)
+          std::fprintf(stderr, "slot %d chosen for %d, hover %d state %d\n", f_.ChosenSlot, plan_.skillSlot, f_.HoverItem, f_.GameState);
         return;
       case 9:
         PickTarget();
@@ -198,12 +218,22 @@ class PlayBot {
   }
 
   // ---- battle tactics
+  //
+  // Each time a unit is to be picked, every party unit that has not acted
+  // is weighed: for each tile it can move to and each skill it can pay
+  // for, what the skill would do from there (damage, defeats) against what
+  // the enemies could do to it there in their next phase. The best such
+  // action is taken first, so a unit that can finish an enemy acts before
+  // the others. Without an attack, a unit keeps out of the enemies' reach,
+  // as near to them as that allows, and lets them come; a wounded unit
+  // stays farther back; the one who cannot fight keeps away from all.
 
   struct Plan {
     int unit = -1;
     int x = 0, y = 0;     // destination
     int skillSlot = -1;   // -1: move only
     int tx = 0, ty = 0;   // tile to click in state 9
+    double score = -1e18;
   };
 
   bool Passable(int x, int y) const { return OnMap(x, y) && f_.TerrainGrid[Cell(x, y)] != 255; }
@@ -217,6 +247,7 @@ class PlayBot {
     const int k = f_.KindGrid[Cell(x, y)];
     return k < 8 && f_.UnitGrid[Cell(x, y)] != self;
   }
+  int UnitAt(int x, int y) const { return OnMap(x, y) ? f_.UnitGrid[Cell(x, y)] : Nothing; }
 
   // Steps from (x, y) through passable tiles (units do not block).
   std::vector<int> Steps(int x, int y) const {
@@ -235,28 +266,85 @@ class PlayBot {
     return d;
   }
 
-  int Damage(int u, int t, int slot) const {
-    const ADATA& sk = f_.Skills[f_.Units[u].Skill[slot]];
-    const double d = double(f_.Units[u].Attack) * sk.Power - double(f_.Units[t].Defence);
-    const int dmg = std::clamp(int(d), 1, 999);
-    return dmg >= f_.Units[t].Hp ? dmg + 40 : dmg;  // a defeat is worth more
+  // Cheapest entry costs from unit u's tile within its Move, through tiles
+  // `open` allows: what the movement marks show when the unit is picked.
+  std::vector<int> MoveCosts(int u, const std::function<bool(int)>& open) const {
+    const PDATA& me = f_.Units[u];
+    std::vector<int> cost(GridCells, INT_MAX);
+    std::vector<int> todo = {Cell(me.X, me.Y)};
+    cost[size_t(Cell(me.X, me.Y))] = 0;
+    while (!todo.empty()) {
+      std::vector<int> next;
+      for (int c : todo) {
+        const int cx = c / MapH, cy = c % MapH;
+        const int nx[4] = {cx - 1, cx, cx + 1, cx}, ny[4] = {cy, cy - 1, cy, cy + 1};
+        for (int k = 0; k < 4; ++k) {
+          if (!OnMap(nx[k], ny[k])) continue;
+          const int n = Cell(nx[k], ny[k]);
+          if (!open(n)) continue;
+          const int nc = cost[size_t(c)] + f_.TerrainGrid[n];
+          if (nc > me.Move || nc >= cost[size_t(n)]) continue;
+          cost[size_t(n)] = nc;
+          next.push_back(n);
+        }
+      }
+      todo.swap(next);
+    }
+    return cost;
   }
 
-  // Best use of `slot` by unit u standing at (px, py): score and click tile.
-  int ScoreSkill(int u, int slot, int px, int py, int& tx, int& ty) const {
-    const ADATA& sk = f_.Skills[f_.Units[u].Skill[slot]];
+  int RawDamage(int a, int t, int skillId) const {
+    const double d = double(f_.Units[a].Attack) * f_.Skills[skillId].Power - double(f_.Units[t].Defence);
+    return std::clamp(int(d), 1, 999);
+  }
+
+  // What a hit on enemy t is worth: the hit points taken off, and much more
+  // for a defeat (the enemy will hit no one again), most for a dangerous one.
+  double HitWorth(int u, int t, int skillId) const {
+    const int dmg = RawDamage(u, t, skillId);
+    const PDATA& en = f_.Units[t];
+    if (dmg >= en.Hp) return en.Hp + 60 + 0.5 * en.Attack;
+    return dmg;
+  }
+
+  struct Use {
+    double worth = 0;
+    int tx = 0, ty = 0;
+    std::vector<int> defeated;  // enemies this use would defeat
+  };
+
+  // The best use of `slot` by unit u standing at (px, py).
+  Use ScoreSkill(int u, int slot, int px, int py) const {
+    const int id = f_.Units[u].Skill[slot];
+    const ADATA& sk = f_.Skills[id];
     const int R = sk.Range;
-    int best = 0;
-    auto unitAt = [&](int x, int y) { return OnMap(x, y) ? f_.UnitGrid[Cell(x, y)] : Nothing; };
+    Use best;
+    auto single = [&](int x, int y) {
+      const int t = UnitAt(x, y);
+      const double v = HitWorth(u, t, id);
+      if (v > best.worth) {
+        best.worth = v, best.tx = x, best.ty = y;
+        best.defeated.clear();
+        if (RawDamage(u, t, id) >= f_.Units[t].Hp) best.defeated.push_back(t);
+      }
+    };
+    // Several units hit at once: allies must not be among them.
+    auto group = [&](const std::vector<int>& hit, int x, int y) {
+      double v = 0;
+      std::vector<int> dead;
+      for (int t : hit) {
+        if (f_.Units[t].Kind < 8) return;
+        v += HitWorth(u, t, id);
+        if (RawDamage(u, t, id) >= f_.Units[t].Hp) dead.push_back(t);
+      }
+      if (v > best.worth) best.worth = v, best.tx = x, best.ty = y, best.defeated = dead;
+    };
     const int dx[4] = {-1, 0, 1, 0}, dy[4] = {0, -1, 0, 1};
     switch (sk.Reach) {
       case 0: {
         const auto d = Steps(px, py);
         for (int c = 0; c < GridCells; ++c)
-          if (d[size_t(c)] >= 1 && d[size_t(c)] <= R && IsEnemyAt(c / MapH, c % MapH)) {
-            const int v = Damage(u, f_.UnitGrid[c], slot);
-            if (v > best) best = v, tx = c / MapH, ty = c % MapH;
-          }
+          if (d[size_t(c)] >= 1 && d[size_t(c)] <= R && IsEnemyAt(c / MapH, c % MapH)) single(c / MapH, c % MapH);
         break;
       }
       case 2:
@@ -265,24 +353,22 @@ class PlayBot {
           for (int i = 1; i <= R; ++i) {
             const int x = px + dx[k] * i, y = py + dy[k] * i;
             if (!Passable(x, y)) break;
-            if (IsEnemyAt(x, y)) {
-              const int v = Damage(u, unitAt(x, y), slot);
-              if (v > best) best = v, tx = x, ty = y;
-            }
-            if (sk.Reach == 5 && unitAt(x, y) != Nothing && unitAt(x, y) != u) break;
+            if (IsEnemyAt(x, y)) single(x, y);
+            if (sk.Reach == 5 && UnitAt(x, y) != Nothing && UnitAt(x, y) != u) break;
           }
         break;
       case 1:
+        // The line is aimed through its first tile and hits every unit on
+        // it up to its length.
         for (int k = 0; k < 4; ++k) {
-          int v = 0;
-          bool ally = false;
+          if (!Passable(px + dx[k], py + dy[k])) continue;
+          std::vector<int> hit;
           for (int i = 1; i <= R; ++i) {
             const int x = px + dx[k] * i, y = py + dy[k] * i;
             if (!OnMap(x, y)) break;
-            if (IsEnemyAt(x, y)) v += Damage(u, unitAt(x, y), slot);
-            if (IsAllyAt(x, y, u)) ally = true;
+            if (UnitAt(x, y) != Nothing && UnitAt(x, y) != u) hit.push_back(UnitAt(x, y));
           }
-          if (!ally && v > best && Passable(px + dx[k], py + dy[k])) best = v, tx = px + dx[k], ty = py + dy[k];
+          if (!hit.empty()) group(hit, px + dx[k], py + dy[k]);
         }
         break;
       case 3: {
@@ -291,28 +377,22 @@ class PlayBot {
           for (int i = 1; i <= R; ++i) {
             const int x = px + ex[k] * i, y = py + ey[k] * i;
             if (!Passable(x, y)) break;
-            if (IsEnemyAt(x, y)) {
-              const int v = Damage(u, unitAt(x, y), slot);
-              if (v > best) best = v, tx = x, ty = y;
-            }
-            if (unitAt(x, y) != Nothing && unitAt(x, y) != u) break;
+            if (IsEnemyAt(x, y)) single(x, y);
+            if (UnitAt(x, y) != Nothing && UnitAt(x, y) != u) break;
           }
         break;
       }
       case 4:
       case 6: {
-        int v = 0;
-        bool ally = false;
+        std::vector<int> hit;
         const auto d = Steps(px, py);
         for (int c = 0; c < GridCells; ++c) {
           const int x = c / MapH, y = c % MapH;
-          const bool in = sk.Reach == 4 ? (std::abs(x - px) <= 1 && std::abs(y - py) <= 1 && Passable(x, y))
+          const bool in = sk.Reach == 4 ? (std::abs(x - px) <= 1 && std::abs(y - py) <= 1)
                                         : (d[size_t(c)] >= 1 && d[size_t(c)] <= R);
-          if (!in) continue;
-          if (IsEnemyAt(x, y)) v += Damage(u, f_.UnitGrid[c], slot);
-          if (IsAllyAt(x, y, u)) ally = true;
+          if (in && UnitAt(x, y) != Nothing && UnitAt(x, y) != u) hit.push_back(UnitAt(x, y));
         }
-        if (!ally && v > best) best = v, tx = px, ty = py;
+        if (!hit.empty()) group(hit, px, py);
         break;
       }
       default:
@@ -321,119 +401,57 @@ class PlayBot {
     return best;
   }
 
-  void PickUnit() {
-    for (int i = 0; i < f_.UnitCount; ++i) {
-      const PDATA& u = f_.Units[i];
-      if (u.Alive && u.Kind < 8 && !u.Acted) {
-        plan_ = Plan{};
-        plan_.unit = i;
-        ClickAfterHover(TileCentre(u.X), TileCentre(u.Y));
-        if (log_ && f_.GameState == 5)
-          std::fprintf(stderr, "stage %d: unit %d at (%d,%d) not taken (current %d, tile %d,%d)\n", f_.StageNo, i, u.X,
-                       u.Y, f_.CurrentUnit, f_.CursorTileX, f_.CursorTileY);
-        return;
-      }
-    }
-    RightClick();  // everyone has acted: the battle menu
-  }
-
-  // Damage the enemies could deal to unit u on each tile in their next
-  // phase: each enemy's movement (cheapest costs within its Move, not
-  // through party units) widened by its skill's reach.
-  std::vector<int> Threat(int u) const {
-    std::vector<int> threat(GridCells, 0);
+  // For each living enemy, the tiles it could hit in its next phase: its
+  // movement (cheapest costs within its Move, not through party units)
+  // widened by its skill's reach; a burst only from where it stands.
+  struct Reachable {
+    int enemy;
+    std::vector<char> hit;
+  };
+  std::vector<Reachable> EnemyReach() const {
+    std::vector<Reachable> out;
     for (int e = 0; e < f_.UnitCount; ++e) {
       const PDATA& en = f_.Units[e];
       if (!en.Alive || en.Kind < 8) continue;
       const ADATA& sk = f_.Skills[en.Skill[0]];
-      std::vector<int> cost(GridCells, INT_MAX);
-      std::vector<int> open = {Cell(en.X, en.Y)};
-      cost[size_t(Cell(en.X, en.Y))] = 0;
-      while (!open.empty()) {  // small map: a simple relaxation loop is enough
-        std::vector<int> next;
-        for (int c : open) {
-          const int cx = c / MapH, cy = c % MapH;
-          const int nx[4] = {cx - 1, cx, cx + 1, cx}, ny[4] = {cy, cy - 1, cy, cy + 1};
-          for (int k = 0; k < 4; ++k) {
-            if (!OnMap(nx[k], ny[k])) continue;
-            const int n = Cell(nx[k], ny[k]);
-            const int kind = f_.KindGrid[n];
-            if (kind != Nothing && kind < 8) continue;
-            const int nc = cost[size_t(c)] + f_.TerrainGrid[n];
-            if (nc > en.Move || nc >= cost[size_t(n)]) continue;
-            cost[size_t(n)] = nc;
-            next.push_back(n);
-          }
+      const auto cost = MoveCosts(e, [this](int n) {
+        const int kind = f_.KindGrid[n];
+        return kind == Nothing || kind >= 8;
+      });
+      // Many sources at once: every tile it may stand on, then R steps on.
+      std::vector<int> d(GridCells, INT_MAX);
+      std::vector<int> q;
+      for (int c = 0; c < GridCells; ++c)
+        if (cost[size_t(c)] != INT_MAX && (sk.Reach != 2 || c == Cell(en.X, en.Y))) d[size_t(c)] = 0, q.push_back(c);
+      for (size_t h = 0; h < q.size(); ++h) {
+        const int cx = q[h] / MapH, cy = q[h] % MapH;
+        if (d[size_t(q[h])] >= sk.Range) continue;
+        const int nx[4] = {cx - 1, cx, cx + 1, cx}, ny[4] = {cy, cy - 1, cy, cy + 1};
+        for (int k = 0; k < 4; ++k) {
+          if (!Passable(nx[k], ny[k]) || d[size_t(Cell(nx[k], ny[k]))] != INT_MAX) continue;
+          d[size_t(Cell(nx[k], ny[k]))] = d[size_t(q[h])] + 1;
+          q.push_back(Cell(nx[k], ny[k]));
         }
-        open.swap(next);
       }
-      std::vector<char> hit(GridCells, 0);
-      const int R = sk.Reach == 2 ? sk.Range : (sk.Reach == 0 ? sk.Range : 0);
-      for (int c = 0; c < GridCells; ++c) {
-        if (cost[size_t(c)] == INT_MAX) continue;
-        if (sk.Reach == 2 && c != Cell(en.X, en.Y)) continue;  // a burst is used where it stands
-        const auto d = Steps(c / MapH, c % MapH);
-        for (int t = 0; t < GridCells; ++t)
-          if (d[size_t(t)] >= 1 && d[size_t(t)] <= R) hit[size_t(t)] = 1;
-      }
-      const double dmg = double(en.Attack) * sk.Power - double(f_.Units[u].Defence);
-      for (int t = 0; t < GridCells; ++t)
-        if (hit[size_t(t)]) threat[size_t(t)] += std::clamp(int(dmg), 1, 999);
+      Reachable r{e, std::vector<char>(GridCells, 0)};
+      const bool attacks = sk.Reach == 0 || sk.Reach == 1 || sk.Reach == 2;
+      for (int c = 0; c < GridCells; ++c)
+        if (attacks && d[size_t(c)] != INT_MAX && (sk.Reach != 2 || d[size_t(c)] >= 1)) r.hit[size_t(c)] = 1;
+      out.push_back(std::move(r));
     }
-    return threat;
+    return out;
   }
 
-  void PickDestination() {
-    const int u = f_.CurrentUnit;
-    const PDATA& me = f_.Units[u];
-    plan_ = Plan{};
-    plan_.unit = u;
-    plan_.x = me.X, plan_.y = me.Y;
-    std::vector<std::vector<int>> fromEnemy;
-    for (int i = 0; i < f_.UnitCount; ++i)
-      if (f_.Units[i].Alive && f_.Units[i].Kind >= 8) fromEnemy.push_back(Steps(f_.Units[i].X, f_.Units[i].Y));
-    // When the enemies will not come, stop waiting for them.
-    const bool bold = idleTurns_ >= 2;
-    std::vector<int> threat = Threat(u);
-    if (bold) std::fill(threat.begin(), threat.end(), 0);
-    const bool canFight = HasAnySkill(u);
-    // An attack is worth its damage less the danger of where it is made from;
-    // without an attack, the safest tile wins, then the one nearest the enemy
-    // (or, for a unit that cannot fight, the farthest).
-    double bestAttack = 0;
-    long bestMove = LONG_MIN;
-    int mx = me.X, my = me.Y;
-    for (int c = 0; c < GridCells; ++c) {
-      if (f_.ReachGrid[c] != 1) continue;
-      const int x = c / MapH, y = c % MapH;
-      int nearest = 999;
-      for (const auto& d : fromEnemy) nearest = std::min(nearest, d[size_t(c)] == INT_MAX ? 999 : d[size_t(c)]);
-      const int danger = threat[size_t(c)];
-      const bool deadly = danger >= me.Hp;
-      if (canFight)
-        for (int s = 0; s < me.SkillCount && s < 4; ++s) {
-          if (!Affordable(u, s)) continue;
-          int tx = 0, ty = 0;
-          const int v = ScoreSkill(u, s, x, y, tx, ty);
-          if (v <= 0) continue;
-          const double worth = v - danger - (deadly ? 80 : 0);
-          if (worth > bestAttack) {
-            bestAttack = worth;
-            plan_.x = x, plan_.y = y, plan_.skillSlot = s, plan_.tx = tx, plan_.ty = ty;
-          }
-        }
-      const long moveScore = -long(danger) * 1000 + (canFight ? -nearest : nearest);
-      if (moveScore > bestMove) bestMove = moveScore, mx = x, my = y;
+  // Damage the enemies could deal to unit u on tile c, leaving out those
+  // the action itself defeats.
+  int Danger(int u, int c, const std::vector<Reachable>& reach, const std::vector<int>& gone) const {
+    int sum = 0;
+    for (const auto& r : reach) {
+      if (!r.hit[size_t(c)]) continue;
+      if (std::find(gone.begin(), gone.end(), r.enemy) != gone.end()) continue;
+      sum += RawDamage(r.enemy, u, f_.Units[r.enemy].Skill[0]);
     }
-    if (plan_.skillSlot < 0) plan_.x = mx, plan_.y = my;
-    if (log_)
-      std::fprintf(stderr, "stage %d unit %d (%s hp %d sp %d) (%d,%d) -> (%d,%d) slot %d target (%d,%d) worth %.0f\n",
-                   f_.StageNo, u, plat::FromSjis(me.Name).c_str(), me.Hp, me.Sp, me.X, me.Y, plan_.x, plan_.y,
-                   plan_.skillSlot, plan_.tx, plan_.ty, bestAttack);
-    host_.MoveMouse(TileCentre(plan_.x), TileCentre(plan_.y));
-    Settle();
-    host_.Click(TileCentre(plan_.x), TileCentre(plan_.y));
-    Settle();
+    return sum;
   }
 
   bool Affordable(int u, int s) const {
@@ -446,15 +464,108 @@ class PlayBot {
     return false;
   }
 
+  // The best action of unit u.
+  Plan BestPlan(int u, const std::vector<Reachable>& reach) const {
+    const PDATA& me = f_.Units[u];
+    Plan plan;
+    plan.unit = u;
+    const auto cost = MoveCosts(u, [this](int n) { return f_.KindGrid[n] == Nothing; });
+    std::vector<std::vector<int>> fromEnemy;
+    for (const auto& r : reach) fromEnemy.push_back(Steps(f_.Units[r.enemy].X, f_.Units[r.enemy].Y));
+    const bool canFight = HasAnySkill(u);
+    const double health = double(me.Hp) / std::max(1, int(me.HpMax));
+    // When the enemies will not come, stop waiting for them: only a tile
+    // where the unit could fall is still avoided.
+    const bool bold = idleTurns_ >= 2;
+    const std::vector<int> none;
+    for (int c = 0; c < GridCells; ++c) {
+      if (cost[size_t(c)] == INT_MAX) continue;
+      const int x = c / MapH, y = c % MapH;
+      const int danger = Danger(u, c, reach, none);
+      if (canFight)
+        for (int s = 0; s < me.SkillCount && s < 4; ++s) {
+          if (!Affordable(u, s)) continue;
+          const Use use = ScoreSkill(u, s, x, y);
+          if (use.worth <= 0) continue;
+          const int left = Danger(u, c, reach, use.defeated);
+          double risk = left >= me.Hp ? 1000 : left * (bold ? 0.2 : 0.6 + (1 - health));
+          const double score = 100 + use.worth - risk - f_.Skills[me.Skill[s]].Cost * 0.5;
+          if (score > plan.score) {
+            plan.score = score;
+            plan.x = x, plan.y = y, plan.skillSlot = s, plan.tx = use.tx, plan.ty = use.ty;
+          }
+        }
+      int nearest = 999;
+      for (const auto& d : fromEnemy) nearest = std::min(nearest, d[size_t(c)] == INT_MAX ? 999 : d[size_t(c)]);
+      double score;
+      if (!canFight)
+        score = -danger * 10.0 + nearest;
+      else if (bold)
+        score = (danger >= me.Hp ? -1000 : -danger * 0.2) - nearest;
+      else
+        score = -danger * (2.0 + 2 * (1 - health)) - nearest * (health < 0.4 ? -0.5 : 1.0);
+      if (score > plan.score) {
+        plan.score = score;
+        plan.x = x, plan.y = y, plan.skillSlot = -1;
+      }
+    }
+    return plan;
+  }
+
+  void PickUnit() {
+    const auto reach = EnemyReach();
+    Plan best;
+    for (int i = 0; i < f_.UnitCount; ++i) {
+      const PDATA& u = f_.Units[i];
+      if (!u.Alive || u.Kind >= 8 || u.Acted) continue;
+      Plan p = BestPlan(i, reach);
+      // Units that can attack go first; among movers the farthest forward first.
+      if (best.unit < 0 || p.score > best.score) best = p;
+    }
+    if (best.unit < 0) {
+      RightClick();  // everyone has acted: the battle menu
+      return;
+    }
+    plan_ = best;
+    const PDATA& u = f_.Units[best.unit];
+    ClickAfterHover(TileCentre(u.X), TileCentre(u.Y));
+    if (log_ && f_.GameState == 5)
+      std::fprintf(stderr, "stage %d: unit %d at (%d,%d) not taken (current %d, tile %d,%d)\n", f_.StageNo, best.unit,
+                   u.X, u.Y, f_.CurrentUnit, f_.CursorTileX, f_.CursorTileY);
+  }
+
+  void PickDestination() {
+    targetTries_ = 0;
+    const int u = f_.CurrentUnit;
+    const PDATA& me = f_.Units[u];
+    if (plan_.unit != u || f_.ReachGrid[Cell(plan_.x, plan_.y)] != 1) {
+      plan_ = BestPlan(u, EnemyReach());
+      if (f_.ReachGrid[Cell(plan_.x, plan_.y)] != 1) plan_.x = me.X, plan_.y = me.Y, plan_.skillSlot = -1;
+    }
+    if (log_)
+      std::fprintf(stderr, "stage %d unit %d (%s hp %d/%d sp %d L%d) (%d,%d) -> (%d,%d) slot %d target (%d,%d) score %.0f\n",
+                   f_.StageNo, u, plat::FromSjis(me.Name).c_str(), me.Hp, me.HpMax, me.Sp, me.Level, me.X, me.Y,
+                   plan_.x, plan_.y, plan_.skillSlot, plan_.tx, plan_.ty, plan_.score);
+    host_.MoveMouse(TileCentre(plan_.x), TileCentre(plan_.y));
+    Settle();
+    host_.Click(TileCentre(plan_.x), TileCentre(plan_.y));
+    Settle();
+  }
+
   void PickTarget() {
     if (f_.ReachGrid[Cell(plan_.tx, plan_.ty)] != 1 || ++targetTries_ > 2) {
       // The reach differs from the plan: give up this skill, end the unit's action.
+      if (log_)
+        std::fprintf(stderr, "stage %d: target (%d,%d) of unit %d at (%d,%d) slot %d not marked\n", f_.StageNo, plan_.tx,
+                     plan_.ty, f_.CurrentUnit, f_.Units[f_.CurrentUnit].X, f_.Units[f_.CurrentUnit].Y, f_.ChosenSlot);
       targetTries_ = 0;
       plan_.skillSlot = -1;
       RightClick();  // 9 -> 8
       return;
     }
     ClickAfterHover(TileCentre(plan_.tx), TileCentre(plan_.ty));
+    // The battle scene holds the game for a while before the state moves on.
+    host_.RunUntil([this] { return f_.GameState != 9; }, 3000);
     if (f_.GameState != 9) targetTries_ = 0;
   }
 
