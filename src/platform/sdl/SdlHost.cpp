@@ -113,6 +113,11 @@ class SdlHost final : public Host {
   bool stale_ = true;                  // the window must be drawn again
   std::unique_ptr<SdlAudio> audio_;
   uint32_t noticeEvent_ = 0;
+  // Timing measurements only: VELMORA_PRESENT_LOG=path writes one line per
+  // repaint request, "<microseconds since start> <1 presented | 0 unchanged>".
+  // Off unless the variable is set.
+  std::FILE* presentLog_ = nullptr;
+  void LogRepaint(bool presented);
 
   Dispatch dispatch_{*this};
   bool shown_ = false;
@@ -179,10 +184,15 @@ SdlHost::SdlHost() : screen_(kLogicalW, kLogicalH) {
   }
   arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   noticeEvent_ = SDL_RegisterEvents(1);
+  if (const char* log = SDL_getenv("VELMORA_PRESENT_LOG"); log && *log) {
+    presentLog_ = std::fopen(log, "w");
+    if (presentLog_) std::setvbuf(presentLog_, nullptr, _IOLBF, 0);
+  }
   audio_ = std::make_unique<SdlAudio>(noticeEvent_);
 }
 
 SdlHost::~SdlHost() {
+  if (presentLog_) std::fclose(presentLog_);
   audio_.reset();
   for (auto& [n, c] : cursors_) SDL_FreeCursor(c);
   if (arrow_) SDL_FreeCursor(arrow_);
@@ -358,12 +368,22 @@ void SdlHost::Repaint() {
   const size_t n = size_t(kLogicalW) * kLogicalH;
   const uint32_t* px = screen_.Pixels();
   if (!stale_ && shownPixels_.size() == n &&
-      std::equal(px, px + n, shownPixels_.begin()))
+      std::equal(px, px + n, shownPixels_.begin())) {
+    if (presentLog_) LogRepaint(false);
     return;
+  }
+  if (presentLog_) LogRepaint(true);
   shownPixels_.assign(px, px + n);
   stale_ = false;
   SDL_UpdateTexture(texture_, nullptr, px, kLogicalW * 4);
   Present();
+}
+
+void SdlHost::LogRepaint(bool presented) {
+  static const uint64_t start = SDL_GetPerformanceCounter();
+  const uint64_t ticks = SDL_GetPerformanceCounter() - start;
+  const uint64_t us = ticks * 1000000 / SDL_GetPerformanceFrequency();
+  std::fprintf(presentLog_, "%llu %d\n", static_cast<unsigned long long>(us), presented ? 1 : 0);
 }
 
 // ---------------------------------------------------------------- cursor
