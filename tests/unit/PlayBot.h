@@ -209,10 +209,11 @@ class PlayBot {
         PickTarget();
         return;
       case 40:
-        ClickAfterHover(288, 144);  // end the turn
+        // End the turn; or, with no one left who can fight, back to the title.
+        ClickAfterHover(288, giveUp_ ? 208 : 144);
         return;
       case 42:
-        ClickAfterHover(288, 208);  // no
+        ClickAfterHover(288, giveUp_ ? 176 : 208);  // yes : no
         return;
     }
   }
@@ -513,6 +514,13 @@ class PlayBot {
   }
 
   void PickUnit() {
+    giveUp_ = true;
+    for (int i = 0; i < f_.UnitCount; ++i)
+      if (f_.Units[i].Alive && f_.Units[i].Kind < 8 && HasAnySkill(i)) giveUp_ = false;
+    if (giveUp_) {
+      RightClick();  // the battle menu
+      return;
+    }
     const auto reach = EnemyReach();
     Plan best;
     for (int i = 0; i < f_.UnitCount; ++i) {
@@ -581,5 +589,6 @@ class PlayBot {
   int targetTries_ = 0;
   int idleTurns_ = 0;
   bool attackedThisTurn_ = false;
+  bool giveUp_ = false;  // only those who cannot fight are left
   bool log_ = std::getenv("VELMORA_BOT_LOG") != nullptr;
 };
