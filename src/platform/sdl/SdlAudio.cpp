@@ -352,16 +352,16 @@ std::shared_ptr<SdlAudio::Wave> SdlAudio::LoadWave(const std::string& file) {
   auto it = waves_.find(file);
   if (it != waves_.end()) return it->second;
   if (!IsRegularFile(file)) return nullptr;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wav{};
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(file.c_str(), &spec, &buf, &len)) return nullptr;
+  if (!SDL_LoadWAV(file.c_str(), &wav, &buf, &len)) return nullptr;
   auto w = std::make_shared<Wave>();
-  const int frameBytes = int(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-  if (frameBytes > 0 && spec.freq > 0)
-    w->lengthMs = uint32_t(uint64_t(len / frameBytes) * 1000 / uint64_t(spec.freq));
+  const int frameBytes = int(SDL_AUDIO_BITSIZE(wav.format) / 8) * wav.channels;
+  if (frameBytes > 0 && wav.freq > 0)
+    w->lengthMs = uint32_t(uint64_t(len / frameBytes) * 1000 / uint64_t(wav.freq));
   SDL_AudioCVT cvt;
-  int r = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels,
+  int r = SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, kChannels,
                             rate_);
   if (r < 0) {
     SDL_FreeWAV(buf);
