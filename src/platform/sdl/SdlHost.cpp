@@ -29,6 +29,16 @@ constexpr int kLogicalH = 480;
 
 bool Reached(uint32_t now, uint32_t deadline) { return int32_t(now - deadline) >= 0; }
 
+// The tick count: whole milliseconds of the monotonic clock since the first
+// call. (SDL_GetTicks truncates the seconds' and nanoseconds' differences
+// separately, so twice a second one of its ticks lasts 2 ms and one none,
+// and every frame paced across such a tick is a millisecond off.)
+uint32_t Ticks() {
+  using Clock = std::chrono::steady_clock;
+  static const Clock::time_point start = Clock::now();
+  return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
 // A picture with pure green as the transparent colour, as an SDL surface.
 SDL_Surface* KeyedSurface(const Bitmap& b) {
   if (b.Empty()) return nullptr;
@@ -51,7 +61,7 @@ class SdlHost final : public Host {
   SdlHost();
   ~SdlHost() override;
 
-  uint32_t GetTickCount() override { return SDL_GetTicks(); }
+  uint32_t GetTickCount() override { return Ticks(); }
   void SleepUntil(uint32_t deadline) override;
   void ProcessMessages() override;
   void WaitAndProcessMessages(uint32_t deadline) override;
@@ -114,10 +124,10 @@ class SdlHost final : public Host {
   std::unique_ptr<SdlAudio> audio_;
   uint32_t noticeEvent_ = 0;
   // Timing measurements only: VELMORA_PRESENT_LOG=path writes one line per
-  // repaint request, "<microseconds since start> <1 presented | 0 unchanged>".
-  // Off unless the variable is set.
+  // repaint request, "R <microseconds> <1 presented | 0 unchanged>", and one
+  // per end of a pacing sleep, "S <microseconds> <tick count>". Off unless set.
   std::FILE* presentLog_ = nullptr;
-  void LogRepaint(bool presented);
+  void LogTiming(char kind, int presented);
 
   Dispatch dispatch_{*this};
   bool shown_ = false;
@@ -210,8 +220,11 @@ void SdlHost::SleepUntil(uint32_t deadline) {
   // look at the clock in short naps for the rest (a spin would burn the
   // last millisecond of every frame).
   for (;;) {
-    const uint32_t now = SDL_GetTicks();
-    if (Reached(now, deadline)) return;
+    const uint32_t now = Ticks();
+    if (Reached(now, deadline)) {
+      if (presentLog_) LogTiming('S', 0);
+      return;
+    }
     const uint32_t left = deadline - now;
     if (left > 1)
       SDL_Delay(left - 1);
@@ -228,7 +241,7 @@ void SdlHost::ProcessMessages() {
 }
 
 void SdlHost::WaitAndProcessMessages(uint32_t deadline) {
-  const uint32_t now = SDL_GetTicks();
+  const uint32_t now = Ticks();
   if (!Reached(now, deadline)) SDL_WaitEventTimeout(nullptr, int(deadline - now));
   ProcessMessages();
 }
@@ -369,21 +382,22 @@ void SdlHost::Repaint() {
   const uint32_t* px = screen_.Pixels();
   if (!stale_ && shownPixels_.size() == n &&
       std::equal(px, px + n, shownPixels_.begin())) {
-    if (presentLog_) LogRepaint(false);
+    if (presentLog_) LogTiming('R', 0);
     return;
   }
-  if (presentLog_) LogRepaint(true);
+  if (presentLog_) LogTiming('R', 1);
   shownPixels_.assign(px, px + n);
   stale_ = false;
   SDL_UpdateTexture(texture_, nullptr, px, kLogicalW * 4);
   Present();
 }
 
-void SdlHost::LogRepaint(bool presented) {
+void SdlHost::LogTiming(char kind, int presented) {
   static const uint64_t start = SDL_GetPerformanceCounter();
   const uint64_t ticks = SDL_GetPerformanceCounter() - start;
-  const uint64_t us = ticks * 1000000 / SDL_GetPerformanceFrequency();
-  std::fprintf(presentLog_, "%llu %d\n", static_cast<unsigned long long>(us), presented ? 1 : 0);
+  const unsigned long long us = ticks * 1000000 / SDL_GetPerformanceFrequency();
+  if (kind == 'R') std::fprintf(presentLog_, "R %llu %d\n", us, presented);
+  else std::fprintf(presentLog_, "%c %llu %u\n", kind, us, Ticks());
 }
 
 // ---------------------------------------------------------------- cursor
@@ -548,13 +562,13 @@ int SdlHost::WindowHeight() {
 // A blocking wave lasts its own length even when there is no sound device,
 // so the game's timing is the same with and without sound.
 void SdlHost::PlayWave(const std::string& path, bool sync) {
-  const uint32_t start = SDL_GetTicks();
+  const uint32_t start = Ticks();
   const int ms = audio_->StartWave(MapPath(path));
   if (!sync || ms < 0) return;
   SleepUntil(start + uint32_t(ms));
   // Then wait (briefly) for the device to have played out what it buffered.
-  const uint32_t limit = SDL_GetTicks() + 250;
-  while (audio_->WaveSounding() && !Reached(SDL_GetTicks(), limit)) SDL_Delay(1);
+  const uint32_t limit = Ticks() + 250;
+  while (audio_->WaveSounding() && !Reached(Ticks(), limit)) SDL_Delay(1);
 }
 
 // ---------------------------------------------------------------- dialogs
