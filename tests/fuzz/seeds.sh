@@ -22,7 +22,7 @@ seed() {  # target, files...
 }
 hex() {  # target, name, hex bytes
   mkdir -p "$out/$1"
-  printf '%s' "$3" | xxd -r -p >"$out/$1/$2"
+  printf "$(printf '%s' "$3" | sed 's/../\\x&/g')" >"$out/$1/$2"
 }
 
 seed script "$game"/sx/*.sx

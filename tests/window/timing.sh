@@ -79,6 +79,13 @@ awk -v m="$clickline" 'NR > m && $2 == 1 { if (have) print $1 - prev; prev = $1;
   awk '$1 >= 40000 && $1 <= 100000' | stats "fade steps after New Game" 66000
 
 [ "$n" -ge $((TITLE_SECONDS * 14)) ] || fail "only $n title frames in ${TITLE_SECONDS} s"
+# A sanitizer build runs its code several times slower with an allocator of
+# its own: its numbers are printed, the pacing's accuracy is held to the
+# normal build (VELMORA_TIMING_GATE=1 holds any build to it).
+if [ -z "${VELMORA_TIMING_GATE:-}" ] && ldd "$GAME/velmora" 2>/dev/null | grep -qE 'lib(asan|ubsan)'; then
+  note "sanitizer build: the 1 ms limit is not applied"
+  exit 0
+fi
 awk -v p="$p99" 'BEGIN { exit !(p <= 1000) }' ||
   fail "title frame period deviates $(awk -v p="$p99" 'BEGIN { printf "%.3f", p / 1000 }') ms at the 99th percentile (limit 1 ms)"
 note "ok"
