@@ -46,6 +46,7 @@ TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
   for (const auto& b : bot.Battles)
     std::printf("battle %2d: %2d turns, %d of %d party units left (levels at the start: %s)\n", b.stage, b.turns,
                 b.partyLeft, b.partyStart, b.levels.c_str());
+  std::printf("bot: %s\n", bot.Failure.empty() ? "the game played to its end" : bot.Failure.c_str());
   std::printf("%d pages clicked, %.1f min of game time, %.1f s of wall time\n", bot.Pages, host.Now() / 60000.0,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   EXPECT_TRUE(host.MessageBoxes.empty()) << host.MessageBoxes.front();

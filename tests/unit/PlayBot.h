@@ -301,11 +301,17 @@ class PlayBot {
 
   // What a hit on enemy t is worth: the hit points taken off, and much more
   // for a defeat (the enemy will hit no one again), most for a dangerous one.
+  // Experience counts too: the party grows by it, most where it is spent
+  // on units behind the others.
   double HitWorth(int u, int t, int skillId) const {
     const int dmg = RawDamage(u, t, skillId);
     const PDATA& en = f_.Units[t];
-    if (dmg >= en.Hp) return en.Hp + 60 + 0.5 * en.Attack;
-    return dmg;
+    const bool defeat = dmg >= en.Hp;
+    const double exp = double(en.Exp * en.Level) * f_.Skills[skillId].Power / std::max(1, int(f_.Units[u].Level)) *
+                       (defeat ? 1.0 : 0.4);
+    const double grow = std::min(exp, 200.0) * expWeight_;
+    if (defeat) return en.Hp + 60 + 0.5 * en.Attack + grow;
+    return dmg + grow;
   }
 
   struct Use {
@@ -514,9 +520,11 @@ class PlayBot {
   }
 
   void PickUnit() {
-    giveUp_ = true;
+    // Many turns without a blow struck: this battle is not going anywhere.
+    bool fighter = false;
     for (int i = 0; i < f_.UnitCount; ++i)
-      if (f_.Units[i].Alive && f_.Units[i].Kind < 8 && HasAnySkill(i)) giveUp_ = false;
+      if (f_.Units[i].Alive && f_.Units[i].Kind < 8 && HasAnySkill(i)) fighter = true;
+    giveUp_ = !fighter || idleTurns_ >= 30;
     if (giveUp_) {
       RightClick();  // the battle menu
       return;
@@ -589,6 +597,7 @@ class PlayBot {
   int targetTries_ = 0;
   int idleTurns_ = 0;
   bool attackedThisTurn_ = false;
-  bool giveUp_ = false;  // only those who cannot fight are left
+  bool giveUp_ = false;
+  double expWeight_ = std::getenv("VELMORA_BOT_EXPW") ? std::atof(std::getenv("VELMORA_BOT_EXPW")) : 0.3;  // only those who cannot fight are left
   bool log_ = std::getenv("VELMORA_BOT_LOG") != nullptr;
 };
