@@ -1,9 +1,11 @@
 // A player bot for headless play-throughs: it plays the game through mouse
 // events only, reading the game's fields to decide where to click, the way
-// a player reads the screen. Scenes: every page clicked. Save screens: yes.
-// Battles: each party unit in slot order moves to where its strongest
-// affordable skill hits an enemy, or else towards the nearest enemy; the
-// seal-bearer keeps away from enemies; then the turn is ended.
+// a player reads the screen (positions, hit points, statistics in the
+// status panel, movement and skill marks). Scenes: every page clicked. Save
+// screens: yes. Battles: the unit with the best action goes first (see
+// "battle tactics" below); the one who cannot fight keeps away; the turn
+// is ended when all have acted. A battle with no one left who can fight, or
+// no blow struck for 30 turns, is given up from the battle menu.
 #pragma once
 
 #include <algorithm>
