@@ -15,7 +15,7 @@
 namespace fs = std::filesystem;
 
 // The battles the bot wins, in order, before it loses one (12: the game).
-constexpr int kWonThrough = 10;
+constexpr int kWonThrough = 11;
 
 class BotPlaythrough : public GameFixture {
  protected:

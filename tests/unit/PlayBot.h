@@ -311,7 +311,8 @@ class PlayBot {
     const bool defeat = dmg >= en.Hp;
     const double exp = double(en.Exp * en.Level) * f_.Skills[skillId].Power / std::max(1, int(f_.Units[u].Level)) *
                        (defeat ? 1.0 : 0.4);
-    const double grow = std::min(exp, 200.0) * expWeight_;
+    const double strength = double(f_.Units[u].Attack) / 50.0;
+    const double grow = std::min(exp, 200.0) * expWeight_ * strength * strength;
     if (defeat) return en.Hp + 60 + 0.5 * en.Attack + grow;
     return dmg + grow;
   }
