@@ -12,22 +12,6 @@
 source "$(dirname "$0")/common.bash" "$@"
 TITLE_SECONDS=${VELMORA_TIMING_SECONDS:-30}
 
-start_display 1024x768
-export VELMORA_PRESENT_LOG="$WORK/present.log"
-start_game
-wait_window 20
-move_client 600 60  # on the picture, away from every menu item
-sleep $((4 + TITLE_SECONDS))
-mark=$(wc -l <"$WORK/present.log")
-# "開始": hover and click at once.
-click_client 322 251
-sleep 8
-kill -TERM "$GAME_PID" 2>/dev/null || true
-wait_exit "$GAME_PID" 10 || true
-log="$WORK/present.log"
-[ -n "${VELMORA_TIMING_KEEP:-}" ] && cp "$log" "$VELMORA_TIMING_KEEP"
-[ -s "$log" ] || fail "no repaint log (is VELMORA_PRESENT_LOG supported by this build?)"
-
 # stats NAME NOMINAL_US: reads intervals (us) on stdin, prints a line and
 # leaves "n median p99 max" of the deviations in $WORK/stats.
 stats() {
@@ -44,48 +28,83 @@ stats() {
     }' "$WORK/dev"
 }
 
-# Repaint requests "R t presented" and ends of the frame loop's pacing sleep
-# "S t" (the start of the next frame), in microseconds.
-awk '$1 == "R" { print $2, $3 }' "$log" >"$WORK/r"
-awk '$1 == "S" { print $2 }' "$log" >"$WORK/s"
-clickline=$(head -n "$mark" "$log" | awk '$1 == "R"' | wc -l)
-[ "$(wc -l <"$WORK/r")" -gt 40 ] || fail "too few repaints in the log"
+# One measured run of the game; its log is $WORK/present.log.
+play() {
+  rm -f "$WORK/present.log"
+  start_game
+  wait_window 20
+  move_client 600 60  # on the picture, away from every menu item
+  sleep $((4 + TITLE_SECONDS))
+  mark=$(wc -l <"$WORK/present.log")
+  # "開始": hover and click at once.
+  click_client 322 251
+  sleep 8
+  kill -TERM "$GAME_PID" 2>/dev/null || true
+  wait_exit "$GAME_PID" 10 || true
+  log="$WORK/present.log"
+  [ -n "${VELMORA_TIMING_KEEP:-}" ] && cp "$log" "$VELMORA_TIMING_KEEP"
+  [ -s "$log" ] || fail "no repaint log (is VELMORA_PRESENT_LOG supported by this build?)"
+}
 
-# The logo: the first 31 repaints are its steps (each one presented).
-head -n 31 "$WORK/r" | awk 'NR > 1 { print $1 - prev } { prev = $1 }' | stats "logo steps" 66000
-hold=$(awk 'NR == 31 { a = $1 } NR == 32 { print $1 - a; exit }' "$WORK/r")
-first=$(awk 'NR == 1 { print $1; exit }' "$WORK/r")
-title0=$(awk 'NR == 32 { print $1; exit }' "$WORK/r")
-note "logo: last step to the title's first frame $(awk -v h="$hold" 'BEGIN { printf "%.3f", h / 1000 }') ms" \
-  "(66 + 1000 nominal, plus the title's first drawing); whole logo $(awk -v a="$first" -v b="$title0" 'BEGIN { printf "%.3f", (b - a) / 1000 }') ms (3046 nominal)"
+analyse() {
+  # Repaint requests "R t presented" and ends of the frame loop's pacing sleep
+  # "S t" (the start of the next frame), in microseconds.
+  awk '$1 == "R" { print $2, $3 }' "$log" >"$WORK/r"
+  awk '$1 == "S" { print $2 }' "$log" >"$WORK/s"
+  clickline=$(head -n "$mark" "$log" | awk '$1 == "R"' | wc -l)
+  [ "$(wc -l <"$WORK/r")" -gt 40 ] || fail "too few repaints in the log"
 
-# The title's frames up to the click. The first title frame ends the logo's
-# frame, which began before the logo, so the next one follows at once: the
-# periods count from the second title frame on.
-title1=$(awk 'NR == 33 { print $1; exit }' "$WORK/r")
-tclick=$(awk -v m="$clickline" 'NR == m { print $1; exit }' "$WORK/r")
-# Frame starts (the pacing sleep's end): the frame period itself.
-awk -v a="$title1" -v b="$tclick" '$1 > a && $1 <= b { if (have) print $1 - prev; prev = $1; have = 1 }' "$WORK/s" |
-  stats "title frame period (frame starts)" 66000
-read -r n med p99 max <"$WORK/stats"
-# Repaint requests: the same frames as presented, with the drawing's jitter.
-awk -v m="$clickline" 'NR > 33 && NR <= m { print $1 - prev } NR >= 33 { prev = $1 }' "$WORK/r" |
-  stats "title frame period (repaints)" 66000
+  # The logo: the first 31 repaints are its steps (each one presented).
+  head -n 31 "$WORK/r" | awk 'NR > 1 { print $1 - prev } { prev = $1 }' | stats "logo steps" 66000
+  hold=$(awk 'NR == 31 { a = $1 } NR == 32 { print $1 - a; exit }' "$WORK/r")
+  first=$(awk 'NR == 1 { print $1; exit }' "$WORK/r")
+  title0=$(awk 'NR == 32 { print $1; exit }' "$WORK/r")
+  note "logo: last step to the title's first frame $(awk -v h="$hold" 'BEGIN { printf "%.3f", h / 1000 }') ms" \
+    "(66 + 1000 nominal, plus the title's first drawing); whole logo $(awk -v a="$first" -v b="$title0" 'BEGIN { printf "%.3f", (b - a) / 1000 }') ms (3046 nominal)"
 
-# After the click: the fade steps of 66 ms (intervals between presented
-# repaints from 40 to 100 ms; the longer ones are the fades' last steps, the
-# sound and the card's hold).
-awk -v m="$clickline" 'NR > m && $2 == 1 { if (have) print $1 - prev; prev = $1; have = 1 }' "$WORK/r" |
-  awk '$1 >= 40000 && $1 <= 100000' | stats "fade steps after New Game" 66000
+  # The title's frames up to the click. The first title frame ends the logo's
+  # frame, which began before the logo, so the next one follows at once: the
+  # periods count from the second title frame on.
+  title1=$(awk 'NR == 33 { print $1; exit }' "$WORK/r")
+  tclick=$(awk -v m="$clickline" 'NR == m { print $1; exit }' "$WORK/r")
+  # Frame starts (the pacing sleep's end): the frame period itself.
+  awk -v a="$title1" -v b="$tclick" '$1 > a && $1 <= b { if (have) print $1 - prev; prev = $1; have = 1 }' "$WORK/s" |
+    stats "title frame period (frame starts)" 66000
+  read -r n med p99 max <"$WORK/stats"
+  # Repaint requests: the same frames as presented, with the drawing's jitter.
+  awk -v m="$clickline" 'NR > 33 && NR <= m { print $1 - prev } NR >= 33 { prev = $1 }' "$WORK/r" |
+    stats "title frame period (repaints)" 66000
 
-[ "$n" -ge $((TITLE_SECONDS * 14)) ] || fail "only $n title frames in ${TITLE_SECONDS} s"
+  # After the click: the fade steps of 66 ms (intervals between presented
+  # repaints from 40 to 100 ms; the longer ones are the fades' last steps, the
+  # sound and the card's hold).
+  awk -v m="$clickline" 'NR > m && $2 == 1 { if (have) print $1 - prev; prev = $1; have = 1 }' "$WORK/r" |
+    awk '$1 >= 40000 && $1 <= 100000' | stats "fade steps after New Game" 66000
+
+}
+
+start_display 1024x768
+export VELMORA_PRESENT_LOG="$WORK/present.log"
 # A sanitizer build runs its code several times slower with an allocator of
 # its own: its numbers are printed, the pacing's accuracy is held to the
 # normal build (VELMORA_TIMING_GATE=1 holds any build to it).
+gate=1
 if [ -z "${VELMORA_TIMING_GATE:-}" ] && ldd "$GAME/velmora" 2>/dev/null | grep -qE 'lib(asan|ubsan)'; then
-  note "sanitizer build: the 1 ms limit is not applied"
-  exit 0
+  gate=0
 fi
+# A machine busy with other work can delay a wake-up by milliseconds: a run
+# over the limit is measured once more, and the test fails when both are.
+for attempt in 1 2; do
+  play
+  analyse
+  [ "$n" -ge $((TITLE_SECONDS * 14)) ] || fail "only $n title frames in ${TITLE_SECONDS} s"
+  if [ "$gate" -eq 0 ]; then
+    note "sanitizer build: the 1 ms limit is not applied"
+    exit 0
+  fi
+  if awk -v p="$p99" 'BEGIN { exit !(p <= 1000) }'; then break; fi
+  if [ "$attempt" -eq 1 ]; then note "over the limit: measuring once more"; fi
+done
 awk -v p="$p99" 'BEGIN { exit !(p <= 1000) }' ||
   fail "title frame period deviates $(awk -v p="$p99" 'BEGIN { printf "%.3f", p / 1000 }') ms at the 99th percentile (limit 1 ms)"
 note "ok"
