@@ -87,6 +87,11 @@ const FaultCase kCases[] = {
     {"lc\\btl_waku.lc", Reach::Battle, Expect::Message, Expect::Message},
     {"lc\\btl_bk01.lc", Reach::Battle, Expect::Message, Expect::Message},
     {"lc\\kati.lc", Reach::Battle, Expect::Message, Expect::Message},
+    // The battle scene's defender and effect pictures: a bandit hit by the
+    // party's first sword art, and the bandits' own club.
+    {"lc\\bd08.lc", Reach::Battle, Expect::Message, Expect::Message},
+    {"lc\\ba04.lc", Reach::Battle, Expect::Message, Expect::Message},
+    {"lc\\ba32.lc", Reach::Battle, Expect::Message, Expect::Message},
     {"snd\\sword.wav", Reach::Battle, Expect::Silent, Expect::Silent},
 };
 
