@@ -45,9 +45,9 @@ value() { awk -v n="$2" '$1 == n { print $2; found = 1 } END { if (!found) print
 worst() { awk -v p="$2" 'index($1, p) == 1 { if ($2 > m) m = $2 } END { printf "%.3f\n", m }' "$OUT/$1.txt"; }
 
 echo "== benchmarks (microseconds a call, real time; budgets: bench/README.md)"
-line "battle frame, 30 units and the move preview" "$(value battle_frame BM_MoveChoice30Units)" us 2000
-line "battle frame, 16 result numbers" "$(value battle_frame BM_ResultNumbers16)" us 2000
-line "battle frame, unit pick with status panel" "$(value battle_frame BM_UnitPickWithStatus)" us 2000
+line "battle frame, 30 units and the move preview" "$(value battle_frame BM_MoveChoice30Units)" us 1000
+line "battle frame, 16 result numbers" "$(value battle_frame BM_ResultNumbers16)" us 1000
+line "battle frame, unit pick with status panel" "$(value battle_frame BM_UnitPickWithStatus)" us 1000
 line "title frame" "$(value title_frame BM_TitleFrame)" us 1000
 copy=$(value fade BM_Copy)
 printf '%-46s %12s us\n' "plain copy of 640x480 (fade reference)" "$copy"
@@ -55,20 +55,20 @@ for s in BM_StepToBlack BM_StepFromBlack BM_StepToWhite BM_StepFromWhite; do
   line "fade step ${s#BM_Step} / plain copy" "$(awk -v a="$(value fade "$s")" -v c="$copy" 'BEGIN { printf "%.2f", a / c }')" x 4
 done
 line "whole fade step shown (to black)" "$(value fade BM_FadeToBlackStep)" us 1000
-line "text page, wrapped (worst of the cases)" "$(worst text_page BM_TextPage)" us 2000
-line "movement reach (worst range, cost 0 and 1)" "$(worst reach BM_MoveReach)" us 50
-line "area reach (worst range)" "$(worst reach BM_AreaReach)" us 50
-line "enemy decision (worst map)" "$(worst enemy_decision BM_EnemyDecision)" us 1000
+line "text page, wrapped (worst of the cases)" "$(worst text_page BM_TextPage)" us 500
+line "movement reach (worst range, cost 0 and 1)" "$(worst reach BM_MoveReach)" us 20
+line "area reach (worst range)" "$(worst reach BM_AreaReach)" us 20
+line "enemy decision (worst map)" "$(worst enemy_decision BM_EnemyDecision)" us 100
 
 if [ -z "${VELMORA_BENCH_NO_HOST:-}" ]; then
   echo "== the real host under Xvfb (tools/measure_host.sh)"
   host=$OUT/host.txt
   if tools/measure_host.sh "$BUILD/game" >"$host" 2>&1; then
     num() { sed -n "s/^$1[^:]*: \([0-9.]*\).*/\1/p" "$host" | head -n1; }
-    line "start-up to the first frame" "$(num 'start-up to the first logo frame')" ms 1500
+    line "start-up to the first frame" "$(num 'start-up to the first logo frame')" ms 200
     line "idle CPU on the title (% of one core)" "$(num 'idle CPU on the title')" % 3
-    line "resident memory on the title" "$(num 'VmRSS on the title')" MB 120
-    line "resident memory in a scene with music" "$(num 'VmRSS in the first story scene')" MB 200
+    line "resident memory on the title" "$(num 'VmRSS on the title')" MB 100
+    line "resident memory in a scene with music" "$(num 'VmRSS in the first story scene')" MB 100
   else
     echo "host measures failed:"
     cat "$host"
