@@ -15,15 +15,15 @@ struct Kind {
   std::map<char, TColor> colours;  // template character -> colour
 };
 
-void ParseMaterial(const std::string& spec, std::map<char, TColor>& out) {
+void ParseMaterial(const std::string& entry, std::map<char, TColor>& out) {
   static const std::map<std::string, char> names = {{"hair", 'H'},   {"skin", 'S'},    {"main", 'A'},
                                                     {"second", 'B'}, {"metal", 'M'},   {"weapon", 'W'},
                                                     {"accent", 'X'}, {"leather", 'L'}};
-  const size_t eq = spec.find('=');
-  if (eq == std::string::npos) throw std::runtime_error("sprites.txt: bad material " + spec);
-  auto it = names.find(spec.substr(0, eq));
-  if (it == names.end()) throw std::runtime_error("sprites.txt: unknown material " + spec);
-  const std::string v = spec.substr(eq + 1);
+  const size_t eq = entry.find('=');
+  if (eq == std::string::npos) throw std::runtime_error("sprites.txt: bad material " + entry);
+  auto it = names.find(entry.substr(0, eq));
+  if (it == names.end()) throw std::runtime_error("sprites.txt: unknown material " + entry);
+  const std::string v = entry.substr(eq + 1);
   const size_t sl = v.find('/');
   const TColor light = PaletteColour(v.substr(0, sl));
   const TColor dark = sl == std::string::npos ? Shade(light, 0.68) : PaletteColour(v.substr(sl + 1));
