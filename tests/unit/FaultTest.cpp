@@ -25,7 +25,8 @@ enum class Reach {
   Settings,  // the title's "設定"
   Load,      // the title's "読出" and "はい" with a save before the first battle
   Scene,     // a new game through the first scene to its save screen
-  Battle,    // loading that save: the first battle, played to its end
+  Battle,
+  Defeat,    // a party of one hit point each left to the enemies in the first battle    // loading that save: the first battle, played to its end
 };
 
 enum class Expect {
@@ -49,6 +50,7 @@ const char* ReachName(Reach r) {
     case Reach::Load: return "load screen";
     case Reach::Scene: return "first scene";
     case Reach::Battle: return "first battle";
+    case Reach::Defeat: return "first battle lost";
   }
   return "?";
 }
@@ -92,6 +94,7 @@ const FaultCase kCases[] = {
     {"lc\\bd08.lc", Reach::Battle, Expect::Message, Expect::Message},
     {"lc\\ba04.lc", Reach::Battle, Expect::Message, Expect::Message},
     {"lc\\ba32.lc", Reach::Battle, Expect::Message, Expect::Message},
+    {"lc\\make.lc", Reach::Defeat, Expect::Message, Expect::Message},
     {"snd\\sword.wav", Reach::Battle, Expect::Silent, Expect::Silent},
 };
 
@@ -131,13 +134,13 @@ class FaultTest : public GameFixture {
   void WriteFirstBattleSave() {
     std::vector<uint8_t> v = {1, 1, 1, 0};
     for (const PDATA& p : form->Roster)
-      for (int x : {p.HpMax, p.HpGrowth, p.SpMax, p.SpGrowth, p.Attack, p.AttackGrowth, p.Defence,
+      for (int x : {weakParty_ ? 1 : p.HpMax, p.HpGrowth, p.SpMax, p.SpGrowth, p.Attack, p.AttackGrowth, p.Defence,
                     p.DefenceGrowth, p.SkillCount, p.Level, p.Exp})
         v.push_back(uint8_t(x));
     WriteBytes("data\\mpgo00.onp", v);
     if (breakSave_) Break("data\\mpgo00.onp", cutSave_);
   }
-  bool breakSave_ = false, cutSave_ = false;
+  bool breakSave_ = false, cutSave_ = false, weakParty_ = false;
 
   void BootLikeTheProgram() {
     // As the program entry: an error out of start-up is shown, then the
@@ -206,6 +209,28 @@ class FaultTest : public GameFixture {
         bot.LoadFromTitle();
         bot.PlayToEnd(900000);
         if (bot.Failure == "save screen" && !bot.Battles.empty()) return "on";
+        break;
+      case Reach::Defeat:
+        // Every turn ended at once: the enemies finish the party, and the
+        // defeat sequence opens its picture.
+        weakParty_ = true;
+        WriteFirstBattleSave();
+        ClickTitle(290);
+        host.RunUntil([&] { return form->GameState == 52; }, 5000);
+        host.MoveMouse(30, 210);
+        host.RunFor(200);
+        host.Click(30, 210);
+        for (int turn = 0; turn < 40 && form->GameState != 2 && !host.Finished(); ++turn) {
+          host.RunUntil([&] { return form->GameState == 5 || form->GameState == 2 || host.Finished(); }, 120000);
+          if (form->GameState != 5) break;
+          host.RightDown();
+          host.RightUp();
+          host.RunFor(200);
+          host.MoveMouse(288, 144);
+          host.RunFor(200);
+          host.Click(288, 144);
+          host.RunFor(200);
+        }
         break;
       case Reach::Start:
         break;
