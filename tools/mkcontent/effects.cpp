@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -50,33 +49,6 @@ std::vector<int16_t> Render(double seconds, double gain, const Sample& f, uint32
     pcm[size_t(i)] = int16_t(std::lround(v * 32000.0));
   }
   return pcm;
-}
-
-void WriteWave(const std::filesystem::path& path, const std::vector<int16_t>& pcm) {
-  auto u32 = [](std::vector<uint8_t>& o, uint32_t v) {
-    for (int k = 0; k < 4; ++k) o.push_back(uint8_t(v >> (8 * k)));
-  };
-  auto u16 = [](std::vector<uint8_t>& o, uint16_t v) {
-    o.push_back(uint8_t(v));
-    o.push_back(uint8_t(v >> 8));
-  };
-  const uint32_t dataBytes = uint32_t(pcm.size() * 2);
-  std::vector<uint8_t> o = {'R', 'I', 'F', 'F'};
-  u32(o, 36 + dataBytes);
-  o.insert(o.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  u32(o, 16);
-  u16(o, 1);  // PCM
-  u16(o, 1);  // mono
-  u32(o, kRate);
-  u32(o, kRate * 2);
-  u16(o, 2);
-  u16(o, 16);
-  o.insert(o.end(), {'d', 'a', 't', 'a'});
-  u32(o, dataBytes);
-  for (int16_t s : pcm) u16(o, uint16_t(s));
-  std::ofstream f(path, std::ios::binary);
-  if (!f.write(reinterpret_cast<const char*>(o.data()), std::streamsize(o.size())))
-    throw std::runtime_error("cannot write " + path.string());
 }
 
 double Env(double t, double attack, double decay) {
@@ -157,7 +129,7 @@ void BuildEffects(const Paths& p) {
        }},
   };
   uint32_t seed = 1;
-  for (const Effect& e : effects) WriteWave(dir / e.name, Render(e.seconds, e.gain, e.f, seed++));
+  for (const Effect& e : effects) WriteWave((dir / e.name).string(), Render(e.seconds, e.gain, e.f, seed++), kRate);
   std::printf("mkcontent: %zu sound effects\n", std::size(effects));
 }
 

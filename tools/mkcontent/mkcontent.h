@@ -1,7 +1,9 @@
 // The content builder: writes every asset of the game folder from content/.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mk {
 
@@ -17,5 +19,15 @@ void BuildEffects(const Paths& p);   // snd/: the scripts' sound effects
 void BuildMusic(const Paths& p);     // mus/
 void BuildScripts(const Paths& p);   // sx/
 void BuildStages(const Paths& p);    // data/
+
+// Shared file helpers; each throws std::runtime_error naming the file.
+// A text source's lines (UTF-8), without their line ends (LF or CR LF).
+std::vector<std::string> ReadTextLines(const std::string& file);
+void WriteBytesFile(const std::string& file, const void* data, size_t size);
+inline void WriteBytesFile(const std::string& file, const std::string& bytes) {
+  WriteBytesFile(file, bytes.data(), bytes.size());
+}
+// A 16-bit mono PCM wave file.
+void WriteWave(const std::string& file, const std::vector<int16_t>& pcm, int rate);
 
 }  // namespace mk

@@ -64,11 +64,8 @@ struct Score {
 }
 
 Score ParseScore(const std::string& file) {
-  std::ifstream in(file);
-  if (!in) Fail(file, "cannot open");
   Score s;
-  std::string line;
-  while (std::getline(in, line)) {
+  for (std::string line : ReadTextLines(file)) {
     if (auto c = line.find(';'); c != std::string::npos) line.erase(c);
     std::istringstream ls(line);
     std::string word;
@@ -366,12 +363,6 @@ std::vector<uint8_t> BuildSmf(const Score& s, const std::string& file, bool gs, 
   return out;
 }
 
-void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& data) {
-  std::ofstream o(p, std::ios::binary);
-  if (!o.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size())))
-    throw std::runtime_error("cannot write " + p.string());
-}
-
 }  // namespace
 
 void BuildMusic(const Paths& p) {
@@ -387,8 +378,11 @@ void BuildMusic(const Paths& p) {
     const std::string stem = f.stem().string();  // the track text, e.g. "01" or "10"
     Score s = ParseScore(f.string());
     double secs = 0;
-    WriteBytes(fs::path(p.game) / "mus" / ("vl_" + stem + ".mid"), BuildSmf(s, f.string(), true, secs));
-    WriteBytes(fs::path(p.game) / "mus" / ("vl_" + stem + "gm.mid"), BuildSmf(s, f.string(), false, secs));
+    for (const bool gs : {true, false}) {
+      const auto smf = BuildSmf(s, f.string(), gs, secs);
+      WriteBytesFile((fs::path(p.game) / "mus" / ("vl_" + stem + (gs ? ".mid" : "gm.mid"))).string(), smf.data(),
+                     smf.size());
+    }
     total += secs;
   }
   std::printf("mkcontent: %zu music tracks, %.0f s of music\n", scores.size(), total);

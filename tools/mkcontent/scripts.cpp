@@ -22,18 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> ReadUtf8Lines(const fs::path& f) {
-  std::ifstream in(f, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + f.string());
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 bool IsEndMarker(const std::string& l) { return l == "!" || l == "+" || l == "|"; }
 
 // The names of names.txt: backgrounds, face rows and expression columns.
@@ -45,7 +33,7 @@ struct Names {
 Names ReadNames(const fs::path& f) {
   Names n;
   if (!fs::exists(f)) return n;
-  for (const std::string& line : ReadUtf8Lines(f)) {
+  for (const std::string& line : ReadTextLines(f.string())) {
     std::istringstream ls(line);
     std::string kind, name, value;
     if (!(ls >> kind) || kind[0] == '#') continue;
@@ -181,7 +169,7 @@ void BuildScripts(const Paths& p) {
   const Names names = ReadNames(dir / "names.txt");
   ScriptStats total;
   for (const auto& f : files) {
-    auto lines = ReadUtf8Lines(f);
+    auto lines = ReadTextLines(f.string());
     ResolveNames(f.filename().string(), lines, names);
     const ScriptStats st = Check(f.filename().string(), lines, p);
     total.pages += st.pages;
@@ -189,9 +177,7 @@ void BuildScripts(const Paths& p) {
     std::string out;
     for (const auto& l : lines) out += plat::ToSjis(l) + "\r\n";
     const fs::path target = fs::path(p.game) / "sx" / (f.stem().string() + ".sx");
-    std::ofstream o(target, std::ios::binary);
-    if (!o.write(out.data(), std::streamsize(out.size())))
-      throw std::runtime_error("cannot write " + target.string());
+    WriteBytesFile(target.string(), out);
   }
   std::printf("mkcontent: %zu scripts, %d pages, %zu bytes of text\n", files.size(), total.pages,
               total.characters);

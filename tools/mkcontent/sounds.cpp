@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,25 +46,7 @@ void Write(const std::string& file, std::vector<double> buf, double peak, double
     if (i + fo >= buf.size()) g *= double(buf.size() - 1 - i) / double(fo);
     pcm[i] = int16_t(std::lround(std::clamp(buf[i] * g, -1.0, 1.0) * 32767));
   }
-  std::string out;
-  auto u32 = [&](uint32_t v) { for (int k = 0; k < 4; ++k) out.push_back(char((v >> (8 * k)) & 255)); };
-  auto u16 = [&](uint16_t v) { out.push_back(char(v & 255)); out.push_back(char(v >> 8)); };
-  const uint32_t bytes = uint32_t(pcm.size() * 2);
-  out += "RIFF";
-  u32(36 + bytes);
-  out += "WAVEfmt ";
-  u32(16);
-  u16(1);  // PCM
-  u16(1);  // mono
-  u32(kRate);
-  u32(kRate * 2);
-  u16(2);
-  u16(16);
-  out += "data";
-  u32(bytes);
-  for (int16_t s : pcm) u16(uint16_t(s));
-  std::ofstream o(file, std::ios::binary);
-  if (!o.write(out.data(), std::streamsize(out.size()))) throw std::runtime_error("cannot write " + file);
+  WriteWave(file, pcm, kRate);
 }
 
 }  // namespace

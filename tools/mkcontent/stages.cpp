@@ -26,23 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Lines(const fs::path& f) {
-  std::ifstream in(f, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + f.string());
-  std::vector<std::string> out;
-  std::string l;
-  while (std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    out.push_back(l);
-  }
-  return out;
-}
-
-void Write(const fs::path& f, const std::string& bytes) {
-  std::ofstream o(f, std::ios::binary);
-  if (!o.write(bytes.data(), std::streamsize(bytes.size()))) throw std::runtime_error("cannot write " + f.string());
-}
-
 // Reads 11 rows of 20 characters starting at line `first`; returns them column-major.
 std::string GridBytes(const std::vector<std::string>& rows, size_t first, const std::string& file,
                       int (*code)(char, const std::string&)) {
@@ -74,7 +57,7 @@ void BuildStages(const Paths& p) {
     std::snprintf(nn, sizeof nn, "%02d", n);
     const fs::path file = dir / ("stage" + std::string(nn) + ".txt");
     if (!fs::exists(file)) continue;
-    const auto lines = Lines(file);
+    const auto lines = ReadTextLines(file.string());
     int map = -1, music = -1;
     size_t deploy = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -112,9 +95,9 @@ void BuildStages(const Paths& p) {
 
     const fs::path data = fs::path(p.game) / "data";
     const std::string stem = "mpgo" + std::string(nn);
-    Write(data / (stem + ".aik"), std::to_string(map) + "\r\n" + std::to_string(music) + "\r\n");
-    Write(data / (stem + ".drm"), drm);
-    Write(data / (stem + ".hzk"), hzk);
+    WriteBytesFile((data / (stem + ".aik")).string(), std::to_string(map) + "\r\n" + std::to_string(music) + "\r\n");
+    WriteBytesFile((data / (stem + ".drm")).string(), drm);
+    WriteBytesFile((data / (stem + ".hzk")).string(), hzk);
     ++built;
   }
   std::printf("mkcontent: %d stages\n", built);

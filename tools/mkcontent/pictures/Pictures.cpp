@@ -88,8 +88,7 @@ bool SaveIndexed(const Bitmap& b, const std::string& file) {
     for (int x = 0; x < b.Width(); ++x) out.push_back(char(index[b.Pixel(x, y)]));
     for (uint32_t k = uint32_t(b.Width()); k < stride; ++k) out.push_back(0);
   }
-  std::ofstream o(file, std::ios::binary);
-  if (!o.write(out.data(), std::streamsize(out.size()))) throw std::runtime_error("cannot write " + file);
+  mk::WriteBytesFile(file, out);
   return true;
 }
 
