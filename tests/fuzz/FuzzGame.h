@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "MinimalAssets.h"
 #include "app/Unit1.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessHost.h"
@@ -117,17 +118,7 @@ class GameFolder {
 
   // Without the built content: the few pictures the shell needs.
   void WriteMinimal() {
-    auto picture = [&](const char* rel, int w, int h, plat::TColor c) {
-      plat::Bitmap b(w, h);
-      b.FillRect(0, 0, w, h, c);
-      b.SaveToFile(ExeDir() + rel);
-    };
-    picture("lc\\wk.lc", 640, 128, plat::RGB(0, 0, 96));
-    picture("lc\\title.lc", 640, 480, plat::RGB(0, 0, 64));
-    picture("lc\\sette.lc", 640, 480, plat::RGB(0, 64, 0));
-    picture("lc\\hozon.lc", 640, 480, plat::RGB(64, 0, 0));
-    picture("lc\\yomidasi.lc", 640, 480, plat::RGB(64, 64, 0));
-    picture("lc\\nf.lc", 600, 400, plat::RGB(128, 128, 128));
+    WriteMinimalPictures(ExeDir());
   }
 
   std::string dir_;

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "MinimalAssets.h"
 #include "app/Unit1.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessHost.h"
@@ -98,12 +99,7 @@ class GameFixture : public ::testing::Test {
   // frame, the title, settings and save/load pictures, the face sheet, the
   // two click sounds and an empty configuration (defaults).
   void WriteMinimalAssets() {
-    WritePicture("lc\\wk.lc", 640, 128, plat::RGB(0, 0, 96));
-    WritePicture("lc\\title.lc", 640, 480, plat::RGB(0, 0, 64));
-    WritePicture("lc\\sette.lc", 640, 480, plat::RGB(0, 64, 0));
-    WritePicture("lc\\hozon.lc", 640, 480, plat::RGB(64, 0, 0));
-    WritePicture("lc\\yomidasi.lc", 640, 480, plat::RGB(64, 64, 0));
-    WritePicture("lc\\nf.lc", 600, 400, plat::RGB(128, 128, 128));
+    ASSERT_TRUE(WriteMinimalPictures(ExeDir())) << "cannot write the minimal pictures";
     WriteWave("snd\\ok.wav", 200);
     WriteWave("snd\\cancel.wav", 150);
   }
