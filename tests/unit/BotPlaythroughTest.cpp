@@ -14,9 +14,6 @@
 
 namespace fs = std::filesystem;
 
-// The battles the bot wins, in order, before it loses one (12: the game).
-constexpr int kWonThrough = 11;
-
 class BotPlaythrough : public GameFixture {
  protected:
   // Copies the built game folder's assets (not its settings or save).
@@ -50,21 +47,14 @@ TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
   std::printf("%d pages clicked, %.1f min of game time, %.1f s of wall time\n", bot.Pages, host.Now() / 60000.0,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   EXPECT_TRUE(host.MessageBoxes.empty()) << host.MessageBoxes.front();
-  if (kWonThrough == 12) {
-    ASSERT_TRUE(done) << bot.Failure;
-    EXPECT_EQ(bot.Battles.size(), 12u);
-  } else {
-    // Not yet: the bot wins every battle up to kWonThrough and loses the next.
-    ASSERT_FALSE(done);
-    ASSERT_EQ(bot.Failure, "lost battle " + std::to_string(kWonThrough + 1));
-    ASSERT_EQ(bot.Battles.size(), size_t(kWonThrough + 1));
-  }
-  for (int i = 0; i < kWonThrough; ++i) EXPECT_GT(bot.Battles[size_t(i)].partyLeft, 0) << "battle " << i + 1;
+  // The game ends when the program closes after the last scene.
+  ASSERT_TRUE(done) << bot.Failure;
+  ASSERT_EQ(bot.Battles.size(), 12u);
+  for (const auto& b : bot.Battles) EXPECT_GT(b.partyLeft, 0) << "battle " << b.stage;
 
   // The last save screen reached comes before the last battle played, so
   // the save on disk resumes there: load it from the title and play again.
-  const int lastBattle = std::min(kWonThrough + 1, 12);
-  ASSERT_EQ(lastSaveStage, lastBattle - 1);
+  ASSERT_EQ(lastSaveStage, 11);
   host.Stop();
   plat::HeadlessHost again;
   again.SetExeDir(ExeDir());
@@ -81,11 +71,6 @@ TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
   again.Stop();
   Form1 = form.get();
   ASSERT_EQ(bot2.Battles.size(), 1u);
-  EXPECT_EQ(bot2.Battles[0].stage, lastBattle);
-  if (kWonThrough == 12) {
-    ASSERT_TRUE(doneAgain) << bot2.Failure;
-  } else {
-    ASSERT_FALSE(doneAgain);
-    EXPECT_EQ(bot2.Failure, "lost battle " + std::to_string(lastBattle));
-  }
+  EXPECT_EQ(bot2.Battles[0].stage, 12);
+  ASSERT_TRUE(doneAgain) << bot2.Failure;
 }

@@ -90,10 +90,11 @@ const FaultCase kCases[] = {
     {"lc\\btl_bk01.lc", Reach::Battle, Expect::Message, Expect::Message},
     {"lc\\kati.lc", Reach::Battle, Expect::Message, Expect::Message},
     // The battle scene's defender and effect pictures: a bandit hit by the
-    // party's first sword art, and the bandits' own club.
+    // party's first sword art, and the bandits' own club, swung at a party
+    // that does not fight back (a careful party may never be hit at all).
     {"lc\\bd08.lc", Reach::Battle, Expect::Message, Expect::Message},
     {"lc\\ba04.lc", Reach::Battle, Expect::Message, Expect::Message},
-    {"lc\\ba32.lc", Reach::Battle, Expect::Message, Expect::Message},
+    {"lc\\ba32.lc", Reach::Defeat, Expect::Message, Expect::Message},
     {"lc\\make.lc", Reach::Defeat, Expect::Message, Expect::Message},
     {"snd\\sword.wav", Reach::Battle, Expect::Silent, Expect::Silent},
 };

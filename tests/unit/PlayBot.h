@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstdint>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -237,6 +239,7 @@ class PlayBot {
     int skillSlot = -1;   // -1: move only
     int tx = 0, ty = 0;   // tile to click in state 9
     double score = -1e18;
+    bool defeats = false;  // the skill would defeat an enemy
   };
 
   bool Passable(int x, int y) const { return OnMap(x, y) && f_.TerrainGrid[Cell(x, y)] != 255; }
@@ -271,8 +274,9 @@ class PlayBot {
 
   // Cheapest entry costs from unit u's tile within its Move, through tiles
   // `open` allows: what the movement marks show when the unit is picked.
-  std::vector<int> MoveCosts(int u, const std::function<bool(int)>& open) const {
+  std::vector<int> MoveCosts(int u, const std::function<bool(int)>& open, int phases = 1) const {
     const PDATA& me = f_.Units[u];
+    const int budget = me.Move * phases;
     std::vector<int> cost(GridCells, INT_MAX);
     std::vector<int> todo = {Cell(me.X, me.Y)};
     cost[size_t(Cell(me.X, me.Y))] = 0;
@@ -286,7 +290,7 @@ class PlayBot {
           const int n = Cell(nx[k], ny[k]);
           if (!open(n)) continue;
           const int nc = cost[size_t(c)] + f_.TerrainGrid[n];
-          if (nc > me.Move || nc >= cost[size_t(n)]) continue;
+          if (nc > budget || nc >= cost[size_t(n)]) continue;
           cost[size_t(n)] = nc;
           next.push_back(n);
         }
@@ -313,8 +317,29 @@ class PlayBot {
                        (defeat ? 1.0 : 0.4);
     const double strength = double(f_.Units[u].Attack) / 50.0;
     const double grow = std::min(exp, 200.0) * expWeight_ * strength * strength;
-    if (defeat) return en.Hp + 60 + 0.5 * en.Attack + grow;
+    if (!defeat) return dmg + grow;
+    const int carry = Carry();
+    const double worth = en.Hp + 60 + 0.5 * en.Attack + grow;
+    if (u == carry) return worth + carryBonus_;
+    // Left for the carry while it still has its turn to take it.
+    return carry >= 0 && !f_.Units[carry].Acted ? worth * 0.5 : worth;
     return dmg + grow;
+  }
+
+  // The party's carry: the fighter furthest ahead in level (then in
+  // attack). Defeats go to it first and the others wear enemies down for
+  // it, so that one unit grows strong enough to carry the battles where the
+  // rest fall behind; being ahead, it stays the same unit.
+  int Carry() const {
+    int best = -1;
+    for (int i = 0; i < f_.UnitCount; ++i) {
+      const PDATA& p = f_.Units[i];
+      if (!p.Alive || p.Kind >= 8 || !HasAnySkill(i)) continue;
+      if (best < 0 || p.Level > f_.Units[best].Level ||
+          (p.Level == f_.Units[best].Level && p.Attack > f_.Units[best].Attack))
+        best = i;
+    }
+    return best;
   }
 
   struct Use {
@@ -418,16 +443,19 @@ class PlayBot {
     int enemy;
     std::vector<char> hit;
   };
-  std::vector<Reachable> EnemyReach() const {
+  std::vector<Reachable> EnemyReach(int phases = 1) const {
     std::vector<Reachable> out;
     for (int e = 0; e < f_.UnitCount; ++e) {
       const PDATA& en = f_.Units[e];
       if (!en.Alive || en.Kind < 8) continue;
       const ADATA& sk = f_.Skills[en.Skill[0]];
-      const auto cost = MoveCosts(e, [this](int n) {
-        const int kind = f_.KindGrid[n];
-        return kind == Nothing || kind >= 8;
-      });
+      const auto cost = MoveCosts(
+          e,
+          [this](int n) {
+            const int kind = f_.KindGrid[n];
+            return kind == Nothing || kind >= 8;
+          },
+          phases);
       // Many sources at once: every tile it may stand on, then R steps on.
       std::vector<int> d(GridCells, INT_MAX);
       std::vector<int> q;
@@ -474,11 +502,68 @@ class PlayBot {
     return false;
   }
 
-  // The best action of unit u.
-  Plan BestPlan(int u, const std::vector<Reachable>& reach) const {
+  // ---- foresight
+  //
+  // The enemies' next phase played out on a copy of the battle with the
+  // game's own enemy decision, as a player who has watched the enemies
+  // knows what each of them will do: unit `mover` (if any) on (x, y) and
+  // the enemies in `gone` defeated first. Returns what the party would
+  // lose: the hit points taken, and much more for each unit that falls.
+  struct Outlook {
+    double loss = 0;
+    bool moverFalls = false;
+  };
+  Outlook EnemyPhase(int mover, int x, int y, const std::vector<int>& gone) {
+    TForm1& s = *shadow_;
+    s.AnimationOn = 0;
+    s.UnitCount = f_.UnitCount;
+    for (int i = 0; i < 30; ++i) s.Units[i] = f_.Units[i];
+    for (int i = 0; i < 50; ++i) s.Skills[i] = f_.Skills[i];
+    std::copy(std::begin(f_.TerrainGrid), std::end(f_.TerrainGrid), std::begin(s.TerrainGrid));
+    std::copy(std::begin(f_.KindGrid), std::end(f_.KindGrid), std::begin(s.KindGrid));
+    std::copy(std::begin(f_.UnitGrid), std::end(f_.UnitGrid), std::begin(s.UnitGrid));
+    auto lift = [&s](int i) {
+      PDATA& u = s.Units[i];
+      if (OnMap(u.X, u.Y) && s.UnitGrid[Cell(u.X, u.Y)] == i)
+        s.KindGrid[Cell(u.X, u.Y)] = Nothing, s.UnitGrid[Cell(u.X, u.Y)] = Nothing;
+    };
+    if (mover >= 0) {
+      lift(mover);
+      PDATA& m = s.Units[mover];
+      m.X = x, m.Y = y;
+      s.KindGrid[Cell(x, y)] = uint8_t(m.Kind);
+      s.UnitGrid[Cell(x, y)] = uint8_t(mover);
+    }
+    for (int t : gone) lift(t), s.Units[t].Alive = 0;
+    int hp0[30];
+    for (int i = 0; i < 30; ++i) hp0[i] = s.Units[i].Hp;
+    for (int e = 0; e < s.UnitCount; ++e) {
+      if (!s.Units[e].Alive || s.Units[e].Kind < 8) continue;
+      s.ActingEnemy = e;
+      s.MoveReach(e);
+      s.EnemyDecision();
+      if (s.ChoiceFlag != 1) continue;
+      s.ResolveEnemyAction(e, s.MoveFromX, s.MoveFromY);
+      for (int k = 0; k < s.DefeatedCount; ++k) lift(s.DefeatedUnit[k]), s.Units[s.DefeatedUnit[k]].Alive = 0;
+    }
+    const int carry = Carry();
+    Outlook o;
+    for (int i = 0; i < s.UnitCount; ++i) {
+      const PDATA& u = s.Units[i];
+      if (u.Kind >= 8 || !f_.Units[i].Alive) continue;
+      o.loss += hp0[i] - std::max(0, int(u.Hp));
+      if (u.Alive) continue;
+      o.loss += !HasAnySkill(i) ? 30.0 : 60 + 0.5 * u.HpMax + (i == carry ? 150 : 0);
+      if (i == mover) o.moverFalls = true;
+    }
+    return o;
+  }
+
+  // The best action of unit u: every tile it can move to and every skill
+  // it can pay for are weighed first by a quick estimate of the enemies'
+  // reach; the most promising few are then played out with foresight.
+  Plan BestPlan(int u, const std::vector<Reachable>& reach, const std::vector<Reachable>& reach2) {
     const PDATA& me = f_.Units[u];
-    Plan plan;
-    plan.unit = u;
     const auto cost = MoveCosts(u, [this](int n) { return f_.KindGrid[n] == Nothing; });
     std::vector<std::vector<int>> fromEnemy;
     for (const auto& r : reach) fromEnemy.push_back(Steps(f_.Units[r.enemy].X, f_.Units[r.enemy].Y));
@@ -487,36 +572,74 @@ class PlayBot {
     // When the enemies will not come, stop waiting for them: only a tile
     // where the unit could fall is still avoided.
     const bool bold = idleTurns_ >= 2;
+    // One blow of an enemy that waits would finish this unit: it stays out
+    // of the way of those who can stand there.
+    bool fragile = false;
+    for (const auto& r : reach)
+      if (RawDamage(r.enemy, u, f_.Units[r.enemy].Skill[0]) >= me.Hp) fragile = true;
+
+    // A candidate's score from what it achieves and what it costs the party
+    // in the enemies' next phase (`loss`; `falls`: this unit among the fallen).
+    auto attackScore = [&](const Plan& p, double worth, double loss, bool falls) {
+      const double risk = falls ? 1000 : loss * (bold ? 0.2 : 0.6 + (1 - health));
+      return 100 + worth - risk - f_.Skills[me.Skill[p.skillSlot]].Cost * 0.5;
+    };
+    auto moveScore = [&](int nearest, double loss, bool falls) {
+      if (!canFight) return -loss * 10.0 + nearest;
+      if (bold && fragile) return -loss * 10.0 + nearest * 0.5;
+      if (bold) return (falls ? -1000 : -loss * 0.2) - nearest;
+      return -loss * (2.0 + 2 * (1 - health)) - nearest * (health < 0.4 ? -0.5 : 1.0);
+    };
+
+    struct Candidate {
+      Plan plan;
+      double worth = 0;
+      int nearest = 0;
+      std::vector<int> defeated;
+      // What the enemies could deal here one phase later: a tile that many
+      // of them can reach soon is a poor place to be caught in.
+      int exposure = 0;
+    };
+    std::vector<Candidate> attacks, moves;
     const std::vector<int> none;
     for (int c = 0; c < GridCells; ++c) {
       if (cost[size_t(c)] == INT_MAX) continue;
       const int x = c / MapH, y = c % MapH;
-      const int danger = Danger(u, c, reach, none);
       if (canFight)
         for (int s = 0; s < me.SkillCount && s < 4; ++s) {
           if (!Affordable(u, s)) continue;
           const Use use = ScoreSkill(u, s, x, y);
           if (use.worth <= 0) continue;
+          Candidate k{{u, x, y, s, use.tx, use.ty}, use.worth, 0, use.defeated};
+          k.exposure = Danger(u, c, reach2, use.defeated) - Danger(u, c, reach, use.defeated);
+          k.plan.defeats = !use.defeated.empty();
           const int left = Danger(u, c, reach, use.defeated);
-          double risk = left >= me.Hp ? 1000 : left * (bold ? 0.2 : 0.6 + (1 - health));
-          const double score = 100 + use.worth - risk - f_.Skills[me.Skill[s]].Cost * 0.5;
-          if (score > plan.score) {
-            plan.score = score;
-            plan.x = x, plan.y = y, plan.skillSlot = s, plan.tx = use.tx, plan.ty = use.ty;
-          }
+          k.plan.score = attackScore(k.plan, use.worth, left, left >= me.Hp);
+          attacks.push_back(std::move(k));
         }
       int nearest = 999;
       for (const auto& d : fromEnemy) nearest = std::min(nearest, d[size_t(c)] == INT_MAX ? 999 : d[size_t(c)]);
-      double score;
-      if (!canFight)
-        score = -danger * 10.0 + nearest;
-      else if (bold)
-        score = (danger >= me.Hp ? -1000 : -danger * 0.2) - nearest;
-      else
-        score = -danger * (2.0 + 2 * (1 - health)) - nearest * (health < 0.4 ? -0.5 : 1.0);
-      if (score > plan.score) {
-        plan.score = score;
-        plan.x = x, plan.y = y, plan.skillSlot = -1;
+      const int danger = Danger(u, c, reach, none);
+      Candidate k{{u, x, y, -1, 0, 0}, 0, nearest, {}};
+      k.exposure = Danger(u, c, reach2, none) - danger;
+      k.plan.score = moveScore(nearest, danger, danger >= me.Hp);
+      moves.push_back(std::move(k));
+    }
+
+    Plan plan;
+    plan.unit = u;
+    auto byScore = [](const Candidate& a, const Candidate& b) { return a.plan.score > b.plan.score; };
+    for (auto* list : {&attacks, &moves}) {
+      std::sort(list->begin(), list->end(), byScore);
+      if (foresight_ && list->size() > kForesight) list->resize(kForesight);
+      for (Candidate& k : *list) {
+        if (foresight_) {
+          const Outlook o = EnemyPhase(u, k.plan.x, k.plan.y, k.defeated);
+          k.plan.score = k.plan.skillSlot >= 0 ? attackScore(k.plan, k.worth, o.loss, o.moverFalls)
+                                               : moveScore(k.nearest, o.loss, o.moverFalls);
+        }
+        const double score = k.plan.score - k.exposure * exposureWeight_;
+        if (score > plan.score) plan = k.plan, plan.score = score;
       }
     }
     return plan;
@@ -533,14 +656,23 @@ class PlayBot {
       return;
     }
     const auto reach = EnemyReach();
-    Plan best;
+    const auto reach2 = EnemyReach(2);
+    Plan best, carryPlan;
+    const int carry = Carry();
     for (int i = 0; i < f_.UnitCount; ++i) {
       const PDATA& u = f_.Units[i];
       if (!u.Alive || u.Kind >= 8 || u.Acted) continue;
-      Plan p = BestPlan(i, reach);
+      Plan p = BestPlan(i, reach, reach2);
+      // The carry waits while the others can still wear an enemy down for
+      // it, unless it has a defeat of its own to take.
+      if (i == carry && !p.defeats) {
+        carryPlan = p;
+        continue;
+      }
       // Units that can attack go first; among movers the farthest forward first.
       if (best.unit < 0 || p.score > best.score) best = p;
     }
+    if (carryPlan.unit >= 0 && (best.unit < 0 || best.skillSlot < 0)) best = carryPlan;
     if (best.unit < 0) {
       RightClick();  // everyone has acted: the battle menu
       return;
@@ -558,7 +690,7 @@ class PlayBot {
     const int u = f_.CurrentUnit;
     const PDATA& me = f_.Units[u];
     if (plan_.unit != u || f_.ReachGrid[Cell(plan_.x, plan_.y)] != 1) {
-      plan_ = BestPlan(u, EnemyReach());
+      plan_ = BestPlan(u, EnemyReach(), EnemyReach(2));
       if (f_.ReachGrid[Cell(plan_.x, plan_.y)] != 1) plan_.x = me.X, plan_.y = me.Y, plan_.skillSlot = -1;
     }
     if (log_)
@@ -590,6 +722,8 @@ class PlayBot {
 
   plat::HeadlessHost& host_;
   TForm1& f_;
+  plat::HeadlessHost shadowHost_;  // never started: the copy below only computes
+  std::unique_ptr<TForm1> shadow_ = std::make_unique<TForm1>(shadowHost_);
   Plan plan_;
   size_t seenPresents_ = 0;
   bool inBattle_ = false;
@@ -601,6 +735,10 @@ class PlayBot {
   int idleTurns_ = 0;
   bool attackedThisTurn_ = false;
   bool giveUp_ = false;
+  double exposureWeight_ = std::getenv("VELMORA_BOT_EXPOSURE") ? std::atof(std::getenv("VELMORA_BOT_EXPOSURE")) : 0.3;
+  static constexpr size_t kForesight = 8;  // candidates of each kind played out
+  bool foresight_ = std::getenv("VELMORA_BOT_NOFORESIGHT") == nullptr;
+  double carryBonus_ = std::getenv("VELMORA_BOT_CARRY") ? std::atof(std::getenv("VELMORA_BOT_CARRY")) : 100.0;
   double expWeight_ = std::getenv("VELMORA_BOT_EXPW") ? std::atof(std::getenv("VELMORA_BOT_EXPW")) : 0.3;  // only those who cannot fight are left
   bool log_ = std::getenv("VELMORA_BOT_LOG") != nullptr;
 };
