@@ -74,3 +74,20 @@ TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
   EXPECT_EQ(bot2.Battles[0].stage, 12);
   ASSERT_TRUE(doneAgain) << bot2.Failure;
 }
+
+// The same game played carelessly (every unit at the nearest enemy, no
+// thought for the enemies' reply) is lost on the way.
+TEST_F(BotPlaythrough, CarelessPlayLosesABattleOnTheWay) {
+  if (!CopyGame()) GTEST_SKIP() << "the game's content is not built in " << VELMORA_GAME_DIR;
+  if (const char* seed = std::getenv("VELMORA_BOT_SEED")) host.SetCurrentTimeSeconds(std::strtoul(seed, nullptr, 10));
+  Boot();
+  PlayBot bot(host, *form);
+  bot.Careless = true;
+  const bool done = bot.PlayToEnd(8u * 3600u * 1000u);
+  for (const auto& b : bot.Battles)
+    std::printf("careless battle %2d: %2d turns, %d of %d party units left\n", b.stage, b.turns, b.partyLeft,
+                b.partyStart);
+  EXPECT_TRUE(host.MessageBoxes.empty()) << host.MessageBoxes.front();
+  EXPECT_FALSE(done);
+  EXPECT_EQ(bot.Failure.rfind("lost battle ", 0), 0u) << bot.Failure;
+}

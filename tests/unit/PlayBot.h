@@ -4,8 +4,14 @@
 // status panel, movement and skill marks). Scenes: every page clicked. Save
 // screens: yes. Battles: the unit with the best action goes first (see
 // "battle tactics" below); the one who cannot fight keeps away; the turn
-// is ended when all have acted. A battle with no one left who can fight, or
-// no blow struck for 30 turns, is given up from the battle menu.
+// is ended when all have acted. The most promising actions are weighed by
+// playing the enemies' next phase out on a copy of the battle with the
+// game's own enemy decision, as a player who has watched the enemies knows
+// what they will do. One unit, the carry, takes the defeats while the
+// others wear enemies down, so that it grows strong enough for the last
+// battle. A battle with no one left who can fight, or no blow struck for 30
+// turns, is given up from the battle menu. `Careless` plays without any of
+// that care: every unit at the nearest enemy.
 #pragma once
 
 #include <algorithm>
@@ -40,6 +46,9 @@ class PlayBot {
   int Pages = 0;
   // Called at each save screen before "はい" is clicked (state 50 or 51).
   std::function<void()> OnSaveScreen;
+  // A careless player: every unit goes for the nearest enemy and strikes
+  // whatever it can reach, with no thought for what the enemies do next.
+  bool Careless = false;
 
   // Plays until the program ends, something breaks, or maxMs of virtual time pass.
   bool PlayToEnd(uint32_t maxMs) {
@@ -332,6 +341,7 @@ class PlayBot {
   // rest fall behind; being ahead, it stays the same unit.
   int Carry() const {
     int best = -1;
+    if (Careless) return best;
     for (int i = 0; i < f_.UnitCount; ++i) {
       const PDATA& p = f_.Units[i];
       if (!p.Alive || p.Kind >= 8 || !HasAnySkill(i)) continue;
@@ -581,10 +591,12 @@ class PlayBot {
     // A candidate's score from what it achieves and what it costs the party
     // in the enemies' next phase (`loss`; `falls`: this unit among the fallen).
     auto attackScore = [&](const Plan& p, double worth, double loss, bool falls) {
+      if (Careless) return 100 + worth;
       const double risk = falls ? 1000 : loss * (bold ? 0.2 : 0.6 + (1 - health));
       return 100 + worth - risk - f_.Skills[me.Skill[p.skillSlot]].Cost * 0.5;
     };
     auto moveScore = [&](int nearest, double loss, bool falls) {
+      if (Careless) return -double(nearest);
       if (!canFight) return -loss * 10.0 + nearest;
       if (bold && fragile) return -loss * 10.0 + nearest * 0.5;
       if (bold) return (falls ? -1000 : -loss * 0.2) - nearest;
@@ -631,14 +643,15 @@ class PlayBot {
     auto byScore = [](const Candidate& a, const Candidate& b) { return a.plan.score > b.plan.score; };
     for (auto* list : {&attacks, &moves}) {
       std::sort(list->begin(), list->end(), byScore);
-      if (foresight_ && list->size() > kForesight) list->resize(kForesight);
+      const bool foresight = foresight_ && !Careless;
+      if (foresight && list->size() > kForesight) list->resize(kForesight);
       for (Candidate& k : *list) {
-        if (foresight_) {
+        if (foresight) {
           const Outlook o = EnemyPhase(u, k.plan.x, k.plan.y, k.defeated);
           k.plan.score = k.plan.skillSlot >= 0 ? attackScore(k.plan, k.worth, o.loss, o.moverFalls)
                                                : moveScore(k.nearest, o.loss, o.moverFalls);
         }
-        const double score = k.plan.score - k.exposure * exposureWeight_;
+        const double score = k.plan.score - (Careless ? 0 : k.exposure * exposureWeight_);
         if (score > plan.score) plan = k.plan, plan.score = score;
       }
     }
