@@ -582,6 +582,9 @@ class PlayBot {
     // When the enemies will not come, stop waiting for them: only a tile
     // where the unit could fall is still avoided.
     const bool bold = idleTurns_ >= 2;
+    // Still nothing after some turns of that: everyone who can fight goes
+    // in at once, which is how an enemy that waits is beaten.
+    const bool charge = Careless || (canFight && idleTurns_ >= 6);
     // One blow of an enemy that waits would finish this unit: it stays out
     // of the way of those who can stand there.
     bool fragile = false;
@@ -591,12 +594,12 @@ class PlayBot {
     // A candidate's score from what it achieves and what it costs the party
     // in the enemies' next phase (`loss`; `falls`: this unit among the fallen).
     auto attackScore = [&](const Plan& p, double worth, double loss, bool falls) {
-      if (Careless) return 100 + worth;
+      if (charge) return 100 + worth;
       const double risk = falls ? 1000 : loss * (bold ? 0.2 : 0.6 + (1 - health));
       return 100 + worth - risk - f_.Skills[me.Skill[p.skillSlot]].Cost * 0.5;
     };
     auto moveScore = [&](int nearest, double loss, bool falls) {
-      if (Careless) return -double(nearest);
+      if (charge) return -double(nearest);
       if (!canFight) return -loss * 10.0 + nearest;
       if (bold && fragile) return -loss * 10.0 + nearest * 0.5;
       if (bold) return (falls ? -1000 : -loss * 0.2) - nearest;
@@ -643,7 +646,7 @@ class PlayBot {
     auto byScore = [](const Candidate& a, const Candidate& b) { return a.plan.score > b.plan.score; };
     for (auto* list : {&attacks, &moves}) {
       std::sort(list->begin(), list->end(), byScore);
-      const bool foresight = foresight_ && !Careless;
+      const bool foresight = foresight_ && !charge;
       if (foresight && list->size() > kForesight) list->resize(kForesight);
       for (Candidate& k : *list) {
         if (foresight) {
@@ -651,7 +654,7 @@ class PlayBot {
           k.plan.score = k.plan.skillSlot >= 0 ? attackScore(k.plan, k.worth, o.loss, o.moverFalls)
                                                : moveScore(k.nearest, o.loss, o.moverFalls);
         }
-        const double score = k.plan.score - (Careless ? 0 : k.exposure * exposureWeight_);
+        const double score = k.plan.score - (charge ? 0 : k.exposure * exposureWeight_);
         if (score > plan.score) plan = k.plan, plan.score = score;
       }
     }
