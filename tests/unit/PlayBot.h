@@ -646,7 +646,7 @@ class PlayBot {
     auto byScore = [](const Candidate& a, const Candidate& b) { return a.plan.score > b.plan.score; };
     for (auto* list : {&attacks, &moves}) {
       std::sort(list->begin(), list->end(), byScore);
-      const bool foresight = foresight_ && !charge;
+      const bool foresight = !charge;
       if (foresight && list->size() > kForesight) list->resize(kForesight);
       for (Candidate& k : *list) {
         if (foresight) {
@@ -751,10 +751,12 @@ class PlayBot {
   int idleTurns_ = 0;
   bool attackedThisTurn_ = false;
   bool giveUp_ = false;
-  double exposureWeight_ = std::getenv("VELMORA_BOT_EXPOSURE") ? std::atof(std::getenv("VELMORA_BOT_EXPOSURE")) : 0.3;
+  // Weights of the tactics: what a hit point the enemies could take one
+  // phase later counts, the extra worth of a defeat by the carry, and what a
+  // point of experience counts (scaled by the unit's strength).
+  static constexpr double exposureWeight_ = 0.3;
   static constexpr size_t kForesight = 8;  // candidates of each kind played out
-  bool foresight_ = std::getenv("VELMORA_BOT_NOFORESIGHT") == nullptr;
-  double carryBonus_ = std::getenv("VELMORA_BOT_CARRY") ? std::atof(std::getenv("VELMORA_BOT_CARRY")) : 100.0;
-  double expWeight_ = std::getenv("VELMORA_BOT_EXPW") ? std::atof(std::getenv("VELMORA_BOT_EXPW")) : 0.3;  // only those who cannot fight are left
+  static constexpr double carryBonus_ = 100.0;
+  static constexpr double expWeight_ = 0.3;
   bool log_ = std::getenv("VELMORA_BOT_LOG") != nullptr;
 };
