@@ -528,7 +528,10 @@ class PlayBot {
     s.AnimationOn = 0;
     s.UnitCount = f_.UnitCount;
     for (int i = 0; i < 30; ++i) s.Units[i] = f_.Units[i];
-    for (int i = 0; i < 50; ++i) s.Skills[i] = f_.Skills[i];
+    if (!shadowSkills_) {  // the skill table never changes after start-up
+      for (int i = 0; i < 50; ++i) s.Skills[i] = f_.Skills[i];
+      shadowSkills_ = true;
+    }
     std::copy(std::begin(f_.TerrainGrid), std::end(f_.TerrainGrid), std::begin(s.TerrainGrid));
     std::copy(std::begin(f_.KindGrid), std::end(f_.KindGrid), std::begin(s.KindGrid));
     std::copy(std::begin(f_.UnitGrid), std::end(f_.UnitGrid), std::begin(s.UnitGrid));
@@ -740,6 +743,7 @@ class PlayBot {
   TForm1& f_;
   plat::HeadlessHost shadowHost_;  // never started: the copy below only computes
   std::unique_ptr<TForm1> shadow_ = std::make_unique<TForm1>(shadowHost_);
+  bool shadowSkills_ = false;
   Plan plan_;
   size_t seenPresents_ = 0;
   bool inBattle_ = false;
