@@ -1,7 +1,8 @@
 // The stage files the game ships: both grids of every stage are 220 bytes,
 // the deployment holds only defined codes, at most 30 units, each party
 // member once and exactly those who have joined by that battle, every enemy
-// a kind the stage's table block has, and no unit on an impassable tile.
+// a kind the stage's table block has, and no unit on an impassable tile;
+// and over the twelve battles every enemy kind takes the field.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,5 +57,17 @@ TEST_P(ShippedStageFiles, GridsAreWholeAndTheDeploymentIsPlayable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Game, ShippedStageFiles, ::testing::Range(1, 13));
+
+TEST(ShippedStages, EveryEnemyKindTakesTheField) {
+  const std::string data = std::string(VELMORA_GAME_DIR) + "/data/";
+  if (!std::filesystem::exists(data + "mpgo12.hzk")) GTEST_SKIP() << "no built game folder";
+  bool seen[18] = {};
+  for (int stage = 1; stage <= 12; ++stage) {
+    const std::string nn = (stage < 10 ? "0" : "") + std::to_string(stage);
+    for (unsigned char code : ReadAll(data + "mpgo" + nn + ".hzk"))
+      if (code >= 8 && code <= 17) seen[code] = true;
+  }
+  for (int kind = 8; kind <= 17; ++kind) EXPECT_TRUE(seen[kind]) << "enemy kind " << kind << " is in no battle";
+}
 
 }  // namespace
