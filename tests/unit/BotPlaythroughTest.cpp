@@ -75,8 +75,8 @@ TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
   ASSERT_TRUE(doneAgain) << bot2.Failure;
 }
 
-// The same game played carelessly (every unit at the nearest enemy, no
-// thought for the enemies' reply) is lost on the way.
+// The same game played carelessly (every unit at the nearest enemy, the
+// first blow it finds, no thought for the enemies' reply) is lost on the way.
 TEST_F(BotPlaythrough, CarelessPlayLosesABattleOnTheWay) {
   if (!CopyGame()) GTEST_SKIP() << "the game's content is not built in " << VELMORA_GAME_DIR;
   if (const char* seed = std::getenv("VELMORA_BOT_SEED")) host.SetCurrentTimeSeconds(std::strtoul(seed, nullptr, 10));

@@ -11,7 +11,7 @@
 // others wear enemies down, so that it grows strong enough for the last
 // battle. A battle with no one left who can fight, or no blow struck for 30
 // turns, is given up from the battle menu. `Careless` plays without any of
-// that care: every unit at the nearest enemy.
+// that care: every unit at the nearest enemy, the first blow it finds.
 #pragma once
 
 #include <algorithm>
@@ -47,7 +47,8 @@ class PlayBot {
   // Called at each save screen before "はい" is clicked (state 50 or 51).
   std::function<void()> OnSaveScreen;
   // A careless player: every unit goes for the nearest enemy and strikes
-  // whatever it can reach, with no thought for what the enemies do next.
+  // the first one it can reach with its first skill, with no thought for
+  // which blow is best or what the enemies do next.
   bool Careless = false;
 
   // Plays until the program ends, something breaks, or maxMs of virtual time pass.
@@ -597,6 +598,7 @@ class PlayBot {
     // A candidate's score from what it achieves and what it costs the party
     // in the enemies' next phase (`loss`; `falls`: this unit among the fallen).
     auto attackScore = [&](const Plan& p, double worth, double loss, bool falls) {
+      if (Careless) return 100.0;  // any blow will do
       if (charge) return 100 + worth;
       const double risk = falls ? 1000 : loss * (bold ? 0.2 : 0.6 + (1 - health));
       return 100 + worth - risk - f_.Skills[me.Skill[p.skillSlot]].Cost * 0.5;
@@ -624,7 +626,7 @@ class PlayBot {
       if (cost[size_t(c)] == INT_MAX) continue;
       const int x = c / MapH, y = c % MapH;
       if (canFight)
-        for (int s = 0; s < me.SkillCount && s < 4; ++s) {
+        for (int s = 0; s < (Careless ? 1 : me.SkillCount) && s < 4; ++s) {
           if (!Affordable(u, s)) continue;
           const Use use = ScoreSkill(u, s, x, y);
           if (use.worth <= 0) continue;
