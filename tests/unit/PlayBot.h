@@ -328,16 +328,14 @@ class PlayBot {
     const double strength = double(f_.Units[u].Attack) / 50.0;
     const double grow = std::min(exp, 200.0) * expWeight_ * strength * strength;
     if (!defeat) return dmg + grow;
-    const int carry = Carry();
     const double worth = en.Hp + 60 + 0.5 * en.Attack + grow;
-    if (u == carry) return worth + carryBonus_;
+    if (u == carry_) return worth + carryBonus_;
     // Left for the carry while it still has its turn to take it.
-    return carry >= 0 && !f_.Units[carry].Acted ? worth * 0.5 : worth;
-    return dmg + grow;
+    return carry_ >= 0 && !f_.Units[carry_].Acted ? worth * 0.5 : worth;
   }
 
-  // The party's carry: the fighter furthest ahead in level (then in
-  // attack). Defeats go to it first and the others wear enemies down for
+  // The party's carry (worked out once a pick, into carry_): the fighter
+  // furthest ahead in level (then in attack). Defeats go to it first and the others wear enemies down for
   // it, so that one unit grows strong enough to carry the battles where the
   // rest fall behind; being ahead, it stays the same unit.
   int Carry() const {
@@ -560,14 +558,13 @@ class PlayBot {
       s.ResolveEnemyAction(e, s.MoveFromX, s.MoveFromY);
       for (int k = 0; k < s.DefeatedCount; ++k) lift(s.DefeatedUnit[k]), s.Units[s.DefeatedUnit[k]].Alive = 0;
     }
-    const int carry = Carry();
     Outlook o;
     for (int i = 0; i < s.UnitCount; ++i) {
       const PDATA& u = s.Units[i];
       if (u.Kind >= 8 || !f_.Units[i].Alive) continue;
       o.loss += hp0[i] - std::max(0, int(u.Hp));
       if (u.Alive) continue;
-      o.loss += !HasAnySkill(i) ? 30.0 : 60 + 0.5 * u.HpMax + (i == carry ? 150 : 0);
+      o.loss += !HasAnySkill(i) ? 30.0 : 60 + 0.5 * u.HpMax + (i == carry_ ? 150 : 0);
       if (i == mover) o.moverFalls = true;
     }
     return o;
@@ -631,9 +628,9 @@ class PlayBot {
           const Use use = ScoreSkill(u, s, x, y);
           if (use.worth <= 0) continue;
           Candidate k{{u, x, y, s, use.tx, use.ty}, use.worth, 0, use.defeated};
-          k.exposure = Danger(u, c, reach2, use.defeated) - Danger(u, c, reach, use.defeated);
-          k.plan.defeats = !use.defeated.empty();
           const int left = Danger(u, c, reach, use.defeated);
+          k.exposure = Danger(u, c, reach2, use.defeated) - left;
+          k.plan.defeats = !use.defeated.empty();
           k.plan.score = attackScore(k.plan, use.worth, left, left >= me.Hp);
           attacks.push_back(std::move(k));
         }
@@ -679,7 +676,7 @@ class PlayBot {
     const auto reach = EnemyReach();
     const auto reach2 = EnemyReach(2);
     Plan best, carryPlan;
-    const int carry = Carry();
+    const int carry = carry_ = Carry();
     for (int i = 0; i < f_.UnitCount; ++i) {
       const PDATA& u = f_.Units[i];
       if (!u.Alive || u.Kind >= 8 || u.Acted) continue;
@@ -711,6 +708,7 @@ class PlayBot {
     const int u = f_.CurrentUnit;
     const PDATA& me = f_.Units[u];
     if (plan_.unit != u || f_.ReachGrid[Cell(plan_.x, plan_.y)] != 1) {
+      carry_ = Carry();
       plan_ = BestPlan(u, EnemyReach(), EnemyReach(2));
       if (f_.ReachGrid[Cell(plan_.x, plan_.y)] != 1) plan_.x = me.X, plan_.y = me.Y, plan_.skillSlot = -1;
     }
@@ -746,6 +744,7 @@ class PlayBot {
   plat::HeadlessHost shadowHost_;  // never started: the copy below only computes
   std::unique_ptr<TForm1> shadow_ = std::make_unique<TForm1>(shadowHost_);
   bool shadowSkills_ = false;
+  int carry_ = -1;  // the carry of the pick being weighed
   Plan plan_;
   size_t seenPresents_ = 0;
   bool inBattle_ = false;
