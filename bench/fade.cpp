@@ -27,9 +27,7 @@ Bitmap Noise() {
   return b;
 }
 
-void SetBytes(benchmark::State& st) {
-  st.SetBytesProcessed(int64_t(st.iterations()) * W * H * 4);
-}
+void SetBytes(benchmark::State& st) { st.SetBytesProcessed(int64_t(st.iterations()) * W * H * 4); }
 
 void BM_Copy(benchmark::State& st) {
   Bitmap a = Noise(), b(W, H);

@@ -21,10 +21,9 @@ std::vector<std::string> Page(bool wrapped) {
                          "震えるミーナの手を取って南の街道へ走った。背後では声のない兵が",
                          "松明も持たずに列をなし、葦の原を踏み分けて近づいてくる。ガルド",
                          "は槍を構え、振り返らずに言った。「ここは任せろ、先に行け」と。"};
-  const char* mixed[4] = {"灯の消えた夜、渡し場の村に霧が満ち 0123456789ab",
-                          "レオンとリィナはミーナの手を取った ABCDEFGHIJKL",
-                          "背後では声のない兵が列をなしている mnopqrstuvwx",
-                          "ガルドは槍を構え、振り返らなかった yz0123456789"};
+  const char* mixed[4] = {
+      "灯の消えた夜、渡し場の村に霧が満ち 0123456789ab", "レオンとリィナはミーナの手を取った ABCDEFGHIJKL",
+      "背後では声のない兵が列をなしている mnopqrstuvwx", "ガルドは槍を構え、振り返らなかった yz0123456789"};
   std::vector<std::string> lines;
   for (int i = 0; i < 4; ++i) lines.push_back(plat::ToSjis(wrapped ? full[i] : mixed[i]));
   lines.back() += ";";

@@ -24,7 +24,7 @@ void TForm1::EnemyDecision() {
   HoverItem = 0;
   ChoiceFlag = 0;
   for (int c = 0; c < GridCells; ++c) AiGrid[c] = 0;
-  int best = 255;  // 255 while there is no choice yet
+  int best = 255;       // 255 while there is no choice yet
   bool locked = false;  // the current choice is attackable
 
   PDATA& e = Units[ActingEnemy];
@@ -146,8 +146,7 @@ void TForm1::EnemyDecision() {
       const int aheadX = e.X + ax, aheadY = e.Y + ay;
       const bool aheadInside = ax != 0 ? (aheadX >= 0 && aheadX < MapW) : (aheadY >= 0 && aheadY < MapH);
       auto usable = [&](int dirX, int dirY) {
-        return aheadInside && sideFree(aheadX + dirX * k, aheadY + dirY * k) &&
-               open(e.X + dirX, e.Y + dirY);
+        return aheadInside && sideFree(aheadX + dirX * k, aheadY + dirY * k) && open(e.X + dirX, e.Y + dirY);
       };
       int dirX = 0, dirY = 0;
       if (usable(sx, sy)) {

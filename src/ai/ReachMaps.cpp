@@ -20,9 +20,11 @@ namespace {
 // tile inside the map may be stepped on; otherwise only passable ones.
 void DiamondSet(const Grid& terrain, int r, int x, int y, bool open, bool out[GridCells]) {
   if (open)
-    flood::StepWalkSet(x, y, r, [](int) { return true; }, out);
+    flood::StepWalkSet(
+        x, y, r, [](int) { return true; }, out);
   else
-    flood::StepWalkSet(x, y, r, [&terrain](int c) { return terrain[c] != 255; }, out);
+    flood::StepWalkSet(
+        x, y, r, [&terrain](int c) { return terrain[c] != 255; }, out);
 }
 
 bool DiamondFindsOne(const Grid& terrain, const Grid& reach, int r, int x, int y, bool open) {

@@ -89,7 +89,7 @@ void TForm1::LoadConfig() {
 }
 
 void TForm1::SaveConfig() {
-  const std::vector<uint8_t> bytes = {uint8_t(FullScreen), uint8_t(MidiMode & 0xFF),
-                                      uint8_t(SoundOn), uint8_t(AnimationOn)};
+  const std::vector<uint8_t> bytes = {uint8_t(FullScreen), uint8_t(MidiMode & 0xFF), uint8_t(SoundOn),
+                                      uint8_t(AnimationOn)};
   plat::WriteFile(ConfigPath(), bytes);  // a config that cannot be written is not saved
 }

@@ -12,22 +12,27 @@ void TForm1::FrameLoop() {
       InitTitle();  // 1 -> 2
       DrawTitle();
       break;
-    case 2:
-      DrawTitle();
-      break;
+    case 2: DrawTitle(); break;
     case 3:
-    case 41:
-      DrawSettings();
-      break;
-    case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 14:
-    case 15: case 30: case 31: case 40: case 42:
-      BattleFrame();
-      break;
+    case 41: DrawSettings(); break;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 30:
+    case 31:
+    case 40:
+    case 42: BattleFrame(); break;
     case 50:
     case 51:
-    case 52:
-      DrawSaveLoadScreen();
-      break;
+    case 52: DrawSaveLoadScreen(); break;
     default:  // 4 and 99: a synchronous sequence owns the screen
       break;
   }

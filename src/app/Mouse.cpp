@@ -6,29 +6,25 @@
 
 void TForm1::Image1Click() {
   switch (GameState) {
-    case 2:
-      TitleClick();
-      break;
+    case 2: TitleClick(); break;
     case 3:
-    case 41:
-      SettingsClick();
-      break;
+    case 41: SettingsClick(); break;
     case 4:  // a story scene waits for a click
       if (WaitingForClick == 1) {
         WaitingForClick = 0;
         Host.SetCursor(plat::crArrow);
       }
       break;
-    case 5: case 6: case 7: case 8: case 9: case 40: case 42:
-      BattleClick();
-      break;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 40:
+    case 42: BattleClick(); break;
     case 50:
-    case 51:
-      SaveScreenClick();
-      break;
-    case 52:
-      LoadScreenClick();
-      break;
+    case 51: SaveScreenClick(); break;
+    case 52: LoadScreenClick(); break;
     default:  // logo, battle frames without input, busy sequences
       break;
   }
@@ -56,10 +52,14 @@ void TForm1::Image1MouseUp(plat::MouseButton b) {
       Skipping = 0;
       Host.SetCursor(plat::crArrow);
       break;
-    case 5: case 6: case 7: case 8: case 9: case 40:  // stepping back in battle
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 40:  // stepping back in battle
       BattleRightUp();
       break;
-    default:
-      break;
+    default: break;
   }
 }

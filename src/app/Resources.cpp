@@ -16,6 +16,7 @@ using plat::Bitmap;
 
 // ---------------------------------------------------------------- cursors
 
+// clang-format off
 constexpr const char* kClickArt[32] = {
     "................................",
     "................................",
@@ -50,7 +51,9 @@ constexpr const char* kClickArt[32] = {
     "................................",
     "................................",
 };
+// clang-format on
 
+// clang-format off
 constexpr const char* kSkipArt[32] = {
     "................................",
     "........#.........#.............",
@@ -85,14 +88,13 @@ constexpr const char* kSkipArt[32] = {
     "................................",
     "................................",
 };
+// clang-format on
 
 Bitmap FromArt(const char* const (&art)[32]) {
   Bitmap b(32, 32);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x)
-      b.SetPixel(x, y, art[y][x] == '#' ? plat::clBlack
-                       : art[y][x] == 'o' ? plat::clWhite
-                                          : plat::clLime);
+      b.SetPixel(x, y, art[y][x] == '#' ? plat::clBlack : art[y][x] == 'o' ? plat::clWhite : plat::clLime);
   return b;
 }
 
@@ -101,12 +103,8 @@ Bitmap FromArt(const char* const (&art)[32]) {
 struct Rgb {
   float r, g, b;
 };
-constexpr Rgb Hex(uint32_t c) {
-  return {float((c >> 16) & 255), float((c >> 8) & 255), float(c & 255)};
-}
-Rgb Mix(Rgb a, Rgb b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
+constexpr Rgb Hex(uint32_t c) { return {float((c >> 16) & 255), float((c >> 8) & 255), float(c & 255)}; }
+Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 float Smooth(float e0, float e1, float v) {
   const float t = Clamp01((v - e0) / (e1 - e0));
@@ -138,8 +136,7 @@ class Paint {
   void Add(int x, int y, Rgb c, float a) {
     if (x < 0 || y < 0 || x >= w_ || y >= h_ || a <= 0) return;
     Rgb& p = px_[size_t(y) * size_t(w_) + size_t(x)];
-    p = {std::min(255.0f, p.r + c.r * a), std::min(255.0f, p.g + c.g * a),
-         std::min(255.0f, p.b + c.b * a)};
+    p = {std::min(255.0f, p.r + c.r * a), std::min(255.0f, p.g + c.g * a), std::min(255.0f, p.b + c.b * a)};
   }
   // Coverage of `inside` by 4x4 samples per pixel; colour picked at the centre.
   template <class Inside, class Colour>
@@ -188,64 +185,69 @@ void Lantern(Paint& p, float cx, float top, float s) {
   auto Y = [&](float u) { return top + u * s; };
   auto HalfW = [&](float u) { return u * s; };
   // ring
-  p.Fill(cx - 3 * s, Y(-0.5f), cx + 3 * s, Y(4.5f),
-         [&](float x, float y) {
-           const float d = std::hypot(x - cx, y - Y(2));
-           return d <= 2.1f * s && d >= 1.0f * s;
-         },
-         [&](float, float) { return kBronzeLight; });
+  p.Fill(
+      cx - 3 * s, Y(-0.5f), cx + 3 * s, Y(4.5f),
+      [&](float x, float y) {
+        const float d = std::hypot(x - cx, y - Y(2));
+        return d <= 2.1f * s && d >= 1.0f * s;
+      },
+      [&](float, float) { return kBronzeLight; });
   // cap: a trapezoid, narrow at the top, with a lit lower rim
-  p.Fill(cx - HalfW(7), Y(4), cx + HalfW(7), Y(8.5f),
-         [&](float x, float y) {
-           const float t = (y - Y(4)) / (Y(8) - Y(4));
-           return t >= 0 && t <= 1 && std::fabs(x - cx) <= HalfW(2.5f + 4.5f * t);
-         },
-         [&](float x, float y) {
-           const float t = (y - Y(4)) / (Y(8) - Y(4));
-           return Mix(Mix(kBronze, kBronzeLight, t), kPale, 0.25f * Smooth(0.4f, -0.4f, (x - cx) / HalfW(7)));
-         });
+  p.Fill(
+      cx - HalfW(7), Y(4), cx + HalfW(7), Y(8.5f),
+      [&](float x, float y) {
+        const float t = (y - Y(4)) / (Y(8) - Y(4));
+        return t >= 0 && t <= 1 && std::fabs(x - cx) <= HalfW(2.5f + 4.5f * t);
+      },
+      [&](float x, float y) {
+        const float t = (y - Y(4)) / (Y(8) - Y(4));
+        return Mix(Mix(kBronze, kBronzeLight, t), kPale, 0.25f * Smooth(0.4f, -0.4f, (x - cx) / HalfW(7)));
+      });
   // glass: a slightly barrelled body lit from the flame
   const float gTop = Y(8), gBot = Y(26), gMid = (gTop + gBot) / 2;
   auto glassHalf = [&](float y) {
     const float t = (y - gMid) / (gBot - gMid);
     return HalfW(6) * (1 - 0.12f * t * t);
   };
-  p.Fill(cx - HalfW(7), gTop, cx + HalfW(7), gBot,
-         [&](float x, float y) { return y >= gTop && y <= gBot && std::fabs(x - cx) <= glassHalf(y); },
-         [&](float x, float y) {
-           const float d = std::hypot((x - cx) / HalfW(6), (y - (gMid + s)) / ((gBot - gTop) / 2));
-           return d < 0.55f ? Mix(kFlame, kPale, d / 0.55f) : Mix(kPale, kAmber, Clamp01((d - 0.55f) / 0.5f));
-         });
+  p.Fill(
+      cx - HalfW(7), gTop, cx + HalfW(7), gBot,
+      [&](float x, float y) { return y >= gTop && y <= gBot && std::fabs(x - cx) <= glassHalf(y); },
+      [&](float x, float y) {
+        const float d = std::hypot((x - cx) / HalfW(6), (y - (gMid + s)) / ((gBot - gTop) / 2));
+        return d < 0.55f ? Mix(kFlame, kPale, d / 0.55f) : Mix(kPale, kAmber, Clamp01((d - 0.55f) / 0.5f));
+      });
   // frame: outer edges and two bars
   const float bar = std::max(0.8f, 0.9f * s);
-  p.Fill(cx - HalfW(7), gTop, cx + HalfW(7), gBot,
-         [&](float x, float y) {
-           const float h = glassHalf(y), ax = std::fabs(x - cx);
-           return y >= gTop && y <= gBot &&
-                  ((ax <= h && ax >= h - bar) || std::fabs(ax - HalfW(3.2f)) <= bar / 2);
-         },
-         [&](float, float y) { return Mix(kBronze, kEmber, 0.3f * Smooth(gTop, gBot, y)); });
+  p.Fill(
+      cx - HalfW(7), gTop, cx + HalfW(7), gBot,
+      [&](float x, float y) {
+        const float h = glassHalf(y), ax = std::fabs(x - cx);
+        return y >= gTop && y <= gBot && ((ax <= h && ax >= h - bar) || std::fabs(ax - HalfW(3.2f)) <= bar / 2);
+      },
+      [&](float, float y) { return Mix(kBronze, kEmber, 0.3f * Smooth(gTop, gBot, y)); });
   // flame: a teardrop
   const float fy = gMid + 1.2f * s, fr = 1.7f * s;
-  p.Fill(cx - 3 * s, fy - 5 * s, cx + 3 * s, fy + 3 * s,
-         [&](float x, float y) {
-           const float dx = x - cx, dy = y - fy;
-           if (dy >= 0) return std::hypot(dx, dy) <= fr;
-           return dy >= -3.2f * fr && std::fabs(dx) <= fr * (1 + dy / (3.2f * fr));
-         },
-         [&](float, float y) { return Mix(Hex(0xFFFFFF), Hex(0xFFD27A), Smooth(fy - 3 * fr, fy + fr, y)); });
+  p.Fill(
+      cx - 3 * s, fy - 5 * s, cx + 3 * s, fy + 3 * s,
+      [&](float x, float y) {
+        const float dx = x - cx, dy = y - fy;
+        if (dy >= 0) return std::hypot(dx, dy) <= fr;
+        return dy >= -3.2f * fr && std::fabs(dx) <= fr * (1 + dy / (3.2f * fr));
+      },
+      [&](float, float y) { return Mix(Hex(0xFFFFFF), Hex(0xFFD27A), Smooth(fy - 3 * fr, fy + fr, y)); });
   // base and finial
-  p.Fill(cx - HalfW(7), Y(26), cx + HalfW(7), Y(32.5f),
-         [&](float x, float y) {
-           const float ax = std::fabs(x - cx);
-           if (y >= Y(26) && y <= Y(27.5f)) return ax <= HalfW(7);
-           if (y > Y(27.5f) && y <= Y(30)) return ax <= HalfW(5.5f - 1.5f * (y - Y(27.5f)) / (2.5f * s));
-           if (y > Y(30) && y <= Y(32)) return ax <= HalfW(1.2f);
-           return false;
-         },
-         [&](float x, float y) {
-           return Mix(kBronzeLight, kBronze, Clamp01((y - Y(26)) / (6 * s) + 0.3f * (x - cx) / HalfW(7)));
-         });
+  p.Fill(
+      cx - HalfW(7), Y(26), cx + HalfW(7), Y(32.5f),
+      [&](float x, float y) {
+        const float ax = std::fabs(x - cx);
+        if (y >= Y(26) && y <= Y(27.5f)) return ax <= HalfW(7);
+        if (y > Y(27.5f) && y <= Y(30)) return ax <= HalfW(5.5f - 1.5f * (y - Y(27.5f)) / (2.5f * s));
+        if (y > Y(30) && y <= Y(32)) return ax <= HalfW(1.2f);
+        return false;
+      },
+      [&](float x, float y) {
+        return Mix(kBronzeLight, kBronze, Clamp01((y - Y(26)) / (6 * s) + 0.3f * (x - cx) / HalfW(7)));
+      });
 }
 
 // --------------------------------------------------------------- lettering
@@ -398,15 +400,17 @@ static Bitmap PaintLogo() {
 
   // A thin flourish under the name, tapering to both ends, with a diamond.
   const float l = 52, r = 292, yLine = 44.5f, mid = (l + r) / 2;
-  p.Fill(l, yLine - 2, r, yLine + 2,
-         [&](float x, float y) {
-           const float t = 1 - std::fabs(x - mid) / ((r - l) / 2);
-           return t > 0 && std::fabs(y - yLine) <= 0.15f + 0.75f * t;
-         },
-         [&](float x, float) { return Mix(kEmber, kAmber, 1 - std::fabs(x - mid) / ((r - l) / 2)); });
-  p.Fill(mid - 4, yLine - 4, mid + 4, yLine + 4,
-         [&](float x, float y) { return std::fabs(x - mid) + std::fabs(y - yLine) <= 3.2f; },
-         [&](float, float) { return kPale; });
+  p.Fill(
+      l, yLine - 2, r, yLine + 2,
+      [&](float x, float y) {
+        const float t = 1 - std::fabs(x - mid) / ((r - l) / 2);
+        return t > 0 && std::fabs(y - yLine) <= 0.15f + 0.75f * t;
+      },
+      [&](float x, float) { return Mix(kEmber, kAmber, 1 - std::fabs(x - mid) / ((r - l) / 2)); });
+  p.Fill(
+      mid - 4, yLine - 4, mid + 4, yLine + 4,
+      [&](float x, float y) { return std::fabs(x - mid) + std::fabs(y - yLine) <= 3.2f; },
+      [&](float, float) { return kPale; });
   return p.ToBitmap();
 }
 
@@ -419,13 +423,14 @@ Bitmap Logo() {
 Bitmap Icon() {
   // The lantern on a rounded night-blue tile; the corners are transparent.
   Paint p(32, 32, kNight);
-  p.Fill(0, 0, 32, 32,
-         [](float x, float y) {
-           const float qx = std::max(std::fabs(x - 16) - 11, 0.0f);
-           const float qy = std::max(std::fabs(y - 16) - 11, 0.0f);
-           return std::hypot(qx, qy) <= 4.5f;
-         },
-         [](float, float y) { return Mix(kSlate, kNight, y / 32); });
+  p.Fill(
+      0, 0, 32, 32,
+      [](float x, float y) {
+        const float qx = std::max(std::fabs(x - 16) - 11, 0.0f);
+        const float qy = std::max(std::fabs(y - 16) - 11, 0.0f);
+        return std::hypot(qx, qy) <= 4.5f;
+      },
+      [](float, float y) { return Mix(kSlate, kNight, y / 32); });
   Glow(p, 16, 17, 15, kAmber, 0.5f);
   Lantern(p, 16, 1.8f, 0.88f);
   Bitmap b = p.ToBitmap();

@@ -28,9 +28,8 @@ const std::string& NoText() {
 
 // The roster fields the save keeps, in file order.
 int* MemberField(PDATA& p, size_t k) {
-  int* fields[kMemberBytes] = {&p.HpMax,  &p.HpGrowth,      &p.SpMax,      &p.SpGrowth,
-                               &p.Attack, &p.AttackGrowth,  &p.Defence,    &p.DefenceGrowth,
-                               &p.SkillCount, &p.Level,     &p.Exp};
+  int* fields[kMemberBytes] = {&p.HpMax,   &p.HpGrowth,      &p.SpMax,      &p.SpGrowth, &p.Attack, &p.AttackGrowth,
+                               &p.Defence, &p.DefenceGrowth, &p.SkillCount, &p.Level,    &p.Exp};
   return fields[k];
 }
 
@@ -165,8 +164,10 @@ void TForm1::LoadGame() { ReadSave(*this); }
 void TForm1::SaveScreenClick() {
   if (HoverItem == 0) return;
   if (HoverItem == 1) SaveGame();
-  if (GameState == 51) StartNextScene(*this);
-  else if (GameState == 50) StartNextBattle(*this);
+  if (GameState == 51)
+    StartNextScene(*this);
+  else if (GameState == 50)
+    StartNextBattle(*this);
 }
 
 void TForm1::LoadScreenClick() {
@@ -178,8 +179,10 @@ void TForm1::LoadScreenClick() {
       SaveLoadPicture.reset();
       return;
     }
-    if (ScratchFlag == 2) StartNextScene(*this);
-    else StartNextBattle(*this);
+    if (ScratchFlag == 2)
+      StartNextScene(*this);
+    else
+      StartNextBattle(*this);
   } else if (HoverItem == 2) {
     GameState = 2;
     SaveLoadPicture.reset();

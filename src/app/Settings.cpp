@@ -11,11 +11,8 @@ struct SettingsLabel {
   int item;  // HoverItem value
 };
 // In hit-test order; drawn top to bottom by y.
-constexpr SettingsLabel kLabels[5] = {{"SCREEN", 200, 1},
-                                      {"MUSIC", 233, 2},
-                                      {"SOUND", 266, 3},
-                                      {"RETURN", 400, 4},
-                                      {"ANIMATION", 300, 5}};
+constexpr SettingsLabel kLabels[5] = {
+    {"SCREEN", 200, 1}, {"MUSIC", 233, 2}, {"SOUND", 266, 3}, {"RETURN", 400, 4}, {"ANIMATION", 300, 5}};
 constexpr int kLabelX = 100, kValueX = 320;
 
 const SettingsLabel* LabelOf(int item) {
@@ -55,8 +52,7 @@ void TForm1::DrawSettings() {
   GetClientMouse(mx, my);
   for (const SettingsLabel& l : kLabels) {
     const std::string text = SJ(l.text);
-    if (mx >= kLabelX && mx <= kLabelX + bb.TextWidth(text) && my >= l.y &&
-        my <= l.y + bb.TextHeight(text)) {
+    if (mx >= kLabelX && mx <= kLabelX + bb.TextWidth(text) && my >= l.y && my <= l.y + bb.TextHeight(text)) {
       hover = l.item;
       break;
     }
@@ -85,9 +81,12 @@ void TForm1::SettingsClick() {
       }
       break;
     case 2:  // MUSIC: the change takes effect with the next track
-      if (MidiMode == 0) MidiMode = 1;
-      else if (MidiMode == 1) MidiMode = 2;
-      else if (MidiMode == 2) MidiMode = 0;
+      if (MidiMode == 0)
+        MidiMode = 1;
+      else if (MidiMode == 1)
+        MidiMode = 2;
+      else if (MidiMode == 2)
+        MidiMode = 0;
       ScratchFlag = 1;  // records a click, not a change
       break;
     case 3:  // SOUND
@@ -108,14 +107,15 @@ void TForm1::SettingsClick() {
         BackBuffer.Canvas.FontSize = 14;
         BackBuffer.Canvas.FontColor = plat::clWhite;
         if (ScratchFlag == 1) {
-          if (MidiMode == 0) StopMusic();
-          else PlayMusic(std::to_string(BattleMusicNo));
+          if (MidiMode == 0)
+            StopMusic();
+          else
+            PlayMusic(std::to_string(BattleMusicNo));
         }
         ScratchFlag = 0;
         GameState = 5;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }

@@ -10,8 +10,7 @@ struct TitleItem {
 };
 // The hit boxes are fixed: x 297..348 and y .. y + 23, whatever the text's
 // drawn extent.
-constexpr TitleItem kTitleItems[4] = {
-    {"開始", 240}, {"読出", 280}, {"設定", 320}, {"終了", 360}};
+constexpr TitleItem kTitleItems[4] = {{"開始", 240}, {"読出", 280}, {"設定", 320}, {"終了", 360}};
 constexpr int kHitLeft = 297, kHitRight = 348, kHitHeight = 23;
 
 }  // namespace
@@ -102,8 +101,7 @@ void TForm1::TitleClick() {
       PlaySoundSync(ok);
       Host.Close();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

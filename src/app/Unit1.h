@@ -133,8 +133,8 @@ class TForm1 : public plat::EventSink {
   // ===== drawing helpers (gfx/) ===========================================
   static std::string ZeroPad(std::string text, int width);
   void LoadKeyedPair(Bitmap& orLayer, Bitmap& andLayer, const std::string& path);
-  static void DrawKeyed(Bitmap& dest, const Bitmap& orLayer, const Bitmap& andLayer, int x,
-                        int y, int w, int h, int sx, int sy);
+  static void DrawKeyed(Bitmap& dest, const Bitmap& orLayer, const Bitmap& andLayer, int x, int y, int w, int h, int sx,
+                        int sy);
   void Present();
   void PumpUntil(uint32_t deadline);
   // UTF-8 literal of the game's own text to Shift-JIS.

@@ -31,19 +31,23 @@ bool SkillHasTarget(const TForm1& f, int u, int x, int y) {
     case 0:
     case 2:
     case 3:
-    case 5:
-      return EnemyTile(f, x, y);
+    case 5: return EnemyTile(f, x, y);
     case 1: {
       // A line skill strikes every unit on the Range tiles from the user in
       // the clicked direction, friend or foe. It is confirmed only when that
       // line, counting tiles inside the map only, holds at least one enemy:
       // an empty line or one with allies alone is not an attack.
       int dx = 0, dy = 0;
-      if (a.Y > y) dy = -1;
-      else if (a.X > x) dx = -1;
-      else if (a.Y < y) dy = 1;
-      else if (a.X < x) dx = 1;
-      else return false;
+      if (a.Y > y)
+        dy = -1;
+      else if (a.X > x)
+        dx = -1;
+      else if (a.Y < y)
+        dy = 1;
+      else if (a.X < x)
+        dx = 1;
+      else
+        return false;
       for (int i = 1; i <= s.Range; ++i) {
         const int tx = a.X + dx * i, ty = a.Y + dy * i;
         if (!OnMap(tx, ty)) break;
@@ -59,13 +63,10 @@ bool SkillHasTarget(const TForm1& f, int u, int x, int y) {
     case 6:
       for (int i = 0; i < f.UnitCount && i < 30; ++i) {
         const PDATA& t = f.Units[i];
-        if (t.Alive != 0 && OnMap(t.X, t.Y) && f.ReachGrid[Cell(t.X, t.Y)] == 2 &&
-            EnemyTile(f, t.X, t.Y))
-          return true;
+        if (t.Alive != 0 && OnMap(t.X, t.Y) && f.ReachGrid[Cell(t.X, t.Y)] == 2 && EnemyTile(f, t.X, t.Y)) return true;
       }
       return false;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -126,8 +127,7 @@ void TForm1::BattleClick() {
       int x = 0, y = 0;
       if (!MouseTile(*this, x, y) || !unitOk) return;
       const PDATA& u = Units[CurrentUnit];
-      if (HoverItem == Nothing || HoverItem < 0 || HoverItem >= u.SkillCount || HoverItem >= 4)
-        return;
+      if (HoverItem == Nothing || HoverItem < 0 || HoverItem >= u.SkillCount || HoverItem >= 4) return;
       ClearReach();
       ChosenSlot = HoverItem;
       const int id = u.Skill[ChosenSlot];
@@ -175,17 +175,14 @@ void TForm1::BattleClick() {
       }
       return;
 
-    default:
-      return;
+    default: return;
   }
 }
 
 void TForm1::BattleRightUp() {
   const std::string cancel = ExeDir + "snd\\cancel.wav";
   switch (GameState) {
-    case 5:
-      GameState = 40;
-      return;
+    case 5: GameState = 40; return;
     case 6:
       GameState = 5;
       PlaySoundAsync(cancel);
@@ -215,10 +212,7 @@ void TForm1::BattleRightUp() {
       GameState = 8;
       PlaySoundAsync(cancel);
       return;
-    case 40:
-      GameState = 5;
-      return;
-    default:
-      return;
+    case 40: GameState = 5; return;
+    default: return;
   }
 }

@@ -50,8 +50,8 @@ void TForm1::BattleFrame() {
   static const std::string openBracket = SJ("【"), closeBracket = SJ("】");
 
   // Nothing to draw before a battle has been set up.
-  if (!MapPicture || !UnitSprites || !UnitSpritesMask || !SelectSheet || !DigitSheet ||
-      !DigitSheetMask || !TurnBanner || !TurnBannerMask)
+  if (!MapPicture || !UnitSprites || !UnitSpritesMask || !SelectSheet || !DigitSheet || !DigitSheetMask ||
+      !TurnBanner || !TurnBannerMask)
     return;
 
   Bitmap& bb = BackBuffer;
@@ -69,8 +69,7 @@ void TForm1::BattleFrame() {
     ChoiceFlag = 0;
     for (int i = 0; i < n; ++i) {
       const bool hot = cy == e[i].row && cx >= e[i].c0 && cx <= e[i].c1;
-      plat::BitBlt(bb, e[i].x, e[i].y, e[i].w, e[i].h, *SelectSheet, hot ? e[i].hx : e[i].sx,
-                   hot ? e[i].hy : e[i].sy);
+      plat::BitBlt(bb, e[i].x, e[i].y, e[i].w, e[i].h, *SelectSheet, hot ? e[i].hx : e[i].sx, hot ? e[i].hy : e[i].sy);
       if (hot) {
         HoverItem = e[i].item;
         ChoiceFlag = 1;
@@ -91,9 +90,7 @@ void TForm1::BattleFrame() {
   // Layers follow the state the frame began in; a change made by the first
   // layer (the enemy step, the defeat display) shows from the next frame on.
   const int state = GameState;
-  const bool onMap =
-      (state == 5 || state == 6 || state == 9) ? (px >= 0 && px < 640 && py >= 0 && py < 352)
-                                                : true;
+  const bool onMap = (state == 5 || state == 6 || state == 9) ? (px >= 0 && px < 640 && py >= 0 && py < 352) : true;
 
   // 2. The map.
   plat::BitBlt(bb, 0, 0, 640, 352, *MapPicture, 0, 0);
@@ -133,15 +130,18 @@ void TForm1::BattleFrame() {
         const int id = u->Skill[ChosenSlot];
         if (id >= 0 && id < 50) shape = Skills[id].Reach;
       }
-      const bool aimed = onMap && ReachGrid[Cell(cx, cy)] == 1 && haveUser &&
-                         OnMap(u->X, u->Y);
+      const bool aimed = onMap && ReachGrid[Cell(cx, cy)] == 1 && haveUser && OnMap(u->X, u->Y);
       if (aimed && shape == 1) {
         // Preview the line the skill would travel.
         int dx = 0, dy = 0;
-        if (u->X < cx && u->Y == cy) dx = 1;
-        else if (u->X == cx && u->Y < cy) dy = 1;
-        else if (u->X > cx && u->Y == cy) dx = -1;
-        else if (u->X == cx && u->Y > cy) dy = -1;
+        if (u->X < cx && u->Y == cy)
+          dx = 1;
+        else if (u->X == cx && u->Y < cy)
+          dy = 1;
+        else if (u->X > cx && u->Y == cy)
+          dx = -1;
+        else if (u->X == cx && u->Y > cy)
+          dy = -1;
         if (dx != 0 || dy != 0)
           for (int i = 1; i <= 18; ++i) {
             const int x = u->X + dx * i, y = u->Y + dy * i;
@@ -186,9 +186,7 @@ void TForm1::BattleFrame() {
     case 10:
     case 14:
     case 40:
-    case 42:
-      panel();
-      break;
+    case 42: panel(); break;
 
     case 11:
     case 15: {
@@ -257,8 +255,7 @@ void TForm1::BattleFrame() {
         bb.TextOut(145, 369, u.Name + levelUpText);
         if (NewSkillFlag == 1 && u.SkillCount >= 1 && u.SkillCount <= 4) {
           const int id = u.Skill[u.SkillCount - 1];
-          if (id >= 0 && id < 50)
-            bb.TextOut(145, 369 + bb.TextHeight(u.Name) + 5, Skills[id].Name + newSkillText);
+          if (id >= 0 && id < 50) bb.TextOut(145, 369 + bb.TextHeight(u.Name) + 5, Skills[id].Name + newSkillText);
         }
         if (PhaseTimer >= 15) {
           Units[CurrentUnit].Acted = 1;
@@ -325,8 +322,7 @@ void TForm1::BattleFrame() {
       panel();
       break;
 
-    default:
-      break;
+    default: break;
   }
 
   // 4. Units.
@@ -353,9 +349,7 @@ void TForm1::BattleFrame() {
 
   // 5. Second layer.
   switch (state) {
-    case 7:
-      menu(kActionMenu, 2, cx, cy);
-      break;
+    case 7: menu(kActionMenu, 2, cx, cy); break;
 
     case 8: {
       ChoiceFlag = 0;
@@ -394,8 +388,7 @@ void TForm1::BattleFrame() {
           if (t < 2 * j) break;
           const int k = 3 - n + j;
           const int d = text[size_t(j)] - '0';
-          if (d >= 0 && d <= 9)
-            DrawKeyed(bb, digits, digitsMask, HitDigitX[k][i], HitDigitY[k][i], 9, 9, d * 9, 0);
+          if (d >= 0 && d <= 9) DrawKeyed(bb, digits, digitsMask, HitDigitX[k][i], HitDigitY[k][i], 9, 9, d * 9, 0);
           if (t <= kRiseUntil[j]) HitDigitY[k][i] -= 2;
         }
       }
@@ -429,8 +422,7 @@ void TForm1::BattleFrame() {
 
     case 30:
     case 31:
-      DrawKeyed(bb, *TurnBanner, *TurnBannerMask, PhaseTimer, 138, 150, 75, 0,
-                state == 30 ? 0 : 75);
+      DrawKeyed(bb, *TurnBanner, *TurnBannerMask, PhaseTimer, 138, 150, 75, 0, state == 30 ? 0 : 75);
       PhaseTimer -= 30;
       if (PhaseTimer < -150) {
         if (state == 30) {
@@ -442,9 +434,7 @@ void TForm1::BattleFrame() {
       }
       break;
 
-    case 40:
-      menu(kBattleMenu, 3, cx, cy);
-      break;
+    case 40: menu(kBattleMenu, 3, cx, cy); break;
 
     case 42:
       ChoiceFlag = 0;
@@ -452,8 +442,7 @@ void TForm1::BattleFrame() {
       menu(kTitleQuestion, 2, cx, cy);
       break;
 
-    default:
-      break;
+    default: break;
   }
 
   // 6. Animation counter.

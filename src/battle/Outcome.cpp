@@ -82,8 +82,7 @@ void TForm1::LevelUp(int u) {
     unit.Exp -= 100;
 
   // Only the next closed slot is examined, and only for equality.
-  if (unit.SkillCount >= 0 && unit.SkillCount < 4 &&
-      unit.SkillLevel[unit.SkillCount] == unit.Level) {
+  if (unit.SkillCount >= 0 && unit.SkillCount < 4 && unit.SkillLevel[unit.SkillCount] == unit.Level) {
     unit.SkillCount += 1;
     NewSkillFlag = 1;
   }

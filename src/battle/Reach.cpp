@@ -27,8 +27,8 @@ void TForm1::MoveReach(int unit) {
   // off impassable tiles (255 is more than any unit's Move).
   int cheapest[GridCells];
   flood::CheapestCosts(
-      u.X, u.Y, u.Move, [this](int c) { return TerrainGrid[c]; },
-      [this](int c) { return KindGrid[c] == Nothing; }, cheapest);
+      u.X, u.Y, u.Move, [this](int c) { return TerrainGrid[c]; }, [this](int c) { return KindGrid[c] == Nothing; },
+      cheapest);
   for (int c = 0; c < GridCells; ++c)
     if (cheapest[c] != flood::Unreached) ReachGrid[c] = 1;
 }
@@ -48,7 +48,8 @@ void TForm1::SkillReach(int unit, int slot) {
     case 6: {
       // Diamond through passable tiles; units neither stop nor mark it.
       bool marked[GridCells] = {};
-      flood::StepWalkSet(x, y, r, [this](int c) { return Passable(TerrainGrid, c); }, marked);
+      flood::StepWalkSet(
+          x, y, r, [this](int c) { return Passable(TerrainGrid, c); }, marked);
       const int mark = skill.Reach == 0 ? 1 : 2;
       for (int c = 0; c < GridCells; ++c)
         if (marked[c]) ReachGrid[c] = mark;
@@ -98,7 +99,6 @@ void TForm1::SkillReach(int unit, int slot) {
       ReachGrid[Cell(x, y)] = 1;
       break;
     }
-    default:
-      break;  // no such shape: nothing can be targeted
+    default: break;  // no such shape: nothing can be targeted
   }
 }

@@ -87,8 +87,7 @@ void TForm1::BattleScene(int attacker, int target, int slot) {
   Bitmap effect, effectMask;
   LoadKeyedPair(effect, effectMask, ExeDir + "lc\\ba" + ZeroPad(std::to_string(skillId), 2) + ".lc");
   Bitmap defender, defenderMask;
-  LoadKeyedPair(defender, defenderMask,
-                ExeDir + "lc\\bd" + ZeroPad(std::to_string(t.Kind), 2) + ".lc");
+  LoadKeyedPair(defender, defenderMask, ExeDir + "lc\\bd" + ZeroPad(std::to_string(t.Kind), 2) + ".lc");
 
   plat::BitBlt(BackBuffer, 0, 0, 640, 480, frame, 0, 0);
 
@@ -99,8 +98,8 @@ void TForm1::BattleScene(int attacker, int target, int slot) {
 
   // The reaction follows the hit points before this action's damage.
   const double hp = t.Hp, hpMax = t.HpMax;
-  const std::string& reaction = hp > 0.75 * hpMax  ? t.Line[0]
-                                : hp > 0.5 * hpMax ? t.Line[1]
+  const std::string& reaction = hp > 0.75 * hpMax   ? t.Line[0]
+                                : hp > 0.5 * hpMax  ? t.Line[1]
                                 : hp > 0.25 * hpMax ? t.Line[2]
                                                     : t.Line[3];
 
@@ -179,8 +178,7 @@ void TForm1::ResolvePlayerAction() {
       }
       sceneForFirstEnemy = true;
       break;
-    default:
-      break;
+    default: break;
   }
   if (sceneForFirstEnemy && AnimationOn == 1) {
     for (int i = 0; i < HitCount; ++i)

@@ -87,15 +87,13 @@ void TForm1::SetupBattle() {
   for (int k = 0; k < GridCells; ++k) {
     const int code = deploy[size_t(k)];
     if (code == Nothing) continue;
-    const std::string where = " at column " + std::to_string(k / MapH) + ", row " +
-                              std::to_string(k % MapH);
+    const std::string where = " at column " + std::to_string(k / MapH) + ", row " + std::to_string(k % MapH);
     if (code > 17)
-      throw plat::Error("The stage file " + deployPath + " holds the undefined unit code " +
-                        std::to_string(code) + where);
+      throw plat::Error("The stage file " + deployPath + " holds the undefined unit code " + std::to_string(code) +
+                        where);
     if (code >= 8 && !EnemyRowExists(stage, code))
-      throw plat::Error("The stage file " + deployPath + " places enemy kind " +
-                        std::to_string(code) + where + ", which has no statistics for stage " +
-                        std::to_string(stage));
+      throw plat::Error("The stage file " + deployPath + " places enemy kind " + std::to_string(code) + where +
+                        ", which has no statistics for stage " + std::to_string(stage));
     ++occupied;
     (code < 8 ? party : enemies) += 1;
   }
@@ -103,14 +101,12 @@ void TForm1::SetupBattle() {
     throw plat::Error("The stage file " + deployPath + " places " + std::to_string(occupied) +
                       " units; a battle holds at most 30");
   if (party == 0 || enemies == 0)
-    throw plat::Error("The stage file " + deployPath + " places no " +
-                      (party == 0 ? "party unit" : "enemy"));
+    throw plat::Error("The stage file " + deployPath + " places no " + (party == 0 ? "party unit" : "enemy"));
 
   const std::vector<std::string> lines = plat::ReadLines(mapPath);
   int mapNo = 0, musicNo = 0;
   if (lines.size() < 2 || !ParseInt(lines[0], mapNo) || !ParseInt(lines[1], musicNo))
-    throw plat::Error("The map description " + mapPath +
-                      " must hold two lines with a whole number each");
+    throw plat::Error("The map description " + mapPath + " must hold two lines with a whole number each");
 
   auto map = std::make_unique<Bitmap>();
   map->LoadFromFile(ExeDir + "lc\\btl_mp" + ZeroPad(std::to_string(mapNo), 2) + ".lc");

@@ -9,9 +9,15 @@ struct StatusLabels {
 };
 
 const StatusLabels& Labels() {
-  static const StatusLabels l{TForm1::SJ("【"),     TForm1::SJ("】"),     TForm1::SJ("体力  "),
-                              TForm1::SJ("攻撃  "), TForm1::SJ("移動  "), TForm1::SJ("技力  "),
-                              TForm1::SJ("防御  "), "EXP.  ",             "LEVEL  ",
+  static const StatusLabels l{TForm1::SJ("【"),
+                              TForm1::SJ("】"),
+                              TForm1::SJ("体力  "),
+                              TForm1::SJ("攻撃  "),
+                              TForm1::SJ("移動  "),
+                              TForm1::SJ("技力  "),
+                              TForm1::SJ("防御  "),
+                              "EXP.  ",
+                              "LEVEL  ",
                               " / "};
   return l;
 }

@@ -24,8 +24,8 @@ void TForm1::LoadKeyedPair(Bitmap& orLayer, Bitmap& andLayer, const std::string&
   plat::BrushCopy(andLayer, picture, plat::clLime, plat::clWhite);
 }
 
-void TForm1::DrawKeyed(Bitmap& dest, const Bitmap& orLayer, const Bitmap& andLayer, int x, int y,
-                       int w, int h, int sx, int sy) {
+void TForm1::DrawKeyed(Bitmap& dest, const Bitmap& orLayer, const Bitmap& andLayer, int x, int y, int w, int h, int sx,
+                       int sy) {
   plat::BitBlt(dest, x, y, w, h, andLayer, sx, sy, plat::Rop::And);
   plat::BitBlt(dest, x, y, w, h, orLayer, sx, sy, plat::Rop::Or);
 }

@@ -39,10 +39,26 @@ void Bitmap::FillRect(int l, int t, int r, int b, TColor c) {
 
 void BitBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap& src, int sx, int sy, Rop rop) {
   // Clip against the source, then the destination, moving both origins together.
-  if (sx < 0) { x -= sx; w += sx; sx = 0; }
-  if (sy < 0) { y -= sy; h += sy; sy = 0; }
-  if (x < 0) { sx -= x; w += x; x = 0; }
-  if (y < 0) { sy -= y; h += y; y = 0; }
+  if (sx < 0) {
+    x -= sx;
+    w += sx;
+    sx = 0;
+  }
+  if (sy < 0) {
+    y -= sy;
+    h += sy;
+    sy = 0;
+  }
+  if (x < 0) {
+    sx -= x;
+    w += x;
+    x = 0;
+  }
+  if (y < 0) {
+    sy -= y;
+    h += y;
+    y = 0;
+  }
   w = std::min({w, src.Width() - sx, dst.Width() - x});
   h = std::min({h, src.Height() - sy, dst.Height() - y});
   if (w <= 0 || h <= 0) return;
@@ -55,8 +71,10 @@ void BitBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap& src, int sx, 
     uint32_t* d = dst.Row(y + row) + x;
     switch (rop) {
       case Rop::Copy:
-        if (!same || d < s) std::copy(s, s + w, d);
-        else std::copy_backward(s, s + w, d + w);
+        if (!same || d < s)
+          std::copy(s, s + w, d);
+        else
+          std::copy_backward(s, s + w, d + w);
         break;
       case Rop::And:
         for (int k = 0; k < w; ++k) d[k] &= s[k];
@@ -86,7 +104,9 @@ namespace {
 constexpr long long kMaxPixels = 16LL * 1024 * 1024;
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // What the header of a BMP file says, after the checks below.
 struct BmpHeader {
@@ -148,7 +168,14 @@ std::string CheckBmp(const uint8_t* d, size_t n, BmpHeader& h) {
   h.dataOffset = Le32(d + 10);
   h.headerSize = Le32(d + 14);
   switch (h.headerSize) {
-    case 12: case 16: case 40: case 52: case 56: case 64: case 108: case 124: break;
+    case 12:
+    case 16:
+    case 40:
+    case 52:
+    case 56:
+    case 64:
+    case 108:
+    case 124: break;
     default: return "unknown header size";
   }
   if (n < 14 + size_t(h.headerSize)) return "file shorter than its header";
@@ -174,7 +201,13 @@ std::string CheckBmp(const uint8_t* d, size_t n, BmpHeader& h) {
   }
   if (planes != 1) return "plane count is not 1";
   switch (h.bits) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
     default: return "unsupported bit count";
   }
   if (h.width <= 0 || h.height == 0 || h.height == INT32_MIN) return "bad dimensions";

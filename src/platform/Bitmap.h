@@ -27,7 +27,7 @@ enum class BrushStyle { Clear, Solid };
 // Font and brush state of a bitmap's canvas. The face is the game's one
 // Japanese gothic font; only size and colour change.
 struct CanvasState {
-  int FontSize = 14;          // points at 96 dpi
+  int FontSize = 14;  // points at 96 dpi
   TColor FontColor = clWhite;
   BrushStyle Brush = BrushStyle::Solid;
   TColor BrushColor = clWhite;
@@ -83,8 +83,7 @@ class Bitmap {
 
 // Block copy of the w x h rectangle at (sx, sy) of src to (x, y) of dst,
 // clipped against both bitmaps like the window system's call.
-void BitBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap& src, int sx, int sy,
-            Rop rop = Rop::Copy);
+void BitBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap& src, int sx, int sy, Rop rop = Rop::Copy);
 
 // Sizes dst to src and copies it, replacing every pixel of exactly `key` by `brush`.
 void BrushCopy(Bitmap& dst, const Bitmap& src, TColor key, TColor brush);

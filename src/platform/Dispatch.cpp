@@ -42,9 +42,7 @@ void Dispatch::MouseDown(MouseButton b, int clicks) {
   if (b == MouseButton::Left) {
     if (clicks >= 2) {
       leftPressed_ = false;
-      Guarded([](EventSink& s) {
-        s.Image1DblClick();
-      });
+      Guarded([](EventSink& s) { s.Image1DblClick(); });
     } else {
       leftPressed_ = true;
     }

@@ -25,8 +25,7 @@ int g_lockFd = -1;
 bool UsableRuntimeDir(const char* dir) {
   if (!dir || dir[0] != '/') return false;
   struct stat st;
-  return ::stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-         (st.st_mode & 0022) == 0;
+  return ::stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0022) == 0;
 }
 
 std::string LockPath(const std::string& name) {
@@ -44,8 +43,7 @@ bool AcquireInstanceLock(const std::string& name) {
   // into a child process.
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
-    std::fprintf(stderr, "velmora: cannot open the lock file %s: %s\n", path.c_str(),
-                 std::strerror(errno));
+    std::fprintf(stderr, "velmora: cannot open the lock file %s: %s\n", path.c_str(), std::strerror(errno));
     return false;
   }
   struct stat st;
@@ -59,8 +57,7 @@ bool AcquireInstanceLock(const std::string& name) {
     const int err = errno;
     ::close(fd);
     // Held by the copy that runs: leave silently. Anything else is worth a line.
-    if (err != EWOULDBLOCK)
-      std::fprintf(stderr, "velmora: cannot lock %s: %s\n", path.c_str(), std::strerror(err));
+    if (err != EWOULDBLOCK) std::fprintf(stderr, "velmora: cannot lock %s: %s\n", path.c_str(), std::strerror(err));
     return false;
   }
   g_lockFd = fd;

@@ -97,8 +97,10 @@ uint32_t MidiLengthMs(const std::vector<uint8_t>& smf) {
     uint64_t len = Be32(p + 4);
     p += 8;
     len = std::min<uint64_t>(len, uint64_t(end - p));  // a cut file: read what is there
-    if (id == 0x4D54726B) lastTick = std::max(lastTick, WalkTrack(p, p + len, tempos));  // "MTrk"
-    else --t;  // an unknown chunk is skipped and does not count as a track
+    if (id == 0x4D54726B)
+      lastTick = std::max(lastTick, WalkTrack(p, p + len, tempos));  // "MTrk"
+    else
+      --t;  // an unknown chunk is skipped and does not count as a track
     p += len;
   }
 

@@ -104,7 +104,7 @@ class Host {
   virtual void SetClientSize(int w, int h) = 0;
   virtual void SetWindowPos(int left, int top) = 0;
   virtual void SetWindowSize(int w, int h) = 0;  // outer size
-  virtual int WindowWidth() = 0;   // outer, frame included
+  virtual int WindowWidth() = 0;                 // outer, frame included
   virtual int WindowHeight() = 0;
 
   // --- music (one track at a time)

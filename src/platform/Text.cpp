@@ -69,8 +69,8 @@ std::string FindFontFile() {
 struct Rendered {
   int w = 0, h = 0;  // the text's cell: advance width x font height
   bool hasMask = false;
-  int mw = 0, mh = 0;  // the rendered mask (may differ from the cell by a pixel)
-  std::vector<uint8_t> alpha;  // w x h coverage, 0..255
+  int mw = 0, mh = 0;                      // the rendered mask (may differ from the cell by a pixel)
+  std::vector<uint8_t> alpha;              // w x h coverage, 0..255
   std::vector<std::pair<int, int>> spans;  // per row: [first, last) columns with coverage
 };
 
@@ -101,7 +101,8 @@ class TextEngine {
     auto it = fonts_.find(size);
     if (it != fonts_.end()) return it->second;
     if (!ttfReady_) {
-      if (!TTF_WasInit() && TTF_Init() != 0) throw Error(std::string("Cannot start the font renderer: ") + TTF_GetError());
+      if (!TTF_WasInit() && TTF_Init() != 0)
+        throw Error(std::string("Cannot start the font renderer: ") + TTF_GetError());
       ttfReady_ = true;
     }
     if (fontFile_.empty()) fontFile_ = FindFontFile();

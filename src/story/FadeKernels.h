@@ -22,8 +22,7 @@ inline void StepToBlack(uint32_t* __restrict p, size_t n) {
 }
 
 // First step from black: shown := floor(source/4).
-inline void FirstStepFromBlack(uint32_t* __restrict shown, const uint32_t* __restrict source,
-                               size_t n) {
+inline void FirstStepFromBlack(uint32_t* __restrict shown, const uint32_t* __restrict source, size_t n) {
   for (size_t i = 0; i < n; ++i) shown[i] = (source[i] >> 2) & kQuarterMask;
 }
 

@@ -23,8 +23,8 @@ void TForm1::DrawMessagePanel() {
   plat::BitBlt(BackBuffer, 0, kPanelTop, PanelFrame.Width(), PanelFrame.Height(), PanelFrame, 0, 0);
   // Until a scene's first "#" the panel shows no face.
   if (FaceCell.Row < 0 || FaceCell.Column < 0) return;
-  plat::BitBlt(BackBuffer, kFaceX, kFaceY, kFaceSize, kFaceSize, FaceSheet,
-               FaceCell.Column * kFaceSize, FaceCell.Row * kFaceSize);
+  plat::BitBlt(BackBuffer, kFaceX, kFaceY, kFaceSize, kFaceSize, FaceSheet, FaceCell.Column * kFaceSize,
+               FaceCell.Row * kFaceSize);
 }
 
 // Length in bytes of the character that starts at byte i.
@@ -91,8 +91,7 @@ int TForm1::ShowTextPage(const std::vector<std::string>& script, int index) {
       TextY += BackBuffer.TextHeight(line) + kLineGap;
       // The line pause: messages keep flowing; holding the right button ends it.
       const uint32_t due = t + kLinePaceMs;
-      while (Skipping != 1 && int32_t(Host.GetTickCount() - due) < 0)
-        Host.WaitAndProcessMessages(due);
+      while (Skipping != 1 && int32_t(Host.GetTickCount() - due) < 0) Host.WaitAndProcessMessages(due);
       ++i;
     }
     Present();
@@ -105,8 +104,10 @@ int TForm1::ShowTextPage(const std::vector<std::string>& script, int index) {
   bool firstPass = true;
   do {
     if (Skipping != 1 && Host.GetCursor() != plat::crClick) Host.SetCursor(plat::crClick);
-    if (firstPass) Host.ProcessMessages();
-    else Host.WaitAndProcessMessages(Host.GetTickCount() + kClickPollMs);
+    if (firstPass)
+      Host.ProcessMessages();
+    else
+      Host.WaitAndProcessMessages(Host.GetTickCount() + kClickPollMs);
     firstPass = false;
   } while (WaitingForClick == 1 && !Host.Terminated() && Skipping == 0);
 

@@ -84,8 +84,8 @@ void TForm1::RunScenario() {
         const char col = line.back();
         int row = 0;
         const auto [end, ec] = std::from_chars(rowText.data(), rowText.data() + rowText.size(), row);
-        if (!IsDigits(rowText) || ec != std::errc() || end != rowText.data() + rowText.size() ||
-            row > 1000000 || col < '0' || col > '9')
+        if (!IsDigits(rowText) || ec != std::errc() || end != rowText.data() + rowText.size() || row > 1000000 ||
+            col < '0' || col > '9')
           fail(i, "the face row or column is not a decimal number");
         FaceCell.Row = row;
         FaceCell.Column = col - '0';
@@ -144,13 +144,13 @@ void TForm1::RunScenario() {
         break;
       case '*': {  // music: only the two bytes after the "*" count
         const std::string track = line.substr(1, 2);
-        if (track == "00") StopMusic();
-        else PlayMusic(track);
+        if (track == "00")
+          StopMusic();
+        else
+          PlayMusic(track);
         break;
       }
-      case '@':
-        PlaySoundSync(IsAbsoluteGamePath(rest) ? rest : ExeDir + rest);
-        break;
+      case '@': PlaySoundSync(IsAbsoluteGamePath(rest) ? rest : ExeDir + rest); break;
       default: {  // a text page
         int last = 0;
         try {
@@ -158,8 +158,10 @@ void TForm1::RunScenario() {
         } catch (const ScriptError& e) {
           throw ScriptError(path + ": " + e.what());
         }
-        if (last < 0) closing = true;
-        else i = size_t(last);
+        if (last < 0)
+          closing = true;
+        else
+          i = size_t(last);
         break;
       }
     }

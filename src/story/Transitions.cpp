@@ -20,8 +20,7 @@ constexpr int kFadeSteps = 7;
 
 // Lattice offsets of the nine dissolve passes: clockwise around the 3x3
 // cell from its top-left corner, ending in its centre.
-constexpr int kDissolveOrder[9][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2},
-                                      {1, 2}, {0, 2}, {0, 1}, {1, 1}};
+constexpr int kDissolveOrder[9][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}, {1, 1}};
 
 // Runs one timed step: deadline at the start, drawing, then the wait.
 template <class Draw>
@@ -61,8 +60,10 @@ void TForm1::FadeFromBlack(const Bitmap& p) {
   for (int s = 0; s < kFadeSteps; ++s) {
     TimedStep(*this, kFadeStepMs, [&] {
       for (int y = 0; y < h; ++y) {
-        if (s == 0) fade::FirstStepFromBlack(shown.Row(y), p.Row(y), size_t(w));
-        else fade::StepFromBlack(shown.Row(y), size_t(w));
+        if (s == 0)
+          fade::FirstStepFromBlack(shown.Row(y), p.Row(y), size_t(w));
+        else
+          fade::StepFromBlack(shown.Row(y), size_t(w));
       }
       ShowPicture(shown);
     });

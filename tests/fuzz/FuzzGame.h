@@ -117,9 +117,7 @@ class GameFolder {
   }
 
   // Without the built content: the few pictures the shell needs.
-  void WriteMinimal() {
-    WriteMinimalPictures(ExeDir());
-  }
+  void WriteMinimal() { WriteMinimalPictures(ExeDir()); }
 
   std::string dir_;
   bool shipped_ = false;
@@ -213,8 +211,8 @@ struct Clicks {
 // Which states the game settles in when a sequence ends: a screen that
 // answers the mouse.
 inline bool AnswersTheMouse(int s) {
-  return s == 2 || s == 3 || s == 41 || s == 50 || s == 51 || s == 52 || (s >= 5 && s <= 15) ||
-         s == 30 || s == 31 || s == 40 || s == 42;
+  return s == 2 || s == 3 || s == 41 || s == 50 || s == 51 || s == 52 || (s >= 5 && s <= 15) || s == 30 || s == 31 ||
+         s == 40 || s == 42;
 }
 
 }  // namespace fuzz

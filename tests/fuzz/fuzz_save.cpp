@@ -16,14 +16,12 @@ struct Progress {
   int32_t scratch, chapter, scenario, stage;
   PDATA roster[8];
   bool operator==(const Progress& o) const {
-    if (scratch != o.scratch || chapter != o.chapter || scenario != o.scenario || stage != o.stage)
-      return false;
+    if (scratch != o.scratch || chapter != o.chapter || scenario != o.scenario || stage != o.stage) return false;
     for (int i = 0; i < 8; ++i) {
       const PDATA &a = roster[i], &b = o.roster[i];
-      if (a.HpMax != b.HpMax || a.HpGrowth != b.HpGrowth || a.SpMax != b.SpMax ||
-          a.SpGrowth != b.SpGrowth || a.Attack != b.Attack || a.AttackGrowth != b.AttackGrowth ||
-          a.Defence != b.Defence || a.DefenceGrowth != b.DefenceGrowth ||
-          a.SkillCount != b.SkillCount || a.Level != b.Level || a.Exp != b.Exp)
+      if (a.HpMax != b.HpMax || a.HpGrowth != b.HpGrowth || a.SpMax != b.SpMax || a.SpGrowth != b.SpGrowth ||
+          a.Attack != b.Attack || a.AttackGrowth != b.AttackGrowth || a.Defence != b.Defence ||
+          a.DefenceGrowth != b.DefenceGrowth || a.SkillCount != b.SkillCount || a.Level != b.Level || a.Exp != b.Exp)
         return false;
     }
     return true;

@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.host.RightDownAt(s.host.Now() + 1);
     for (int i = 0; i < 8; ++i) s.host.ClickWhenWaiting(320, 400);
     const uint32_t limit = 20000;
-    const bool ended = s.RunUntil(
-        [&] { return s.form->FirstDone && f.GameState != 4; }, limit);
+    const bool ended = s.RunUntil([&] { return s.form->FirstDone && f.GameState != 4; }, limit);
     if (ended && !s.host.Finished()) {
       // A few frames of the screen it settled on must draw without trouble.
       s.RunUntil(nullptr, 300);

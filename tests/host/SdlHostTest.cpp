@@ -35,9 +35,7 @@ struct Recorder : plat::EventSink {
   std::function<void()> onClick;
   int frames = 0;
 
-  static const char* Name(MouseButton b) {
-    return b == MouseButton::Left ? "L" : b == MouseButton::Right ? "R" : "M";
-  }
+  static const char* Name(MouseButton b) { return b == MouseButton::Left ? "L" : b == MouseButton::Right ? "R" : "M"; }
   void Image1Click() override {
     log.push_back("click");
     if (onClick) onClick();
@@ -75,8 +73,7 @@ std::vector<uint8_t> OneNoteMidi(uint32_t ticks) {
   }
   trk.insert(trk.end(), vlq.begin(), vlq.end());
   for (uint8_t b : {0x80, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00}) trk.push_back(b);
-  std::vector<uint8_t> f = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-                            'M', 'T', 'r', 'k'};
+  std::vector<uint8_t> f = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
   const uint32_t n = uint32_t(trk.size());
   for (int s : {24, 16, 8, 0}) f.push_back(uint8_t(n >> s));
   f.insert(f.end(), trk.begin(), trk.end());
@@ -169,8 +166,12 @@ TEST_F(SdlHostTest, ButtonsBecomeTheFourHandlersInWindowOrder) {
        {{1, true, 100, 100, 1}, {1, false, 100, 100, 1}, {1, true, 100, 100, 2}, {1, false, 100, 100, 2}},
        "down L, click, up L, dbl, down L, up L"},
       {"third quick press is a plain click again",
-       {{1, true, 9, 9, 1}, {1, false, 9, 9, 1}, {1, true, 9, 9, 2}, {1, false, 9, 9, 2},
-        {1, true, 9, 9, 3}, {1, false, 9, 9, 3}},
+       {{1, true, 9, 9, 1},
+        {1, false, 9, 9, 1},
+        {1, true, 9, 9, 2},
+        {1, false, 9, 9, 2},
+        {1, true, 9, 9, 3},
+        {1, false, 9, 9, 3}},
        "down L, click, up L, dbl, down L, up L, down L, click, up L"},
       {"released off the picture: no click", {{1, true, 100, 100, 1}, {1, false, 700, 100, 1}}, "down L, up L"},
       {"pressed off the picture: nothing", {{1, true, -3, 100, 1}, {1, false, 100, 100, 1}}, ""},
@@ -307,8 +308,7 @@ TEST_F(SdlHostTest, FilesThePlayerCannotReadAreAnOpenError) {
   truncated.resize(truncated.size() - 5);
   WriteBytes(dir_ / "short.mid", truncated);
   std::vector<std::string> bad = {(dir_ / "missing.mid").string(), (dir_ / "empty.mid").string(),
-                                  (dir_ / "text.mid").string(), (dir_ / "short.mid").string(),
-                                  dir_.string()};
+                                  (dir_ / "text.mid").string(), (dir_ / "short.mid").string(), dir_.string()};
   std::vector<std::string> good = {Midi("ok.mid", 58)};
   const fs::path suite = fs::path(VELMORA_SHARED_DIR) / "testdata" / "midi";
   if (fs::is_directory(suite)) {
@@ -380,8 +380,7 @@ TEST(InstanceLock, HeldByOneProcessAtATimeAndNeverThroughALink) {
   close(ready[1]);
 
   ASSERT_TRUE(plat::AcquireInstanceLock("zt_test"));
-  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_FALSE(otherGets());
   plat::ReleaseInstanceLock();
   EXPECT_TRUE(otherGets());

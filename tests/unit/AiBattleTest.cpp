@@ -84,15 +84,13 @@ TEST_F(AiBattleTest, EnemiesAdvanceAttackAndWinWhenThePartyIsLeftAlone) {
         3000))
         << "state " << form->GameState;
     for (int i = 0; i < form->UnitCount && !closedIn; ++i)
-      if (form->Units[i].Alive == 1 && form->Units[i].Kind >= 8 &&
-          NearestPartyDistance(i) < startDistance[i])
+      if (form->Units[i].Alive == 1 && form->Units[i].Kind >= 8 && NearestPartyDistance(i) < startDistance[i])
         closedIn = true;
   }
   EXPECT_TRUE(closedIn) << "no enemy came closer";
   EXPECT_GE(attacks, 2);
   EXPECT_GE(turns, 2);
-  ASSERT_TRUE(RunUntilState(2, 60000)) << "the defeat should return to the title, state "
-                                        << form->GameState;
+  ASSERT_TRUE(RunUntilState(2, 60000)) << "the defeat should return to the title, state " << form->GameState;
   EXPECT_EQ(form->PlayerAlive, 0);
   EXPECT_GT(form->EnemyAlive, 0);
   EXPECT_GT(partyHpBefore, 0);

@@ -15,13 +15,14 @@ namespace {
 struct Case {
   const char* name;
   Scene scene;
-  int target;     // expected CurrentUnit
-  bool attacks;   // expected ChoiceFlag
-  int endX, endY; // where the enemy ends its walk
-  int leftTiles;  // expected number of AiGrid marks, -1 = not checked
+  int target;      // expected CurrentUnit
+  bool attacks;    // expected ChoiceFlag
+  int endX, endY;  // where the enemy ends its walk
+  int leftTiles;   // expected number of AiGrid marks, -1 = not checked
 };
 
 // The open field with a few pieces on it; most cases differ only here.
+// clang-format off
 const Case kCases[] = {
     {"AlreadyOnAttackTile",
      {{"....................",
@@ -34,7 +35,7 @@ const Case kCases[] = {
        "....................",
        "....................",
        "....................",
-       "...................."}},
+       "....................",}},
      0, true, 5, 5, 0},
 
     // Two attackable units of equal priority: slot 0 although slot 1 is nearer.
@@ -49,7 +50,7 @@ const Case kCases[] = {
        "....................",
        "....................",
        "....................",
-       "...................."},
+       "....................",},
       0, 1, 4},
      0, true, 8, 5, 3},
 
@@ -66,7 +67,7 @@ const Case kCases[] = {
        "....................",
        "....................",
        "....................",
-       "...................."},
+       "....................",},
       0, 1, 4, {{0, 5, 15, 20}, {1, 1, 3, 20}}},
      1, true, 5, 4, 1},
     {"WeakReplaces4of20",
@@ -80,7 +81,7 @@ const Case kCases[] = {
        "....................",
        "....................",
        "....................",
-       "...................."},
+       "....................",},
       0, 1, 4, {{0, 5, 15, 20}, {1, 1, 4, 20}}},
      1, true, 5, 4, 1},
     // 5 is not below 20/4: not weak, and priority 1 does not beat 5.
@@ -95,7 +96,7 @@ const Case kCases[] = {
        "....................",
        "....................",
        "....................",
-       "...................."},
+       "....................",},
       0, 1, 4, {{0, 5, 15, 20}, {1, 1, 5, 20}}},
      0, true, 8, 5, 3},
     // A later attackable unit of strictly higher priority wins.
@@ -110,7 +111,7 @@ const Case kCases[] = {
        "....................",
        "....................",
        "....................",
-       "...................."},
+       "....................",},
       0, 1, 4, {{0, 1, 20, 20}, {1, 2, 20, 20}}},
      1, true, 5, 4, 1},
     // An attackable unit beats an earlier, nearer one that is not
@@ -126,7 +127,7 @@ const Case kCases[] = {
        ".....0..............",
        "....................",
        "....................",
-       "...................."},
+       "....................",},
       0, 1, 2},
      1, true, 7, 5, 2},
 
@@ -142,7 +143,7 @@ const Case kCases[] = {
        "....................",
        "..........1.........",
        "....................",
-       "...................."},
+       "....................",},
       0, 1, 2},
      1, false, 4, 5, 2},
     // Equal distance, neither attackable: a weak unit with less Hp wins
@@ -158,7 +159,7 @@ const Case kCases[] = {
        "....................",
        "....................",
        "....................",
-       "...................."},
+       "....................",},
       0, 1, 1, {{0, 5, 20, 20}, {1, 1, 3, 20}}},
      1, false, 6, 5, 1},
     {"TieHigherPriority",
@@ -172,7 +173,7 @@ const Case kCases[] = {
        "....................",
        "....................",
        "....................",
-       "...................."},
+       "....................",},
       0, 1, 1, {{0, 1, 20, 20}, {1, 6, 20, 20}}},
      1, false, 6, 5, 1},
     {"TieLowerSlot",
@@ -186,7 +187,7 @@ const Case kCases[] = {
        "....................",
        "....................",
        "....................",
-       "...................."},
+       "....................",},
       0, 1, 1},
      0, false, 5, 4, 1},
 
@@ -202,7 +203,7 @@ const Case kCases[] = {
        "....................",
        "....................",
        "....................",
-       "...................."}},
+       "....................",}},
      0, false, 8, 5, 3},
     {"FartherUpGoesVerticalFirst",
      {{"....................",
@@ -215,7 +216,7 @@ const Case kCases[] = {
        "....................",
        "....................",
        "....................",
-       "...................."}},
+       "....................",}},
      0, false, 5, 2, 3},
 
     // Target two rows up behind a wall: the right side is tried first.
@@ -230,7 +231,7 @@ const Case kCases[] = {
        "....................",
        "....................",
        "....................",
-       "...................."}},
+       "....................",}},
      0, true, 6, 4, 3},
     {"DetourLeftWhenRightWalled",
      {{"....................",
@@ -243,7 +244,7 @@ const Case kCases[] = {
        "....................",
        "....................",
        "....................",
-       "...................."}},
+       "....................",}},
      0, true, 4, 4, 3},
     // Right is usable ((6,5) free, (6,6) open), so E steps right once, but
     // (6,5) costs too much to be open: the walk ends there.
@@ -258,7 +259,7 @@ const Case kCases[] = {
        "....................",
        "....................",
        "....................",
-       "...................."}},
+       "....................",}},
      0, false, 6, 6, 1},
 
     // The only way on is back: along row 5 to column 3, wall above; the
@@ -275,7 +276,7 @@ const Case kCases[] = {
        "....................",
        "....................",
        "....................",
-       "...................."}},
+       "....................",}},
      0, false, 3, 5, 3},
 
     // Straight-line skill: the line up from the target reaches E's next tile.
@@ -290,7 +291,7 @@ const Case kCases[] = {
        "....................",
        ".....0..............",
        "....................",
-       "...................."},
+       "....................",},
       1, 2, 1},
      0, true, 5, 6, 1},
     {"LinesEndAtWall",
@@ -304,7 +305,7 @@ const Case kCases[] = {
        ".....#..............",
        ".....0..............",
        "....................",
-       "...................."},
+       "....................",},
       1, 2, 1},
      0, false, 5, 6, 1},
 
@@ -321,7 +322,7 @@ const Case kCases[] = {
        "....................",
        "....................",
        "....................",
-       "...................."},
+       "....................",},
       2, 2, 3},
      0, true, 5, 5, 0},
 };
@@ -395,7 +396,7 @@ TEST_F(AiDecisionMap, ShapesWithoutAttackTilesNeverAttack) {
              "....................",
              "....................",
              "....................",
-             "...................."},
+             "....................",},
             shape, 3, 4};
     ASSERT_TRUE(ai_scene::Build(form, s));
     form.EnemyDecision();
@@ -424,7 +425,7 @@ TEST_F(AiDecisionMap, BurstMarksItsArea) {
            "....................",
            "....................",
            "....................",
-           "...................."},
+           "....................",},
           2, 2, 0};
   ASSERT_TRUE(ai_scene::Build(form, s));
   form.EnemyDecision();
@@ -449,7 +450,7 @@ TEST_F(AiDecisionMap, BurstOfRangeOneStepsFirst) {
            "....................",
            "....................",
            "....................",
-           "...................."},
+           "....................",},
           2, 1, 3};
   ASSERT_TRUE(ai_scene::Build(form, s));
   form.EnemyDecision();
@@ -472,7 +473,7 @@ TEST_F(AiDecisionMap, NoPartyUnitDoesNothing) {
            "....................",
            "....................",
            "....................",
-           "...................."},
+           "....................",},
           0, 1, 3, {}, 0};
   ASSERT_TRUE(ai_scene::Build(form, s));
   form.UnitCount = 2;
@@ -510,8 +511,9 @@ TEST_F(AiDecisionMap, TargetOnOwnTileEndsTheWalk) {
            "....................",
            "....................",
            "....................",
-           "...................."},
+           "....................",},
           3, 1, 3, {}, 0};
+  // clang-format on
   ASSERT_TRUE(ai_scene::Build(form, s));
   form.UnitCount = 2;
   form.Units[1] = form.Units[0];
@@ -532,8 +534,7 @@ TEST_F(AiDecisionMap, RandomMapsKeepTheRules) {
     s.rows.assign(11, std::string(20, '.'));
     const int walls = int(rng() % 40);
     for (int y = 0; y < 11; ++y)
-      for (int x = 0; x < 20; ++x)
-        s.rows[y][x] = int(rng() % 100) < walls ? '#' : terrain[rng() % 8];
+      for (int x = 0; x < 20; ++x) s.rows[y][x] = int(rng() % 100) < walls ? '#' : terrain[rng() % 8];
     auto freeTile = [&](char unit) {
       for (;;) {
         const int x = int(rng() % 20), y = int(rng() % 11);
@@ -551,8 +552,7 @@ TEST_F(AiDecisionMap, RandomMapsKeepTheRules) {
     s.shape = int(rng() % 8);
     s.range = int(rng() % 7);
     s.move = int(rng() % 7);
-    for (int i = 0; i < party; ++i)
-      s.party.push_back({i, int(rng() % 4), 1 + int(rng() % 20), 20});
+    for (int i = 0; i < party; ++i) s.party.push_back({i, int(rng() % 4), 1 + int(rng() % 20), 20});
     SCOPED_TRACE("trial " + std::to_string(trial));
     ASSERT_TRUE(ai_scene::Build(form, s));
     Grid reachBefore;

@@ -13,8 +13,7 @@ constexpr int StepY[4] = {0, -1, 0, 1};
 // The step flood shared by the three diamond operations. open: every tile
 // inside the map may be stepped on. check: look for a cell of value exactly
 // 1 (stop there) and raise flag; otherwise mark: 0 or 1 gets 2 added.
-inline void StepFlood(const Grid& terrain, Grid& reach, int& flag, int s, int x, int y, bool open,
-                      bool check) {
+inline void StepFlood(const Grid& terrain, Grid& reach, int& flag, int s, int x, int y, bool open, bool check) {
   for (int k = 0; k < 4; ++k) {
     const int nx = x + StepX[k], ny = y + StepY[k];
     if (!OnMap(nx, ny) || s - 1 < 0) continue;

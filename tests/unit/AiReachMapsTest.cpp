@@ -45,6 +45,7 @@ class AiReachMaps : public ::testing::Test {
   }
 };
 
+// clang-format off
 const std::vector<std::string> kOpenMap(11, std::string(20, '.'));
 
 TEST_F(AiReachMaps, DiamondRangeOneSeesOnlyPassableNeighbours) {
@@ -59,7 +60,7 @@ TEST_F(AiReachMaps, DiamondRangeOneSeesOnlyPassableNeighbours) {
               "....................",
               "....................",
               "....................",
-              "...................."});
+              "....................",});
   EXPECT_FALSE(Found(Check::Diamond, 1, 5, 5));  // start on the wall itself
   EXPECT_FALSE(Found(Check::Diamond, 1, 6, 6));
   EXPECT_TRUE(Found(Check::Diamond, 1, 6, 5));
@@ -76,7 +77,7 @@ TEST_F(AiReachMaps, DiamondRangeOneSeesOnlyPassableNeighbours) {
               "....................",
               "....................",
               "....................",
-              "...................."});
+              "....................",});
   EXPECT_FALSE(Found(Check::Diamond, 3, 7, 5));
   EXPECT_TRUE(Found(Check::DiamondOpen, 1, 7, 5));
 }
@@ -94,7 +95,7 @@ TEST_F(AiReachMaps, WallLongerThanRangeHidesTheOne) {
               "....#...............",
               "....#...............",
               "....#...............",
-              "....#..............."});
+              "....#...............",});
   EXPECT_FALSE(Found(Check::Diamond, 6, 2, 5));
   EXPECT_TRUE(Found(Check::DiamondOpen, 4, 2, 5));
   EXPECT_FALSE(Found(Check::DiamondOpen, 3, 2, 5));
@@ -150,7 +151,7 @@ TEST_F(AiReachMaps, MarkerLeavesTwoAndThreeAndGoesThrough) {
               "....................",
               "....................",
               "....................",
-              "...................."});
+              "....................",});
   // From (5, 5): (4, 5) holds 2, (3, 5) holds 3 beyond it, (6, 5) holds 1.
   form.AiMarkDiamond(3, 5, 5);
   EXPECT_EQ(form.ReachGrid[Cell(4, 5)], 2);
@@ -211,7 +212,8 @@ TEST_F(AiReachMaps, CheckLinesLooksPastZerosAndTwos) {
               "....................",
               "....................",
               "....................",
-              "...................."});
+              "....................",});
+  // clang-format on
   // From (5, 5) leftwards: 2 at distance 1, 0 at 2, 1 at 3.
   EXPECT_FALSE(Found(Check::Lines, 2, 5, 5));
   EXPECT_TRUE(Found(Check::Lines, 3, 5, 5));
@@ -247,8 +249,8 @@ TEST_F(AiReachMaps, MatchTheLiteralWalksOnRandomMaps) {
     }
     const int r = int(rng() % 8) - 1;
     const int x = int(rng() % MapW), y = int(rng() % MapH);
-    SCOPED_TRACE("trial " + std::to_string(trial) + " r " + std::to_string(r) + " at " +
-                 std::to_string(x) + "," + std::to_string(y));
+    SCOPED_TRACE("trial " + std::to_string(trial) + " r " + std::to_string(r) + " at " + std::to_string(x) + "," +
+                 std::to_string(y));
 
     Grid reach;
     for (int c = 0; c < GridCells; ++c) reach[c] = form.ReachGrid[c];

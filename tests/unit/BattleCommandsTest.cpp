@@ -186,8 +186,7 @@ struct TargetCase {
   bool used;
 };
 
-class BattleTargetTest : public BattleCommandsTest,
-                         public ::testing::WithParamInterface<TargetCase> {};
+class BattleTargetTest : public BattleCommandsTest, public ::testing::WithParamInterface<TargetCase> {};
 
 constexpr Other kNone{-1, 0, 0};
 const TargetCase kTargets[] = {
@@ -277,8 +276,8 @@ TEST_F(BattleCommandsTest, RightButtonStepsBackWithTheCancelSoundWhereDue) {
   struct Case {
     int from, to;
     bool sound;
-  } cases[] = {{5, 40, false}, {6, 5, true}, {8, 7, true}, {9, 8, true}, {40, 5, false},
-               {10, 10, false}, {13, 13, false}, {42, 42, false}};
+  } cases[] = {{5, 40, false}, {6, 5, true},    {8, 7, true},    {9, 8, true},
+               {40, 5, false}, {10, 10, false}, {13, 13, false}, {42, 42, false}};
   for (const Case& c : cases) {
     const size_t before = CancelSounds();
     form.GameState = c.from;

@@ -120,8 +120,7 @@ TEST_F(BattleFrameTest, MoveChoiceCarriesTheUnitOverReachableTilesOnly) {
   MouseTile(6, 5);
   for (int i = 0; i < 7; ++i) Frame();  // no animation for the preview
   EXPECT_EQ(At(6 * 32 + 3, 5 * 32 + 3), SpriteColour(0, 0));
-  EXPECT_EQ(At(15 * 32 + 3, 5 * 32 + 3), SpriteColour(LastColumn(), 8))
-      << "other units keep animating";
+  EXPECT_EQ(At(15 * 32 + 3, 5 * 32 + 3), SpriteColour(LastColumn(), 8)) << "other units keep animating";
 }
 
 // Mouse tile -> hovered entry, for each battle menu.
@@ -135,10 +134,10 @@ TEST_F(BattleFrameTest, MenusHighlightTheEntryUnderTheMouse) {
   Place(1, 8, 18, 9);
   form.CurrentUnit = 0;
   const MenuCase cases[] = {
-      {7, 8, 4, 0},    {7, 10, 4, 0},   {7, 9, 5, 1},   {7, 11, 4, 255}, {7, 9, 6, 255},
-      {7, 7, 5, 255},  {8, 5, 3, 0},    {8, 13, 4, 1},  {8, 9, 5, 255},  {8, 14, 3, 255},
-      {8, 4, 3, 255},  {40, 9, 4, 1},   {40, 9, 5, 2},  {40, 9, 6, 3},   {40, 9, 7, 255},
-      {42, 9, 4, 255}, {42, 9, 5, 1},   {42, 8, 6, 2},  {42, 11, 6, 255},
+      {7, 8, 4, 0},    {7, 10, 4, 0}, {7, 9, 5, 1},  {7, 11, 4, 255},  {7, 9, 6, 255},
+      {7, 7, 5, 255},  {8, 5, 3, 0},  {8, 13, 4, 1}, {8, 9, 5, 255},   {8, 14, 3, 255},
+      {8, 4, 3, 255},  {40, 9, 4, 1}, {40, 9, 5, 2}, {40, 9, 6, 3},    {40, 9, 7, 255},
+      {42, 9, 4, 255}, {42, 9, 5, 1}, {42, 8, 6, 2}, {42, 11, 6, 255},
   };
   for (const MenuCase& c : cases) {
     SCOPED_TRACE("state " + std::to_string(c.state) + " tile " + std::to_string(c.tileX) + "," +
@@ -251,12 +250,11 @@ struct AfterNumbers {
 
 TEST_F(BattleFrameTest, ResultNumbersLeadToDefeatLevelUpOrTheNextTurn) {
   const AfterNumbers cases[] = {
-      {10, 1, 0, 11, 0}, {10, 1, 1, 11, 0}, {10, 0, 1, 12, 0}, {10, 0, 0, 5, 11},
-      {14, 1, 0, 15, 0}, {14, 0, 0, 13, -1},
+      {10, 1, 0, 11, 0}, {10, 1, 1, 11, 0}, {10, 0, 1, 12, 0}, {10, 0, 0, 5, 11}, {14, 1, 0, 15, 0}, {14, 0, 0, 13, -1},
   };
   for (const AfterNumbers& c : cases) {
-    SCOPED_TRACE("state " + std::to_string(c.state) + " defeated " + std::to_string(c.defeated) +
-                 " level " + std::to_string(c.levelUp));
+    SCOPED_TRACE("state " + std::to_string(c.state) + " defeated " + std::to_string(c.defeated) + " level " +
+                 std::to_string(c.levelUp));
     SetUp();
     form.UnitCount = 0;
     Place(0, 0, 1, 1);

@@ -12,11 +12,8 @@
 #include "app/Unit1.h"
 
 inline std::string CheckBattleInvariants(const TForm1& f) {
-  auto at = [](int x, int y) {
-    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
-  };
-  if (f.UnitCount < 0 || f.UnitCount > 30)
-    return "UnitCount " + std::to_string(f.UnitCount) + " is outside 0..30";
+  auto at = [](int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; };
+  if (f.UnitCount < 0 || f.UnitCount > 30) return "UnitCount " + std::to_string(f.UnitCount) + " is outside 0..30";
 
   int party = 0, enemies = 0;
   for (int i = 0; i < 30; ++i) {
@@ -27,19 +24,17 @@ inline std::string CheckBattleInvariants(const TForm1& f) {
       continue;
     }
     if (u.Alive == 0) {
-      if (u.X != Nothing || u.Y != Nothing)
-        return slot + " is defeated but still at " + at(u.X, u.Y);
+      if (u.X != Nothing || u.Y != Nothing) return slot + " is defeated but still at " + at(u.X, u.Y);
       continue;
     }
     if (u.Alive != 1) return slot + " has Alive " + std::to_string(u.Alive);
     if (!OnMap(u.X, u.Y)) return slot + " is alive off the map at " + at(u.X, u.Y);
     const int c = Cell(u.X, u.Y);
     if (f.KindGrid[c] != u.Kind)
-      return slot + " (Kind " + std::to_string(u.Kind) + ") stands at " + at(u.X, u.Y) +
-             " but KindGrid holds " + std::to_string(f.KindGrid[c]);
+      return slot + " (Kind " + std::to_string(u.Kind) + ") stands at " + at(u.X, u.Y) + " but KindGrid holds " +
+             std::to_string(f.KindGrid[c]);
     if (f.UnitGrid[c] != i)
-      return slot + " stands at " + at(u.X, u.Y) + " but UnitGrid holds " +
-             std::to_string(f.UnitGrid[c]);
+      return slot + " stands at " + at(u.X, u.Y) + " but UnitGrid holds " + std::to_string(f.UnitGrid[c]);
     (u.Kind < 8 ? party : enemies) += 1;
   }
 
@@ -48,29 +43,25 @@ inline std::string CheckBattleInvariants(const TForm1& f) {
       const int c = Cell(x, y);
       const int k = f.KindGrid[c], s = f.UnitGrid[c];
       if ((k == Nothing) != (s == Nothing))
-        return "tile " + at(x, y) + " has KindGrid " + std::to_string(k) + " but UnitGrid " +
-               std::to_string(s);
+        return "tile " + at(x, y) + " has KindGrid " + std::to_string(k) + " but UnitGrid " + std::to_string(s);
       if (s == Nothing) continue;
       if (s < 0 || s >= f.UnitCount)
         return "tile " + at(x, y) + " names slot " + std::to_string(s) + " outside the battle";
       const PDATA& u = f.Units[s];
       if (u.Alive == 0 || u.X != x || u.Y != y)
-        return "tile " + at(x, y) + " names slot " + std::to_string(s) +
-               ", which is not standing there";
+        return "tile " + at(x, y) + " names slot " + std::to_string(s) + ", which is not standing there";
     }
 
   if (f.PlayerAlive != party)
     return "PlayerAlive is " + std::to_string(f.PlayerAlive) + " but " + std::to_string(party) +
            " party units are alive";
   if (f.EnemyAlive != enemies)
-    return "EnemyAlive is " + std::to_string(f.EnemyAlive) + " but " + std::to_string(enemies) +
-           " enemies are alive";
+    return "EnemyAlive is " + std::to_string(f.EnemyAlive) + " but " + std::to_string(enemies) + " enemies are alive";
 
   for (int r = 0; r < 8; ++r) {
     const PDATA& p = f.Roster[r];
-    const int kept[] = {p.HpMax,         p.HpGrowth, p.SpMax, p.SpGrowth,
-                        p.Attack,        p.AttackGrowth, p.Defence, p.DefenceGrowth,
-                        p.SkillCount,    p.Level,    p.Exp};
+    const int kept[] = {p.HpMax,   p.HpGrowth,      p.SpMax,      p.SpGrowth, p.Attack, p.AttackGrowth,
+                        p.Defence, p.DefenceGrowth, p.SkillCount, p.Level,    p.Exp};
     for (int v : kept)
       if (v < 0 || v > 255)
         return "roster row " + std::to_string(r) + " holds the value " + std::to_string(v) +

@@ -96,8 +96,7 @@ class SceneTest : public GameFixture {
     for (int yy = y; yy < y + 19; ++yy)
       for (int xx = x; xx < 640; ++xx) {
         const TColor c = b.Pixel(xx, yy);
-        if (((c >> 16) & 255) > 200 && ((c >> 8) & 255) > 200 && (c & 255) > 200 && xx > right)
-          right = xx;
+        if (((c >> 16) & 255) > 200 && ((c >> 8) & 255) > 200 && (c & 255) > 200 && xx > right) right = xx;
       }
     if (right < 0) return -1;
     const int w = right - x;
@@ -142,9 +141,7 @@ TEST_F(SceneTest, EnemyAttackSwapsTheSides) {
 }
 
 TEST_F(SceneTest, ReactionFollowsTheHitPointsBeforeTheHit) {
-  const struct {
-    int hp, line;
-  } cases[] = {{100, 0}, {76, 0}, {75, 1}, {51, 1}, {50, 2}, {26, 2}, {25, 3}, {1, 3}};
+  const struct { int hp, line; } cases[] = {{100, 0}, {76, 0}, {75, 1}, {51, 1}, {50, 2}, {26, 2}, {25, 3}, {1, 3}};
   SetUpUnits(0, 8, 1);
   for (const auto& c : cases) {
     form->Units[target].Hp = c.hp;

@@ -47,8 +47,7 @@ class Rules : public ::testing::Test {
     return s;
   }
 
-  void GiveSkill(int slot, int unitSlot, int id, int shape, int range, double power = 1.0,
-                 int cost = 3) {
+  void GiveSkill(int slot, int unitSlot, int id, int shape, int range, double power = 1.0, int cost = 3) {
     ADATA& k = form.Skills[id];
     k.Name = "skill" + std::to_string(id);
     k.Reach = shape, k.Range = range, k.Power = power, k.Cost = cost, k.Frames = 2;
@@ -67,9 +66,7 @@ class Rules : public ::testing::Test {
     form.ResolvePlayerAction();
   }
 
-  std::vector<int> Hits() const {
-    return std::vector<int>(form.HitUnit, form.HitUnit + form.HitCount);
-  }
+  std::vector<int> Hits() const { return std::vector<int>(form.HitUnit, form.HitUnit + form.HitCount); }
 };
 
 // ---- damage -----------------------------------------------------------------
@@ -93,8 +90,7 @@ TEST_F(Rules, DamageIsTruncatedAndClamped) {
   };
   const int a = Add(0, 1, 1), t = Add(8, 2, 1);
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.attack) + " x " + std::to_string(c.power) + " - " +
-                 std::to_string(c.defence));
+    SCOPED_TRACE(std::to_string(c.attack) + " x " + std::to_string(c.power) + " - " + std::to_string(c.defence));
     form.Units[a].Attack = c.attack;
     form.Units[t].Defence = c.defence;
     GiveSkill(2, a, 11, 0, 1, c.power);
@@ -165,9 +161,7 @@ TEST_F(Rules, LineDirectionFollowsTheClickedTile) {
   const int u = Add(0, 5, 5);
   const int up = Add(8, 5, 2), left = Add(8, 3, 5), down = Add(8, 5, 8), right = Add(8, 8, 5);
   GiveSkill(0, u, 13, 1, 5);
-  const struct {
-    int x, y, unit;
-  } clicks[] = {{5, 4, up}, {4, 5, left}, {5, 6, down}, {6, 5, right}};
+  const struct { int x, y, unit; } clicks[] = {{5, 4, up}, {4, 5, left}, {5, 6, down}, {6, 5, right}};
   for (const auto& c : clicks) {
     Act(u, 0, c.x, c.y);
     EXPECT_EQ(Hits(), std::vector<int>{c.unit}) << c.x << "," << c.y;
@@ -406,8 +400,8 @@ TEST_F(Experience, GrowthRanges) {
 TEST_F(Experience, GrowthBelowTwoAddsNothingAndDrawsNothing) {
   PDATA& p = form.Units[u];
   p.Level = 10, p.Exp = 100;
-  p.HpMax = 100, p.HpGrowth = 1;     // no range, no bonus (above 20)
-  p.SpMax = 50, p.SpGrowth = 0;      // no range, no bonus
+  p.HpMax = 100, p.HpGrowth = 1;      // no range, no bonus (above 20)
+  p.SpMax = 50, p.SpGrowth = 0;       // no range, no bonus
   p.Attack = 60, p.AttackGrowth = 1;  // no range; the growth still creeps
   p.Defence = 60, p.DefenceGrowth = -4;
   RandomGen expected = form.Random;

@@ -81,8 +81,7 @@ TEST_F(BattleSetupTest, SlotsFollowColumnsThenRowsWithFullHpAndSp) {
   // The start picture went straight to the window and stayed 2 s at least.
   bool shown = false;
   for (const auto& p : host.Presents)
-    if (p.time >= clickedAt && !p.picture.Empty() && p.picture.Pixel(320, 240) == kStartPicture)
-      shown = true;
+    if (p.time >= clickedAt && !p.picture.Empty() && p.picture.Pixel(320, 240) == kStartPicture) shown = true;
   EXPECT_TRUE(shown);
   EXPECT_GE(startedAt - clickedAt, 2000u);
   EXPECT_LT(startedAt - clickedAt, 2600u);
@@ -167,30 +166,66 @@ void Good(StageFiles& s) {
 }
 
 const BadStage kBadStages[] = {
-    {"MissingTerrain", "mpgo01.drm", Good,
-     "data\\mpgo01.drm"},
-    {"MissingDeployment", "mpgo01.hzk", Good,
-     "data\\mpgo01.hzk"},
-    {"MissingMapDescription", "mpgo01.aik", Good,
-     "data\\mpgo01.aik"},
-    {"ShortTerrain", "mpgo01.drm", [](StageFiles& s) { Good(s); s.terrain.resize(219); }, nullptr},
+    {"MissingTerrain", "mpgo01.drm", Good, "data\\mpgo01.drm"},
+    {"MissingDeployment", "mpgo01.hzk", Good, "data\\mpgo01.hzk"},
+    {"MissingMapDescription", "mpgo01.aik", Good, "data\\mpgo01.aik"},
+    {"ShortTerrain", "mpgo01.drm",
+     [](StageFiles& s) {
+       Good(s);
+       s.terrain.resize(219);
+     },
+     nullptr},
     {"EmptyDeployment", "mpgo01.hzk", [](StageFiles& s) { s.deploy.clear(); }, nullptr},
-    {"ShortDeployment", "mpgo01.hzk", [](StageFiles& s) { Good(s); s.deploy.resize(100); }, nullptr},
-    {"UndefinedCode18", "mpgo01.hzk", [](StageFiles& s) { Good(s); s.Put(3, 3, 18); }, nullptr},
-    {"UndefinedCode254", "mpgo01.hzk", [](StageFiles& s) { Good(s); s.Put(19, 10, 254); }, nullptr},
+    {"ShortDeployment", "mpgo01.hzk",
+     [](StageFiles& s) {
+       Good(s);
+       s.deploy.resize(100);
+     },
+     nullptr},
+    {"UndefinedCode18", "mpgo01.hzk",
+     [](StageFiles& s) {
+       Good(s);
+       s.Put(3, 3, 18);
+     },
+     nullptr},
+    {"UndefinedCode254", "mpgo01.hzk",
+     [](StageFiles& s) {
+       Good(s);
+       s.Put(19, 10, 254);
+     },
+     nullptr},
     {"ThirtyOneUnits", "mpgo01.hzk",
      [](StageFiles& s) {
        s.Put(0, 0, 0);
        for (int i = 0; i < 30; ++i) s.Put(2 + i / 11, i % 11, 8);
      },
      nullptr},
-    {"EnemyWithoutStatistics", "mpgo01.hzk", [](StageFiles& s) { Good(s); s.Put(7, 7, 12); }, nullptr},
+    {"EnemyWithoutStatistics", "mpgo01.hzk",
+     [](StageFiles& s) {
+       Good(s);
+       s.Put(7, 7, 12);
+     },
+     nullptr},
     {"NoPartyUnit", "mpgo01.hzk", [](StageFiles& s) { s.Put(5, 5, 8); }, nullptr},
     {"NoEnemy", "mpgo01.hzk", [](StageFiles& s) { s.Put(0, 0, 0); }, nullptr},
-    {"OneLineMapDescription", "mpgo01.aik", [](StageFiles& s) { Good(s); s.map = {"3"}; }, nullptr},
-    {"MapDescriptionNotANumber", "mpgo01.aik", [](StageFiles& s) { Good(s); s.map = {"3", "x1"}; },
+    {"OneLineMapDescription", "mpgo01.aik",
+     [](StageFiles& s) {
+       Good(s);
+       s.map = {"3"};
+     },
      nullptr},
-    {"MissingMapPicture", "btl_mp07.lc", [](StageFiles& s) { Good(s); s.map = {"7", "3"}; }, nullptr},
+    {"MapDescriptionNotANumber", "mpgo01.aik",
+     [](StageFiles& s) {
+       Good(s);
+       s.map = {"3", "x1"};
+     },
+     nullptr},
+    {"MissingMapPicture", "btl_mp07.lc",
+     [](StageFiles& s) {
+       Good(s);
+       s.map = {"7", "3"};
+     },
+     nullptr},
     {"MissingStartPicture", "btlset.lc", Good, "lc\\btlset.lc"},
     {"MissingUnitSprites", "u.lc", Good, "lc\\u.lc"},
 };

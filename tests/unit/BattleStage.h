@@ -107,10 +107,8 @@ class BattleFixture : public GameFixture {
     WriteMinimalAssets();
     WritePicture("lc\\btlset.lc", 640, 480, kStartPicture);
     for (int no : {1, 3, 5}) {
-      WritePicture("lc\\btl_mp" + TForm1::ZeroPad(std::to_string(no), 2) + ".lc", 640, 352,
-                   MapColour(no));
-      WritePicture("lc\\btl_bk" + TForm1::ZeroPad(std::to_string(no), 2) + ".lc", 240, 240,
-                   RGB(30, 30, 30));
+      WritePicture("lc\\btl_mp" + TForm1::ZeroPad(std::to_string(no), 2) + ".lc", 640, 352, MapColour(no));
+      WritePicture("lc\\btl_bk" + TForm1::ZeroPad(std::to_string(no), 2) + ".lc", 240, 240, RGB(30, 30, 30));
     }
     WriteBitmap("lc\\bf.lc", Faces());
     WriteBitmap("lc\\u.lc", Sprites());
@@ -119,11 +117,9 @@ class BattleFixture : public GameFixture {
     WriteBitmap("lc\\turn.lc", Banners());
     WritePicture("lc\\btl_waku.lc", 640, 480, RGB(5, 5, 5));
     for (int id = 0; animation && id < 50; ++id)
-      WritePicture("lc\\ba" + TForm1::ZeroPad(std::to_string(id), 2) + ".lc", 240, 240 * 24,
-                   RGB(90, 0, 90));
+      WritePicture("lc\\ba" + TForm1::ZeroPad(std::to_string(id), 2) + ".lc", 240, 240 * 24, RGB(90, 0, 90));
     for (int k = 0; k < 18; ++k)
-      WritePicture("lc\\bd" + TForm1::ZeroPad(std::to_string(k), 2) + ".lc", 240, 240,
-                   RGB(0, 90, 90));
+      WritePicture("lc\\bd" + TForm1::ZeroPad(std::to_string(k), 2) + ".lc", 240, 240, RGB(0, 90, 90));
     WritePicture("lc\\kati.lc", 640, 480, RGB(255, 255, 0));
     WritePicture("lc\\make.lc", 640, 480, RGB(60, 0, 0));
     for (const char* t : {"3", "11", "12"}) {
@@ -158,9 +154,7 @@ class BattleFixture : public GameFixture {
   }
 
   // Answers "いいえ" (no save) on the save screen: the battle set-up runs.
-  void AnswerNo() {
-    host.Click(130, 212);
-  }
+  void AnswerNo() { host.Click(130, 212); }
 
   // Boots onto the save screen and answers it; true once the party's banner runs.
   bool StartBattle(int stage) {
@@ -245,8 +239,7 @@ class BattleBoard : public ::testing::Test {
   }
   void TearDown() override { Form1 = nullptr; }
 
-  static void Keyed(const plat::Bitmap& p, std::unique_ptr<plat::Bitmap>& orL,
-                    std::unique_ptr<plat::Bitmap>& andL) {
+  static void Keyed(const plat::Bitmap& p, std::unique_ptr<plat::Bitmap>& orL, std::unique_ptr<plat::Bitmap>& andL) {
     orL = std::make_unique<plat::Bitmap>();
     andL = std::make_unique<plat::Bitmap>();
     plat::BrushCopy(*orL, p, plat::clLime, plat::clBlack);

@@ -10,9 +10,8 @@ using namespace battlepics;
 class BattleStatusTest : public BattleBoard {
  protected:
   // The panel as it must look: face, then the lines at their measured places.
-  plat::Bitmap Reference(int faceColumn, int kind, const std::string& name,
-                         const std::vector<std::string>& line2, const std::vector<std::string>& line3,
-                         const std::string& exp, const std::string& level) {
+  plat::Bitmap Reference(int faceColumn, int kind, const std::string& name, const std::vector<std::string>& line2,
+                         const std::vector<std::string>& line3, const std::string& exp, const std::string& level) {
     plat::Bitmap b(640, 480);
     b.Canvas = form.BackBuffer.Canvas;
     plat::BitBlt(b, 0, 352, 640, 128, form.PanelFrame, 0, 0);

@@ -90,10 +90,10 @@ struct Want {
 
 TEST_F(ContentPictures, EveryPictureTheGameOpensIsThereWithItsSize) {
   std::vector<Want> want = {
-      {"title", 640, 480, true},   {"sette", 200, 100, false},  {"hozon", 640, 480, true},
+      {"title", 640, 480, true},    {"sette", 200, 100, false}, {"hozon", 640, 480, true},
       {"yomidasi", 640, 480, true}, {"wk", 640, 128, true},     {"sub_00", 640, 480, true},
-      {"btlset", 640, 480, true},  {"bf", 200, 1800, false},    {"u", 64, 576, false},
-      {"select", 640, 128, false}, {"num", 96, 73, false},      {"turn", 150, 150, false},
+      {"btlset", 640, 480, true},   {"bf", 200, 1800, false},   {"u", 64, 576, false},
+      {"select", 640, 128, false},  {"num", 96, 73, false},     {"turn", 150, 150, false},
       {"btl_waku", 640, 480, true}, {"kati", 640, 480, true},   {"make", 640, 480, true},
       {"nf", 400, 800, false},
   };
@@ -244,11 +244,14 @@ TEST_F(ContentPictures, EachSkillHasItsOwnAnimation) {
 std::vector<int16_t> ReadWave(const fs::path& f, int& rate) {
   std::ifstream in(f, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto u32 = [&](size_t o) { return uint32_t(uint8_t(bytes[o])) | uint32_t(uint8_t(bytes[o + 1])) << 8 |
-                                    uint32_t(uint8_t(bytes[o + 2])) << 16 | uint32_t(uint8_t(bytes[o + 3])) << 24; };
+  auto u32 = [&](size_t o) {
+    return uint32_t(uint8_t(bytes[o])) | uint32_t(uint8_t(bytes[o + 1])) << 8 | uint32_t(uint8_t(bytes[o + 2])) << 16 |
+           uint32_t(uint8_t(bytes[o + 3])) << 24;
+  };
   auto u16 = [&](size_t o) { return uint32_t(uint8_t(bytes[o])) | uint32_t(uint8_t(bytes[o + 1])) << 8; };
   std::vector<int16_t> out;
-  if (bytes.size() < 44 || std::string(bytes.data(), 4) != "RIFF" || std::string(bytes.data() + 8, 4) != "WAVE") return out;
+  if (bytes.size() < 44 || std::string(bytes.data(), 4) != "RIFF" || std::string(bytes.data() + 8, 4) != "WAVE")
+    return out;
   size_t o = 12;
   bool pcm16 = false;
   while (o + 8 <= bytes.size()) {

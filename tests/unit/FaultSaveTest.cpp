@@ -58,7 +58,8 @@ TEST_F(FaultSaveTest, WriteFailingAtAnyByteKeepsTheOldSaveAndSaysSo) {
   form->Roster[0].Exp = 42;
 
   // A write past the limit fails with EFBIG instead of ending the process.
-  struct sigaction ignore {}, before {};
+  struct sigaction ignore {
+  }, before{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &before);
   for (rlim_t k = 0; k < 92; ++k) {

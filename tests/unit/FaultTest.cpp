@@ -26,7 +26,8 @@ enum class Reach {
   Load,      // the title's "読出" and "はい" with a save before the first battle
   Scene,     // a new game through the first scene to its save screen
   Battle,
-  Defeat,    // a party of one hit point each left to the enemies in the first battle    // loading that save: the first battle, played to its end
+  Defeat,  // a party of one hit point each left to the enemies in the first battle    // loading that save: the first
+           // battle, played to its end
 };
 
 enum class Expect {
@@ -233,8 +234,7 @@ class FaultTest : public GameFixture {
           host.RunFor(200);
         }
         break;
-      case Reach::Start:
-        break;
+      case Reach::Start: break;
     }
     if (host.Finished()) return "exit";
     if (!host.RunUntil([&] { return form->GameState == 2; }, 30000))
@@ -282,8 +282,7 @@ class FaultTest : public GameFixture {
     if (expect != Expect::Silent && !host.MessageBoxes.empty() && c.file[0] != 'd') {
       // The message names the file (a save file has its own short message).
       const std::string name = fs::path(Real(c.file)).filename().string();
-      EXPECT_NE(host.MessageBoxes.front().find(name), std::string::npos)
-          << plat::FromSjis(host.MessageBoxes.front());
+      EXPECT_NE(host.MessageBoxes.front().find(name), std::string::npos) << plat::FromSjis(host.MessageBoxes.front());
     }
     if (outcome == "title") {
       // The title answers the mouse again: the settings screen opens.

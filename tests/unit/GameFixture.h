@@ -122,7 +122,6 @@ class GameFixture : public ::testing::Test {
     return host.RunUntil([f, state] { return f->GameState == state; }, maxMs);
   }
 
-
  public:
   // ---- file builders (also usable without the fixture's folder)
 
@@ -180,7 +179,8 @@ class GameFixture : public ::testing::Test {
     const uint32_t n = uint32_t(track.size());
     // format 0, one track, 500 ticks per quarter
     std::vector<uint8_t> v;
-    for (uint8_t b : std::initializer_list<uint8_t>{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4, 'M', 'T', 'r', 'k'})
+    for (uint8_t b :
+         std::initializer_list<uint8_t>{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4, 'M', 'T', 'r', 'k'})
       v.push_back(b);
     for (int shift = 24; shift >= 0; shift -= 8) v.push_back(uint8_t(n >> shift));
     for (uint8_t b : track) v.push_back(b);

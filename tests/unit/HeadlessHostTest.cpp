@@ -30,9 +30,7 @@ class LogSink : public plat::EventSink {
   bool pace = true;  // frames sleep to 66 ms like the game's frame loop
 
   void Note(const std::string& s) { log.push_back(std::to_string(host.Now()) + " " + s); }
-  static const char* Name(MouseButton b) {
-    return b == MouseButton::Left ? "L" : b == MouseButton::Right ? "R" : "M";
-  }
+  static const char* Name(MouseButton b) { return b == MouseButton::Left ? "L" : b == MouseButton::Right ? "R" : "M"; }
   void Image1Click() override {
     Note("click");
     if (onClick) onClick();
@@ -130,7 +128,7 @@ TEST_F(HeadlessTest, DoubleClickIsAClickThenADoubleClick) {
   host.DoubleClick(5, 5);
   host.MiddleClick(6, 6);
   host.RunFor(100);
-  const std::vector<std::string> want = {"0 down L", "0 click", "0 up L",    "0 dblclick",
+  const std::vector<std::string> want = {"0 down L", "0 click", "0 up L",   "0 dblclick",
                                          "0 down L", "0 up L",  "0 down M", "0 up M"};
   EXPECT_EQ(sink.log, want);
 }
@@ -152,7 +150,7 @@ TEST_F(HeadlessTest, NestedWaitSeesTheDoubleClicksSecondHalf) {
   host.RunFor(50);
   EXPECT_FALSE(waiting);
   // the second half arrives inside the click handler; the first release after it
-  const std::vector<std::string> want = {"0 down L", "0 click", "0 dblclick", "0 down L",
+  const std::vector<std::string> want = {"0 down L", "0 click",      "0 dblclick", "0 down L",
                                          "0 up L",   "0 click done", "0 up L"};
   EXPECT_EQ(sink.log, want);
 }
@@ -339,6 +337,7 @@ TEST_F(HeadlessMediaTest, MusicNoticeComesAtTheTracksRealLength) {
   host.Stop();
   std::vector<std::string> what;
   for (const auto& m : host.Music) what.push_back(m.what);
+  // clang-format off
   const std::vector<std::string> want = {"open " + ExeDir() + "mus\\vl_01.mid",
                                          "play notify",
                                          "notify ok",
@@ -347,6 +346,7 @@ TEST_F(HeadlessMediaTest, MusicNoticeComesAtTheTracksRealLength) {
                                          "play notify",
                                          "stop",
                                          "notify superseded"};
+  // clang-format on
   EXPECT_EQ(what, want);
 }
 

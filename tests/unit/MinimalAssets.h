@@ -14,8 +14,8 @@ inline bool WriteMinimalPictures(const std::string& exeDir) {
     plat::TColor colour;
   };
   static const Picture pictures[] = {
-      {"lc\\wk.lc", 640, 128, plat::RGB(0, 0, 96)},       {"lc\\title.lc", 640, 480, plat::RGB(0, 0, 64)},
-      {"lc\\sette.lc", 640, 480, plat::RGB(0, 64, 0)},    {"lc\\hozon.lc", 640, 480, plat::RGB(64, 0, 0)},
+      {"lc\\wk.lc", 640, 128, plat::RGB(0, 0, 96)},        {"lc\\title.lc", 640, 480, plat::RGB(0, 0, 64)},
+      {"lc\\sette.lc", 640, 480, plat::RGB(0, 64, 0)},     {"lc\\hozon.lc", 640, 480, plat::RGB(64, 0, 0)},
       {"lc\\yomidasi.lc", 640, 480, plat::RGB(64, 64, 0)}, {"lc\\nf.lc", 600, 400, plat::RGB(128, 128, 128)},
   };
   for (const Picture& p : pictures) {

@@ -65,22 +65,21 @@ TEST_P(BitBltClip, CopiesExactlyTheOverlap) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BitBltClip,
-    ::testing::Values(BlitCase{"inside", 1, 1, 3, 2, 2, 3, 1, 1, 4, 3, 2, 3},
-                      BlitCase{"dest left/top outside", -2, -1, 5, 4, 0, 0, 0, 0, 3, 3, 2, 1},
-                      BlitCase{"dest right/bottom outside", 8, 5, 5, 5, 0, 0, 8, 5, 10, 7, 0, 0},
-                      BlitCase{"source negative origin", 3, 3, 4, 3, -2, -1, 5, 4, 7, 6, 0, 0},
-                      BlitCase{"source past its edge", 0, 0, 10, 10, 5, 4, 0, 0, 3, 2, 5, 4},
-                      BlitCase{"wholly outside", 20, 0, 5, 5, 0, 0, 0, 0, 0, 0, 0, 0},
-                      BlitCase{"zero size", 1, 1, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0},
-                      BlitCase{"negative size", 1, 1, -3, 3, 0, 0, 0, 0, 0, 0, 0, 0}),
-    [](const auto& info) {
-      std::string n = info.param.name;
-      for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, BitBltClip,
+                         ::testing::Values(BlitCase{"inside", 1, 1, 3, 2, 2, 3, 1, 1, 4, 3, 2, 3},
+                                           BlitCase{"dest left/top outside", -2, -1, 5, 4, 0, 0, 0, 0, 3, 3, 2, 1},
+                                           BlitCase{"dest right/bottom outside", 8, 5, 5, 5, 0, 0, 8, 5, 10, 7, 0, 0},
+                                           BlitCase{"source negative origin", 3, 3, 4, 3, -2, -1, 5, 4, 7, 6, 0, 0},
+                                           BlitCase{"source past its edge", 0, 0, 10, 10, 5, 4, 0, 0, 3, 2, 5, 4},
+                                           BlitCase{"wholly outside", 20, 0, 5, 5, 0, 0, 0, 0, 0, 0, 0, 0},
+                                           BlitCase{"zero size", 1, 1, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0},
+                                           BlitCase{"negative size", 1, 1, -3, 3, 0, 0, 0, 0, 0, 0, 0, 0}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
 
 TEST(BitBlt, AndOrCombineEachPixelBitwise) {
   struct {
@@ -203,7 +202,8 @@ bool ReadPng(const std::string& path, Bitmap& out) {
       const size_t i = (size_t(y) * img.width + size_t(x)) * 3;
       int c[3];
       for (int k = 0; k < 3; ++k)
-        c[k] = deep ? (reinterpret_cast<const uint16_t*>(buf.data())[i + size_t(k)] * 255 + 32767) / 65535 : buf[i + size_t(k)];
+        c[k] = deep ? (reinterpret_cast<const uint16_t*>(buf.data())[i + size_t(k)] * 255 + 32767) / 65535
+                    : buf[i + size_t(k)];
       out.SetPixel(x, y, plat::RGB(c[0], c[1], c[2]));
     }
   return true;
@@ -246,25 +246,22 @@ TEST_P(BmpSuiteGood, LoadsWithItsSizeAndPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Suite, BmpSuiteGood,
-    ::testing::Values(SuiteGood{"pal1.bmp", "pal1.png", 127, 64, 0}, SuiteGood{"pal1bg.bmp", "pal1bg.png", 127, 64, 0},
-                      SuiteGood{"pal1wb.bmp", "pal1.png", 127, 64, 0}, SuiteGood{"pal4.bmp", "pal4.png", 127, 64, 0},
-                      SuiteGood{"pal4gs.bmp", "pal4gs.png", 127, 64, 0},
-                      SuiteGood{"pal4rle.bmp", "pal4.png", 127, 64, 0}, SuiteGood{"pal8.bmp", "pal8.png", 127, 64, 0},
-                      SuiteGood{"pal8-0.bmp", "pal8.png", 127, 64, 0}, SuiteGood{"pal8gs.bmp", "pal8gs.png", 127, 64, 0},
-                      SuiteGood{"pal8nonsquare.bmp", "pal8nonsquare-e.png", 127, 32, 0},
-                      SuiteGood{"pal8os2.bmp", "pal8.png", 127, 64, 0}, SuiteGood{"pal8rle.bmp", "pal8.png", 127, 64, 0},
-                      SuiteGood{"pal8topdown.bmp", "pal8.png", 127, 64, 0},
-                      SuiteGood{"pal8v4.bmp", "pal8.png", 127, 64, 0}, SuiteGood{"pal8v5.bmp", "pal8.png", 127, 64, 0},
-                      SuiteGood{"pal8w124.bmp", "pal8w124.png", 124, 61, 0},
-                      SuiteGood{"pal8w125.bmp", "pal8w125.png", 125, 62, 0},
-                      SuiteGood{"pal8w126.bmp", "pal8w126.png", 126, 63, 0},
-                      SuiteGood{"rgb16.bmp", "rgb16.png", 127, 64, 1},
-                      SuiteGood{"rgb16-565.bmp", "rgb16-565.png", 127, 64, 1},
-                      SuiteGood{"rgb16-565pal.bmp", "rgb16-565.png", 127, 64, 1},
-                      SuiteGood{"rgb16bfdef.bmp", "rgb16.png", 127, 64, 1},
-                      SuiteGood{"rgb24.bmp", "rgb24.png", 127, 64, 0}, SuiteGood{"rgb24pal.bmp", "rgb24.png", 127, 64, 0},
-                      SuiteGood{"rgb32.bmp", "rgb24.png", 127, 64, 0}, SuiteGood{"rgb32bf.bmp", "rgb24.png", 127, 64, 0},
-                      SuiteGood{"rgb32bfdef.bmp", "rgb24.png", 127, 64, 0}),
+    ::testing::Values(
+        SuiteGood{"pal1.bmp", "pal1.png", 127, 64, 0}, SuiteGood{"pal1bg.bmp", "pal1bg.png", 127, 64, 0},
+        SuiteGood{"pal1wb.bmp", "pal1.png", 127, 64, 0}, SuiteGood{"pal4.bmp", "pal4.png", 127, 64, 0},
+        SuiteGood{"pal4gs.bmp", "pal4gs.png", 127, 64, 0}, SuiteGood{"pal4rle.bmp", "pal4.png", 127, 64, 0},
+        SuiteGood{"pal8.bmp", "pal8.png", 127, 64, 0}, SuiteGood{"pal8-0.bmp", "pal8.png", 127, 64, 0},
+        SuiteGood{"pal8gs.bmp", "pal8gs.png", 127, 64, 0},
+        SuiteGood{"pal8nonsquare.bmp", "pal8nonsquare-e.png", 127, 32, 0},
+        SuiteGood{"pal8os2.bmp", "pal8.png", 127, 64, 0}, SuiteGood{"pal8rle.bmp", "pal8.png", 127, 64, 0},
+        SuiteGood{"pal8topdown.bmp", "pal8.png", 127, 64, 0}, SuiteGood{"pal8v4.bmp", "pal8.png", 127, 64, 0},
+        SuiteGood{"pal8v5.bmp", "pal8.png", 127, 64, 0}, SuiteGood{"pal8w124.bmp", "pal8w124.png", 124, 61, 0},
+        SuiteGood{"pal8w125.bmp", "pal8w125.png", 125, 62, 0}, SuiteGood{"pal8w126.bmp", "pal8w126.png", 126, 63, 0},
+        SuiteGood{"rgb16.bmp", "rgb16.png", 127, 64, 1}, SuiteGood{"rgb16-565.bmp", "rgb16-565.png", 127, 64, 1},
+        SuiteGood{"rgb16-565pal.bmp", "rgb16-565.png", 127, 64, 1},
+        SuiteGood{"rgb16bfdef.bmp", "rgb16.png", 127, 64, 1}, SuiteGood{"rgb24.bmp", "rgb24.png", 127, 64, 0},
+        SuiteGood{"rgb24pal.bmp", "rgb24.png", 127, 64, 0}, SuiteGood{"rgb32.bmp", "rgb24.png", 127, 64, 0},
+        SuiteGood{"rgb32bf.bmp", "rgb24.png", 127, 64, 0}, SuiteGood{"rgb32bfdef.bmp", "rgb24.png", 127, 64, 0}),
     [](const auto& info) {
       std::string n = info.param.file;
       for (char& ch : n)
@@ -311,9 +308,8 @@ TEST(BmpSuite, MaskedFormatsSdlCannotMapDecodeToTheReference) {
 #ifndef VELMORA_HAVE_PNG
   GTEST_SKIP() << "built without libpng";
 #else
-  const std::pair<const char*, const char*> cases[] = {{"rgb16-231.bmp", "rgb16-231.png"},
-                                                       {"rgb16-3103.bmp", "rgb16-3103.png"},
-                                                       {"rgb32-7187.bmp", "rgb32-7187.png"}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"rgb16-231.bmp", "rgb16-231.png"}, {"rgb16-3103.bmp", "rgb16-3103.png"}, {"rgb32-7187.bmp", "rgb32-7187.png"}};
   for (const auto& [file, png] : cases) {
     Bitmap b, ref;
     ASSERT_NO_THROW(b.LoadFromFile(dir + "/q/" + file)) << file;
@@ -323,7 +319,8 @@ TEST(BmpSuite, MaskedFormatsSdlCannotMapDecodeToTheReference) {
     for (int y = 0; y < b.Height(); ++y)
       for (int x = 0; x < b.Width(); ++x)
         for (int shift : {0, 8, 16})
-          worst = std::max(worst, std::abs(int((b.Pixel(x, y) >> shift) & 255) - int((ref.Pixel(x, y) >> shift) & 255)));
+          worst =
+              std::max(worst, std::abs(int((b.Pixel(x, y) >> shift) & 255) - int((ref.Pixel(x, y) >> shift) & 255)));
     EXPECT_LE(worst, 1) << file;
   }
 #endif

@@ -26,10 +26,10 @@ TEST(MidiLength, RealFilesEndAtTheirLastEvent) {
     const char* file;
     uint32_t ms;
   } cases[] = {
-      {"test-c-major-scale.mid", 4000},          // eight quarter notes at 120 bpm
-      {"test-2-tracks-type-1.mid", 4500},        // longest of two tracks
+      {"test-c-major-scale.mid", 4000},    // eight quarter notes at 120 bpm
+      {"test-2-tracks-type-1.mid", 4500},  // longest of two tracks
       {"test-2-tracks-type-0.mid", 4500},
-      {"test-silence-end-of-track.mid", 5000},   // End of Track after a silence counts
+      {"test-silence-end-of-track.mid", 5000},  // End of Track after a silence counts
       {"test-running-status-metaevent.mid", 4000},
       {"test-vlq-4-byte.mid", 4000},
       {"test-smpte-offset.mid", 4000},
@@ -69,13 +69,14 @@ TEST(MidiLength, EveryTestFileParsesAndEveryCutOfOneDoesToo) {
 TEST(MidiLength, TempoChangesAndSmpteDivision) {
   // 480 ticks per quarter: 480 ticks at 120 bpm (500 ms), then tempo 60 bpm
   // for 960 ticks (2000 ms).
-  std::vector<uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 60, 100,
-                                0x83, 0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // at 480: 1000000 us
-                                0x87, 0x40, 0x80, 60, 0,                          // +960
+  std::vector<uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 60,
+                                100,  0x83, 0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // at 480: 1000000 us
+                                0x87, 0x40, 0x80, 60,   0,                             // +960
                                 0x00, 0xFF, 0x2F, 0x00};
   auto smf = [&](uint8_t divHi, uint8_t divLo) {
     std::vector<uint8_t> v;
-    for (uint8_t b : std::initializer_list<uint8_t>{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0, 'M', 'T', 'r', 'k', 0, 0, 0, 0})
+    for (uint8_t b : std::initializer_list<uint8_t>{'M', 'T', 'h', 'd', 0,   0,   0,   6, 0, 0, 0,
+                                                    1,   0,   0,   'M', 'T', 'r', 'k', 0, 0, 0, 0})
       v.push_back(b);
     v[12] = divHi;
     v[13] = divLo;

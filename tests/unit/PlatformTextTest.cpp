@@ -163,10 +163,14 @@ TEST(Encoding, ShiftJisRoundTripAndSubstitution) {
   EXPECT_EQ(sjis.substr(0, 2), std::string("\x95\x5C"));
   EXPECT_EQ(plat::FromSjis(sjis), utf8);
   // no counterpart in CP932: '?' and the rest survives
-  EXPECT_EQ(plat::FromSjis(plat::ToSjis("a\xF0\x9F\x98\x80" "b")), "a?b");
+  EXPECT_EQ(plat::FromSjis(plat::ToSjis("a\xF0\x9F\x98\x80"
+                                        "b")),
+            "a?b");
   // broken Shift-JIS: a lone lead byte at the end, an invalid byte in the middle
   EXPECT_EQ(plat::FromSjis("x\x81"), "x?");
-  EXPECT_EQ(plat::FromSjis(std::string("a\xA0" "b")), "a?b");
+  EXPECT_EQ(plat::FromSjis(std::string("a\xA0"
+                                       "b")),
+            "a?b");
   EXPECT_EQ(plat::ToSjis("\xC3"), "?");  // cut UTF-8
   EXPECT_EQ(plat::ToSjis(""), "");
 }

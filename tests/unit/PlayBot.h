@@ -198,18 +198,10 @@ class PlayBot {
         if (OnSaveScreen) OnSaveScreen();
         ClickAfterHover(30, 210);  // "はい"
         return;
-      case 52:
-        ClickAfterHover(30, 210);
-        return;
-      case 5:
-        PickUnit();
-        return;
-      case 6:
-        PickDestination();
-        return;
-      case 7:
-        ClickAfterHover(288, plan_.skillSlot >= 0 ? 144 : 176);
-        return;
+      case 52: ClickAfterHover(30, 210); return;
+      case 5: PickUnit(); return;
+      case 6: PickDestination(); return;
+      case 7: ClickAfterHover(288, plan_.skillSlot >= 0 ? 144 : 176); return;
       case 8:
         if (plan_.skillSlot < 0) {
           RightClick();
@@ -217,11 +209,10 @@ class PlayBot {
         }
         ClickAfterHover(300, (plan_.skillSlot + 3) * 32 + 16);
         if (log_ && f_.GameState == 9 && f_.ChosenSlot != plan_.skillSlot)
-          std::fprintf(stderr, "slot %d chosen for %d, hover %d state %d\n", f_.ChosenSlot, plan_.skillSlot, f_.HoverItem, f_.GameState);
+          std::fprintf(stderr, "slot %d chosen for %d, hover %d state %d\n", f_.ChosenSlot, plan_.skillSlot,
+                       f_.HoverItem, f_.GameState);
         return;
-      case 9:
-        PickTarget();
-        return;
+      case 9: PickTarget(); return;
       case 40:
         // End the turn; or, with no one left who can fight, back to the title.
         ClickAfterHover(288, giveUp_ ? 208 : 144);
@@ -245,9 +236,9 @@ class PlayBot {
 
   struct Plan {
     int unit = -1;
-    int x = 0, y = 0;     // destination
-    int skillSlot = -1;   // -1: move only
-    int tx = 0, ty = 0;   // tile to click in state 9
+    int x = 0, y = 0;    // destination
+    int skillSlot = -1;  // -1: move only
+    int tx = 0, ty = 0;  // tile to click in state 9
     double score = -1e18;
     bool defeats = false;  // the skill would defeat an enemy
   };
@@ -439,8 +430,7 @@ class PlayBot {
         if (!hit.empty()) group(hit, px, py);
         break;
       }
-      default:
-        break;
+      default: break;
     }
     return best;
   }
@@ -713,7 +703,8 @@ class PlayBot {
       if (f_.ReachGrid[Cell(plan_.x, plan_.y)] != 1) plan_.x = me.X, plan_.y = me.Y, plan_.skillSlot = -1;
     }
     if (log_)
-      std::fprintf(stderr, "stage %d unit %d (%s hp %d/%d sp %d L%d) (%d,%d) -> (%d,%d) slot %d target (%d,%d) score %.0f\n",
+      std::fprintf(stderr,
+                   "stage %d unit %d (%s hp %d/%d sp %d L%d) (%d,%d) -> (%d,%d) slot %d target (%d,%d) score %.0f\n",
                    f_.StageNo, u, plat::FromSjis(me.Name).c_str(), me.Hp, me.HpMax, me.Sp, me.Level, me.X, me.Y,
                    plan_.x, plan_.y, plan_.skillSlot, plan_.tx, plan_.ty, plan_.score);
     host_.MoveMouse(TileCentre(plan_.x), TileCentre(plan_.y));
@@ -726,8 +717,9 @@ class PlayBot {
     if (f_.ReachGrid[Cell(plan_.tx, plan_.ty)] != 1 || ++targetTries_ > 2) {
       // The reach differs from the plan: give up this skill, end the unit's action.
       if (log_)
-        std::fprintf(stderr, "stage %d: target (%d,%d) of unit %d at (%d,%d) slot %d not marked\n", f_.StageNo, plan_.tx,
-                     plan_.ty, f_.CurrentUnit, f_.Units[f_.CurrentUnit].X, f_.Units[f_.CurrentUnit].Y, f_.ChosenSlot);
+        std::fprintf(stderr, "stage %d: target (%d,%d) of unit %d at (%d,%d) slot %d not marked\n", f_.StageNo,
+                     plan_.tx, plan_.ty, f_.CurrentUnit, f_.Units[f_.CurrentUnit].X, f_.Units[f_.CurrentUnit].Y,
+                     f_.ChosenSlot);
       targetTries_ = 0;
       plan_.skillSlot = -1;
       RightClick();  // 9 -> 8

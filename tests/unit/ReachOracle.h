@@ -60,9 +60,7 @@ inline void SkillReach(const Maps& m, int x, int y, int shape, int r) {
   auto passable = [&](int tx, int ty) { return m.terrain[Cell(tx, ty)] != 255; };
   auto unit = [&](int tx, int ty) { return m.kind[Cell(tx, ty)] != Nothing; };
   switch (shape) {
-    case 0:
-      StepWalk(m, 1, r, x, y);
-      break;
+    case 0: StepWalk(m, 1, r, x, y); break;
     case 6:
       StepWalk(m, 2, r, x, y);
       m.reach[Cell(x, y)] = 1;
@@ -100,8 +98,7 @@ inline void SkillReach(const Maps& m, int x, int y, int shape, int r) {
           if (OnMap(x + dx, y + dy) && passable(x + dx, y + dy)) m.reach[Cell(x + dx, y + dy)] = 2;
       m.reach[Cell(x, y)] = 1;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

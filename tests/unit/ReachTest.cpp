@@ -95,48 +95,61 @@ constexpr int MoveCase = -100;
 
 const ReachCase kCases[] = {
     {"move 0 marks only the own tile", {"", "", "..U"}, '.', MoveCase, 0, {"", "", "..1"}},
-    {"a cost equal to the rest is paid, one more is not",
-     {"U31", "4##"}, '#', MoveCase, 3, {"11."}},
+    {"a cost equal to the rest is paid, one more is not", {"U31", "4##"}, '#', MoveCase, 3, {"11."}},
     {"the cheap way round reaches what a costly step cannot",
-     {"U9..", "1#1.", "111."}, '#', MoveCase, 5, {"1", "1.1", "1111"}},
+     {"U9..", "1#1.", "111."},
+     '#',
+     MoveCase,
+     5,
+     {"1", "1.1", "1111"}},
     {"allies block a corridor", {"Ua...."}, '#', MoveCase, 6, {"1"}},
     {"enemies block a corridor", {"Ue...."}, '#', MoveCase, 6, {"1"}},
-    {"units in the way are walked around",
-     {"U.a..", "....."}, '#', MoveCase, 6, {"11.11", "11111"}},
+    {"units in the way are walked around", {"U.a..", "....."}, '#', MoveCase, 6, {"11.11", "11111"}},
     {"cost-0 tiles cost nothing (the walk would never end)",
-     {"U0000#", "00000#", "00e00#", "00000#"}, '#', MoveCase, 0,
+     {"U0000#", "00000#", "00e00#", "00000#"},
+     '#',
+     MoveCase,
+     0,
      {"11111", "11111", "11.11", "11111"}},
     {"cost-0 tiles after a paid step", {"U200000#3"}, '#', MoveCase, 2, {"1111111"}},
     {"an impassable tile is never entered", {"U#.."}, '#', MoveCase, 6, {"1"}},
 
-    {"diamond R1: the neighbours, not the user", {"", "", "..U"}, '.', 0, 1,
-     {"", "..1", ".1.1", "..1"}},
-    {"diamond R2: the user too (out and back)", {"", "", "", "...U"}, '.', 0, 2,
+    {"diamond R1: the neighbours, not the user", {"", "", "..U"}, '.', 0, 1, {"", "..1", ".1.1", "..1"}},
+    {"diamond R2: the user too (out and back)",
+     {"", "", "", "...U"},
+     '.',
+     0,
+     2,
      {"", "...1", "..111", ".11111", "..111", "...1"}},
     {"diamond R2 walled in: nothing at all", {"...#", "..#U#", "...#"}, '.', 0, 2, {}},
-    {"diamond R1 marks unit tiles too", {"", ".eU", ""}, '.', 0, 1,
-     {"..1", ".1.1", "..1"}},
-    {"diamond passes over units and around walls",
-     {"U.e#.", "...#."}, '#', 0, 4, {"111", "111"}},
+    {"diamond R1 marks unit tiles too", {"", ".eU", ""}, '.', 0, 1, {"..1", ".1.1", "..1"}},
+    {"diamond passes over units and around walls", {"U.e#.", "...#."}, '#', 0, 4, {"111", "111"}},
     {"area R3 from the middle: 24 area tiles and the user",
-     {"", "", "", "", "", "..........U"}, '.', 6, 3,
-     {"", "", "..........2", ".........222", "........22222", ".......2221222",
-      "........22222", ".........222", "..........2"}},
+     {"", "", "", "", "", "..........U"},
+     '.',
+     6,
+     3,
+     {"", "", "..........2", ".........222", "........22222", ".......2221222", "........22222", ".........222",
+      "..........2"}},
     {"area R1 beside a wall", {"U#", ".#"}, '.', 6, 1, {"1", "2"}},
 
     {"lines pass over units and stop before a wall", {"", "Uee#e...."}, '#', 1, 5, {"", ".11"}},
     {"shape 2 marks like shape 1", {"", "Uee#e...."}, '#', 2, 5, {"", ".11"}},
     {"shape 5 stops at the first unit", {"", "Uee#e...."}, '#', 5, 5, {"", ".1"}},
-    {"lines run to the map edge", {"", "...U"}, '.', 1, 20,
-     {"...1", "111.1111111111111111", "...1", "...1", "...1", "...1", "...1", "...1", "...1",
-      "...1", "...1"}},
-    {"four lines of length R",
-     {"", "", "", "...U..."}, '.', 1, 2,
-     {"", "...1", "...1", ".11.11", "...1", "...1"}},
+    {"lines run to the map edge",
+     {"", "...U"},
+     '.',
+     1,
+     20,
+     {"...1", "111.1111111111111111", "...1", "...1", "...1", "...1", "...1", "...1", "...1", "...1", "...1"}},
+    {"four lines of length R", {"", "", "", "...U..."}, '.', 1, 2, {"", "...1", "...1", ".11.11", "...1", "...1"}},
 
     {"diagonals from a corner end at a unit", {"U", "", "..e"}, '.', 3, 20, {"", ".1", "..1"}},
     {"diagonals end before a wall, each on its own",
-     {"", ".#.#", "..U", ".e.1"}, '.', 3, 3,
+     {"", ".#.#", "..U", ".e.1"},
+     '.',
+     3,
+     3,
      {"", "", "", ".1.1", "....1", ".....1"}},
     {"square in a corner", {"U"}, '.', 4, 0, {"12", "22"}},
     {"square leaves walls at 0", {"#..", ".U.", "..#"}, '.', 4, 9, {".22", "212", "22."}},
@@ -244,9 +257,8 @@ void Load(TForm1& f, const RandomMap& m) {
 ::testing::AssertionResult SameMarks(const TForm1& f, const int* expected) {
   for (int c = 0; c < GridCells; ++c)
     if (f.ReachGrid[c] != expected[c])
-      return ::testing::AssertionFailure()
-             << "tile (" << c / MapH << ", " << c % MapH << "): got " << f.ReachGrid[c]
-             << ", the walk marks " << expected[c];
+      return ::testing::AssertionFailure() << "tile (" << c / MapH << ", " << c % MapH << "): got " << f.ReachGrid[c]
+                                           << ", the walk marks " << expected[c];
   return ::testing::AssertionSuccess();
 }
 
@@ -300,8 +312,7 @@ TEST(Reach, SkillShapesMatchTheWalkOnRandomMaps) {
       form.Units[0].Skill[2] = 3;
       form.SkillReach(0, 2);
       oracle::SkillReach({m.terrain, m.kind, reference}, m.ux, m.uy, shape, r);
-      ASSERT_TRUE(SameMarks(form, reference)) << "round " << round << ", shape " << shape
-                                              << ", R " << r;
+      ASSERT_TRUE(SameMarks(form, reference)) << "round " << round << ", shape " << shape << ", R " << r;
     }
   }
 }

@@ -30,9 +30,10 @@ class SaveLoadTest : public BattleFixture {
     std::vector<uint8_t> b = {kind, 2, 5, 2};
     for (int i = 0; i < 8; ++i) {
       const PDATA& p = form->Roster[i];
-      const int f[11] = {p.HpMax + 7, p.HpGrowth, p.SpMax + 3, p.SpGrowth, p.Attack + 4,
-                         p.AttackGrowth + 1, p.Defence + 2, p.DefenceGrowth, std::min(p.SkillCount + 1, 4),
-                         p.Level + 2, 40 + i};
+      const int f[11] = {p.HpMax + 7,   p.HpGrowth,      p.SpMax + 3,
+                         p.SpGrowth,    p.Attack + 4,    p.AttackGrowth + 1,
+                         p.Defence + 2, p.DefenceGrowth, std::min(p.SkillCount + 1, 4),
+                         p.Level + 2,   40 + i};
       for (int v : f) b.push_back(uint8_t(v));
     }
     return b;
@@ -41,8 +42,8 @@ class SaveLoadTest : public BattleFixture {
   std::vector<int> State() {
     std::vector<int> s = {form->ScratchFlag, form->ChapterNo, form->ScenarioNo, form->StageNo};
     for (const PDATA& p : form->Roster)
-      for (int v : {p.HpMax, p.HpGrowth, p.SpMax, p.SpGrowth, p.Attack, p.AttackGrowth, p.Defence,
-                    p.DefenceGrowth, p.SkillCount, p.Level, p.Exp, p.Move, p.TargetPriority})
+      for (int v : {p.HpMax, p.HpGrowth, p.SpMax, p.SpGrowth, p.Attack, p.AttackGrowth, p.Defence, p.DefenceGrowth,
+                    p.SkillCount, p.Level, p.Exp, p.Move, p.TargetPriority})
         s.push_back(v);
     return s;
   }
@@ -52,8 +53,10 @@ class SaveLoadTest : public BattleFixture {
     host.MoveMouse(item == 1 ? 30 : 130, 210);
     form->DrawSaveLoadScreen();
     ASSERT_EQ(form->HoverItem, item);
-    if (form->GameState == 52) form->LoadScreenClick();
-    else form->SaveScreenClick();
+    if (form->GameState == 52)
+      form->LoadScreenClick();
+    else
+      form->SaveScreenClick();
   }
 };
 
@@ -65,8 +68,8 @@ TEST_F(SaveLoadTest, SaveWritesEachFieldsLowByteInFileOrder) {
   form->StageNo = 3;
   for (int i = 0; i < 8; ++i) {
     PDATA& p = form->Roster[i];
-    int* f[11] = {&p.HpMax, &p.HpGrowth, &p.SpMax, &p.SpGrowth, &p.Attack, &p.AttackGrowth,
-                  &p.Defence, &p.DefenceGrowth, &p.SkillCount, &p.Level, &p.Exp};
+    int* f[11] = {&p.HpMax,   &p.HpGrowth,      &p.SpMax,      &p.SpGrowth, &p.Attack, &p.AttackGrowth,
+                  &p.Defence, &p.DefenceGrowth, &p.SkillCount, &p.Level,    &p.Exp};
     for (int k = 0; k < 11; ++k) *f[k] = 4 + 11 * i + k;
   }
   for (int state : {50, 51}) {
@@ -98,8 +101,8 @@ TEST_F(SaveLoadTest, LoadRestoresTheSavedProgressAndParty) {
   EXPECT_EQ(form->StageNo, 2);
   for (int i = 0; i < 8; ++i) {
     const PDATA& p = form->Roster[i];
-    const int got[11] = {p.HpMax, p.HpGrowth, p.SpMax, p.SpGrowth, p.Attack, p.AttackGrowth,
-                         p.Defence, p.DefenceGrowth, p.SkillCount, p.Level, p.Exp};
+    const int got[11] = {p.HpMax,   p.HpGrowth,      p.SpMax,      p.SpGrowth, p.Attack, p.AttackGrowth,
+                         p.Defence, p.DefenceGrowth, p.SkillCount, p.Level,    p.Exp};
     for (int k = 0; k < 11; ++k) EXPECT_EQ(got[k], b[size_t(4 + 11 * i + k)]) << i << "/" << k;
   }
   // What the file does not hold comes from the roster in memory.
@@ -153,10 +156,10 @@ TEST_F(SaveLoadTest, FilesTheGameCannotGoOnFromAreRefusedWhole) {
   };
   const size_t m2 = 4 + 11 * 2;  // party member 2
   const Case cases[] = {
-      {"resume kind 0", 0, 0},      {"resume kind 3", 0, 3},       {"resume kind 255", 0, 255},
-      {"SkillCount 0", m2 + 8, 0},  {"SkillCount 5", m2 + 8, 5},   {"SkillCount 255", m2 + 8, 255},
-      {"Level 0", m2 + 9, 0},       {"Level 52", m2 + 9, 52},      {"Exp 100", m2 + 10, 100},
-      {"HpMax 0", m2 + 0, 0},       {"SpMax 100", m2 + 2, 100},    {"stage past scenario", 3, 6},
+      {"resume kind 0", 0, 0},     {"resume kind 3", 0, 3},     {"resume kind 255", 0, 255},
+      {"SkillCount 0", m2 + 8, 0}, {"SkillCount 5", m2 + 8, 5}, {"SkillCount 255", m2 + 8, 255},
+      {"Level 0", m2 + 9, 0},      {"Level 52", m2 + 9, 52},    {"Exp 100", m2 + 10, 100},
+      {"HpMax 0", m2 + 0, 0},      {"SpMax 100", m2 + 2, 100},  {"stage past scenario", 3, 6},
       {"an empty file", 0, -1},
   };
   for (const Case& c : cases) {
@@ -165,8 +168,10 @@ TEST_F(SaveLoadTest, FilesTheGameCannotGoOnFromAreRefusedWhole) {
     form->ScratchFlag = 0;
     form->ChapterNo = form->ScenarioNo = form->StageNo = 0;
     std::vector<uint8_t> b = GoodSave();
-    if (c.value < 0) b.resize(c.offset);
-    else b[c.offset] = uint8_t(c.value);
+    if (c.value < 0)
+      b.resize(c.offset);
+    else
+      b[c.offset] = uint8_t(c.value);
     WriteBytes("data\\mpgo00.onp", b);
     const std::vector<int> before = State();
     host.MessageBoxes.clear();
@@ -263,9 +268,8 @@ TEST_F(SaveLoadTest, TheAnswersHitBoxesAreTheirTextCells) {
     int x, y, item;
   };
   const Case cases[] = {
-      {20, 200, 1},          {20 + wy, 200 + h, 1}, {19, 210, 0},         {21 + wy, 210, 0},
-      {30, 199, 0},          {30, 201 + h, 0},      {120, 200, 2},        {120 + wn, 200 + h, 2},
-      {119, 210, 0},         {121 + wn, 210, 0},    {320, 400, 0},
+      {20, 200, 1},  {20 + wy, 200 + h, 1},  {19, 210, 0},  {21 + wy, 210, 0},  {30, 199, 0},  {30, 201 + h, 0},
+      {120, 200, 2}, {120 + wn, 200 + h, 2}, {119, 210, 0}, {121 + wn, 210, 0}, {320, 400, 0},
   };
   for (const Case& c : cases) {
     host.MoveMouse(c.x, c.y);

@@ -42,12 +42,27 @@ inline void WritePicture(const fs::path& p, int w, int h, plat::TColor c) {
 inline std::vector<uint8_t> Wave(uint32_t ms) {
   const uint32_t n = ms * 8;
   std::vector<uint8_t> w;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(uint8_t(v >> (8 * i))); };
-  auto u16 = [&](uint16_t v) { w.push_back(uint8_t(v)); w.push_back(uint8_t(v >> 8)); };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) w.push_back(uint8_t(v >> (8 * i)));
+  };
+  auto u16 = [&](uint16_t v) {
+    w.push_back(uint8_t(v));
+    w.push_back(uint8_t(v >> 8));
+  };
   auto tag = [&](const char* s) { w.insert(w.end(), s, s + 4); };
-  tag("RIFF"); u32(36 + n); tag("WAVE");
-  tag("fmt "); u32(16); u16(1); u16(1); u32(8000); u32(8000); u16(1); u16(8);
-  tag("data"); u32(n);
+  tag("RIFF");
+  u32(36 + n);
+  tag("WAVE");
+  tag("fmt ");
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(8000);
+  u32(8000);
+  u16(1);
+  u16(8);
+  tag("data");
+  u32(n);
   w.insert(w.end(), n, 128);
   return w;
 }
@@ -55,12 +70,11 @@ inline std::vector<uint8_t> Wave(uint32_t ms) {
 // A format-0 MIDI file: 120 bpm, 96 ticks a beat, one note of two beats
 // (one second) and the end of the track.
 inline std::vector<uint8_t> Midi() {
-  return {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-          'M', 'T', 'r', 'k', 0, 0, 0, 20,
-          0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // tempo 500000 us a beat
-          0x00, 0x90, 60, 100,                       // note on
-          0x81, 0x40, 0x80, 60, 0,                   // 192 ticks later: note off
-          0x00, 0xFF, 0x2F, 0x00};                   // end of track
+  return {'M',  'T',  'h',  'd', 0, 0, 0,  6,    0,    0,    0,    1,    0,    96,   'M',
+          'T',  'r',  'k',  0,   0, 0, 20, 0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // tempo 500000 us a beat
+          0x00, 0x90, 60,   100,                                                      // note on
+          0x81, 0x40, 0x80, 60,  0,                                                   // 192 ticks later: note off
+          0x00, 0xFF, 0x2F, 0x00};                                                    // end of track
 }
 
 struct GameFolder {

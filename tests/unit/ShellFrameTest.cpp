@@ -38,12 +38,12 @@ TEST(ShellLogo, ThirtyOneFramesAFrameApartThenOneSecondThenTheTitle) {
 
 TEST(ShellLogo, ClicksDuringTheLogoDoNothing) {
   ShellGame g;
-  g.host.MoveMouse(320, 370);          // over "quit" the whole time
+  g.host.MoveMouse(320, 370);  // over "quit" the whole time
   g.host.ClickAt(320, 370, 500);
   g.host.DoubleClick(320, 370);
   g.host.RightDownAt(1200);
   g.host.RightUpAt(1300);
-  g.host.ClickAt(320, 250, 2500);      // during the last second
+  g.host.ClickAt(320, 250, 2500);  // during the last second
   g.StartToTitle();
   EXPECT_EQ(g.form->GameState, 2);
   EXPECT_FALSE(g.host.Finished());
@@ -72,10 +72,9 @@ TEST(ShellTitle, HoverFollowsTheFixedHitBoxes) {
   struct Point {
     int x, y, item;
   } points[] = {
-      {297, 240, 1}, {348, 263, 1}, {320, 250, 1}, {296, 250, 0}, {349, 250, 0},
-      {320, 239, 0}, {320, 264, 0}, {320, 270, 0}, {320, 280, 2}, {320, 303, 2},
-      {300, 320, 3}, {340, 343, 3}, {320, 360, 4}, {320, 383, 4}, {320, 384, 0},
-      {10, 10, 0},   {-5, 250, 0},  {700, 250, 0},
+      {297, 240, 1}, {348, 263, 1}, {320, 250, 1}, {296, 250, 0}, {349, 250, 0}, {320, 239, 0},
+      {320, 264, 0}, {320, 270, 0}, {320, 280, 2}, {320, 303, 2}, {300, 320, 3}, {340, 343, 3},
+      {320, 360, 4}, {320, 383, 4}, {320, 384, 0}, {10, 10, 0},   {-5, 250, 0},  {700, 250, 0},
   };
   for (const Point& p : points) {
     g.host.MoveMouse(p.x, p.y);
@@ -195,7 +194,7 @@ TEST(ShellTitle, ItemsAreCentredOnTheWindowsOuterWidth) {
   const int windowed = leftmostWhite();  // window 646 wide
   ASSERT_TRUE(g.form->SetDisplayMode(640, 480));
   g.form->ApplyFullScreenWindow();
-  const int full = leftmostWhite();      // window 640 wide
+  const int full = leftmostWhite();  // window 640 wide
   ASSERT_GE(full, 0);
   EXPECT_EQ(windowed - full, 3);
   const int w = g.form->BackBuffer.TextWidth(TForm1::SJ("開始"));
@@ -312,8 +311,7 @@ TEST(ShellAbandoned, AStorySceneOrBattleSetUpThatFailedReturnsToTheTitle) {
     int state;
     bool outermost;
     int after;
-  } cases[] = {{4, true, 2}, {99, true, 2}, {4, false, 4}, {99, false, 99},
-               {5, true, 5}, {2, true, 2},  {52, true, 52}};
+  } cases[] = {{4, true, 2}, {99, true, 2}, {4, false, 4}, {99, false, 99}, {5, true, 5}, {2, true, 2}, {52, true, 52}};
   for (const Case& c : cases) {
     ShellGame g;
     g.form->FormCreate();

@@ -18,8 +18,7 @@ TEST(ShellZeroPad, PadsToWidthAndNeverCuts) {
       {"7", 2, "07"}, {"12", 2, "12"}, {"123", 2, "123"}, {"5", 3, "005"},
       {"", 2, "00"},  {"9", 0, "9"},   {"42", -1, "42"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(TForm1::ZeroPad(c.text, c.width), c.expected) << c.text << " width " << c.width;
+  for (const Case& c : cases) EXPECT_EQ(TForm1::ZeroPad(c.text, c.width), c.expected) << c.text << " width " << c.width;
 }
 
 TEST(ShellSJ, ConvertsTheGamesTextsToShiftJis) {
@@ -37,8 +36,7 @@ class ShellKeyed : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::Bitmap p(5, 2);
-    const plat::TColor row[5] = {plat::clLime, plat::clBlack, plat::clWhite, RGB(0, 254, 0),
-                                 RGB(10, 20, 200)};
+    const plat::TColor row[5] = {plat::clLime, plat::clBlack, plat::clWhite, RGB(0, 254, 0), RGB(10, 20, 200)};
     for (int x = 0; x < 5; ++x) {
       p.SetPixel(x, 0, row[x]);
       p.SetPixel(x, 1, row[4 - x]);

@@ -10,8 +10,8 @@ using namespace shelltest;
 namespace {
 
 size_t Count(const plat::HeadlessHost& h, const std::string& what, uint32_t from = 0) {
-  return size_t(std::count_if(h.Music.begin(), h.Music.end(),
-                              [&](const auto& m) { return m.what == what && m.time >= from; }));
+  return size_t(
+      std::count_if(h.Music.begin(), h.Music.end(), [&](const auto& m) { return m.what == what && m.time >= from; }));
 }
 
 TEST(ShellMusic, FileNameByTrackTextAndMode) {
@@ -114,8 +114,10 @@ TEST(ShellSound, EffectsFollowTheSoundSetting) {
     g.form->FormCreate();
     g.form->SoundOn = c.soundOn;
     const std::string ok = g.Path("snd\\ok.wav");
-    if (c.sync) g.form->PlaySoundSync(ok);
-    else g.form->PlaySoundAsync(ok);
+    if (c.sync)
+      g.form->PlaySoundSync(ok);
+    else
+      g.form->PlaySoundAsync(ok);
     ASSERT_EQ(g.host.Sounds.size(), c.heard) << "sound " << int(c.soundOn) << " sync " << c.sync;
     if (c.heard) {
       EXPECT_EQ(g.host.Sounds[0].path, ok);

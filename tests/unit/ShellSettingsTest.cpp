@@ -91,8 +91,8 @@ TEST_F(ShellSettings, ReturnToTheBattleRestartsItsMusicOnlyIfMusicWasClicked) {
     const char* reopened;  // nullptr = not reopened
     bool playingAfter;
   } cases[] = {
-      {2, 0, nullptr, true},          // untouched
-      {2, 1, nullptr, false},         // 2 -> 0: stopped
+      {2, 0, nullptr, true},             // untouched
+      {2, 1, nullptr, false},            // 2 -> 0: stopped
       {2, 2, "mus\\vl_11gm.mid", true},  // 2 -> 0 -> 1: the GM file
       {2, 3, "mus\\vl_11.mid", true},    // back to 2, yet restarted
       {1, 3, "mus\\vl_11gm.mid", true},
@@ -148,10 +148,17 @@ TEST(ShellSettingsScreen, LabelsAreTheHitBoxesAndTheirClicksAct) {
   struct Point {
     int x, y, item;
   } points[] = {
-      {100, 200, 1},           {100 + wScreen, 200 + hScreen, 1}, {101 + wScreen, 210, 0},
-      {99, 210, 0},            {110, 240, 2},                    {110, 270, 3},
-      {110, 305, 5},           {110, 405, 4},                    {100 + wReturn + 1, 405, 0},
-      {330, 210, 0},           {110, 380, 0},
+      {100, 200, 1},
+      {100 + wScreen, 200 + hScreen, 1},
+      {101 + wScreen, 210, 0},
+      {99, 210, 0},
+      {110, 240, 2},
+      {110, 270, 3},
+      {110, 305, 5},
+      {110, 405, 4},
+      {100 + wReturn + 1, 405, 0},
+      {330, 210, 0},
+      {110, 380, 0},
   };
   for (const Point& p : points) {
     g.host.MoveMouse(p.x, p.y);
@@ -170,8 +177,8 @@ TEST(ShellSettingsScreen, LabelsAreTheHitBoxesAndTheirClicksAct) {
     for (int x = 100; x < 180; ++x) red += s.Pixel(x, y) == plat::clRed;
   EXPECT_GT(aqua, 100);
   EXPECT_GT(red, 100);
-  EXPECT_EQ(s.Pixel(10, 50), plat::RGB(0, 96, 0));   // inside the 200x100 heading
-  EXPECT_EQ(s.Pixel(250, 50), plat::clBlack);        // beyond it
+  EXPECT_EQ(s.Pixel(10, 50), plat::RGB(0, 96, 0));  // inside the 200x100 heading
+  EXPECT_EQ(s.Pixel(250, 50), plat::clBlack);       // beyond it
 
   g.host.Click(110, 270);  // SOUND
   g.host.RunFor(250);

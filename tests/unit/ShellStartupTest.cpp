@@ -40,18 +40,17 @@ TEST_P(ShellConfig, ReadAtStartAndWrittenAsFourBytesAtTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShellConfig,
-    ::testing::Values(
-        ConfigCase{"Missing", std::nullopt, true, 0, 2, 1, 1},
-        ConfigCase{"Empty", std::vector<uint8_t>{}, true, 0, 0, 0, 0},
-        ConfigCase{"OneByte", std::vector<uint8_t>{1}, true, 1, 0, 0, 0},
-        ConfigCase{"TwoBytes", std::vector<uint8_t>{0, 1}, true, 0, 1, 0, 0},
-        ConfigCase{"Full", std::vector<uint8_t>{0, 1, 0, 1}, true, 0, 1, 0, 1},
-        ConfigCase{"FullScreen", std::vector<uint8_t>{1, 2, 1, 0}, true, 1, 2, 1, 0},
-        ConfigCase{"FullScreenUnavailable", std::vector<uint8_t>{1, 2, 1, 1}, false, 0, 2, 1, 1},
-        // Values the game never writes fall back to each field's default.
-        ConfigCase{"Hostile", std::vector<uint8_t>{7, 200, 9, 255}, true, 0, 2, 1, 1},
-        ConfigCase{"MidiThree", std::vector<uint8_t>{0, 3, 1, 1}, true, 0, 2, 1, 1},
-        ConfigCase{"LongFile", std::vector<uint8_t>{0, 0, 1, 0, 9, 9, 9, 9, 9}, true, 0, 0, 1, 0}),
+    ::testing::Values(ConfigCase{"Missing", std::nullopt, true, 0, 2, 1, 1},
+                      ConfigCase{"Empty", std::vector<uint8_t>{}, true, 0, 0, 0, 0},
+                      ConfigCase{"OneByte", std::vector<uint8_t>{1}, true, 1, 0, 0, 0},
+                      ConfigCase{"TwoBytes", std::vector<uint8_t>{0, 1}, true, 0, 1, 0, 0},
+                      ConfigCase{"Full", std::vector<uint8_t>{0, 1, 0, 1}, true, 0, 1, 0, 1},
+                      ConfigCase{"FullScreen", std::vector<uint8_t>{1, 2, 1, 0}, true, 1, 2, 1, 0},
+                      ConfigCase{"FullScreenUnavailable", std::vector<uint8_t>{1, 2, 1, 1}, false, 0, 2, 1, 1},
+                      // Values the game never writes fall back to each field's default.
+                      ConfigCase{"Hostile", std::vector<uint8_t>{7, 200, 9, 255}, true, 0, 2, 1, 1},
+                      ConfigCase{"MidiThree", std::vector<uint8_t>{0, 3, 1, 1}, true, 0, 2, 1, 1},
+                      ConfigCase{"LongFile", std::vector<uint8_t>{0, 0, 1, 0, 9, 9, 9, 9, 9}, true, 0, 0, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShellStartup, FieldsCursorsAndPanelAfterFormCreate) {

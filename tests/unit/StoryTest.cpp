@@ -168,9 +168,8 @@ TEST_F(StoryTest, TransitionLinesRunTheirTransition) {
     bool presentsFirst;
   };
   const Case cases[] = {
-      {"}", 9, 587, true},    {"{", 8, 587, false},  {")", 9, 1000, true},  {"(", 8, 1000, false},
-      {">", 17, 256, true},   {"<", 16, 256, false}, {"]", 17, 256, true},  {"[", 16, 256, false},
-      {"'", 10, 297, true},   {"^", 9, 297, false},
+      {"}", 9, 587, true},   {"{", 8, 587, false}, {")", 9, 1000, true},  {"(", 8, 1000, false}, {">", 17, 256, true},
+      {"<", 16, 256, false}, {"]", 17, 256, true}, {"[", 16, 256, false}, {"'", 10, 297, true},  {"^", 9, 297, false},
   };
   host.SetKeepFrames(true);
   for (const Case& c : cases) {
@@ -244,19 +243,18 @@ TEST_P(StoryMarkers, CountOnlyAfterACommandOrAPage) {
   } else {
     EXPECT_EQ(form->GameState, c.state);
     EXPECT_NE(form->SaveLoadPicture, nullptr);
-    EXPECT_TRUE(std::all_of(host.Screen().Pixels(), host.Screen().Pixels() + 640 * 480,
-                            [](uint32_t p) { return p == 0; }));
+    EXPECT_TRUE(
+        std::all_of(host.Screen().Pixels(), host.Screen().Pixels() + 640 * 480, [](uint32_t p) { return p == 0; }));
   }
   EXPECT_EQ(form->Skipping, 0);
   EXPECT_EQ(host.GetCursor(), plat::crArrow);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StoryScripts, StoryMarkers,
-    ::testing::Values(MarkerCase{"a first line \"!\" is a page", {"!", "x;", "+"}, 1, 50},
-                      MarkerCase{"\"! \" is text", {"a;", "! ", "b;", "!"}, 2, 51},
-                      MarkerCase{"markers inside a page are text", {"a", "!", "$99;", "|"}, 1, 0},
-                      MarkerCase{"after a command", {"*00", "+"}, 0, 50}));
+INSTANTIATE_TEST_SUITE_P(StoryScripts, StoryMarkers,
+                         ::testing::Values(MarkerCase{"a first line \"!\" is a page", {"!", "x;", "+"}, 1, 50},
+                                           MarkerCase{"\"! \" is text", {"a;", "! ", "b;", "!"}, 2, 51},
+                                           MarkerCase{"markers inside a page are text", {"a", "!", "$99;", "|"}, 1, 0},
+                                           MarkerCase{"after a command", {"*00", "+"}, 0, 50}));
 
 TEST_F(StoryTest, ABattleFollowsAfterTheStrips) {
   host.SetKeepFrames(true);
@@ -391,8 +389,8 @@ TEST_F(StoryTest, ClosingTheWindowDuringAWaitEndsTheScene) {
   EXPECT_EQ(form->GameState, 4);
   EXPECT_FALSE(host.MidiPlaying());
   EXPECT_EQ(host.Presents.size() - from, 9u);  // the dissolve to black
-  EXPECT_TRUE(std::all_of(form->BackBuffer.Pixels(), form->BackBuffer.Pixels() + 640 * 480,
-                          [](uint32_t p) { return p == 0; }));
+  EXPECT_TRUE(
+      std::all_of(form->BackBuffer.Pixels(), form->BackBuffer.Pixels() + 640 * 480, [](uint32_t p) { return p == 0; }));
   EXPECT_EQ(form->SaveLoadPicture, nullptr);
 }
 
@@ -500,8 +498,7 @@ TEST_F(StoryTest, AMissingScriptOrPictureIsAnErrorNamingIt) {
 
 TEST_F(StoryTest, ShippedScriptsPlayToTheirEndMarkers) {
   const std::string game = VELMORA_GAME_DIR;
-  if (!std::filesystem::exists(game + "/sx/snr_01.sx"))
-    GTEST_SKIP() << "no built game content in " << game;
+  if (!std::filesystem::exists(game + "/sx/snr_01.sx")) GTEST_SKIP() << "no built game content in " << game;
   form->ExeDir = game + "\\";
   form->PanelFrame.LoadFromFile(form->ExeDir + "lc\\wk.lc");
   int n = 1;
@@ -523,8 +520,7 @@ TEST_F(StoryTest, ShippedScriptsPlayToTheirEndMarkers) {
     EXPECT_TRUE(form->GameState == 50 || form->GameState == 51) << form->GameState;
   }
   EXPECT_TRUE(host.Terminated()) << "the last script ends the game";
-  EXPECT_FALSE(std::filesystem::exists(
-      game + "/sx/snr_" + TForm1::ZeroPad(std::to_string(n + 1), 2) + ".sx"))
+  EXPECT_FALSE(std::filesystem::exists(game + "/sx/snr_" + TForm1::ZeroPad(std::to_string(n + 1), 2) + ".sx"))
       << "a script after the one that ends the game";
   EXPECT_TRUE(host.MessageBoxes.empty());
 }

@@ -31,8 +31,7 @@ std::string FirstDifference(const Bitmap& got, const Bitmap& want) {
     for (int x = 0; x < want.Width(); ++x)
       if (got.Pixel(x, y) != want.Pixel(x, y)) {
         char buf[96];
-        std::snprintf(buf, sizeof buf, "(%d,%d): got %06X, want %06X", x, y, got.Pixel(x, y),
-                      want.Pixel(x, y));
+        std::snprintf(buf, sizeof buf, "(%d,%d): got %06X, want %06X", x, y, got.Pixel(x, y), want.Pixel(x, y));
         return buf;
       }
   return "none";
@@ -91,17 +90,16 @@ struct FadeCase {
 };
 
 const FadeCase kFades[] = {
-    {"FadeToBlack", [](TForm1& f, const Bitmap& p) { f.FadeToBlack(p); }, 66,
-     [](int p) { return p; }, [](int v, int) { return v - v / 4; }, 0},
-    {"FadeFromBlack", [](TForm1& f, const Bitmap& p) { f.FadeFromBlack(p); }, 66,
-     [](int) { return 0; },
+    {"FadeToBlack", [](TForm1& f, const Bitmap& p) { f.FadeToBlack(p); }, 66, [](int p) { return p; },
+     [](int v, int) { return v - v / 4; }, 0},
+    {"FadeFromBlack", [](TForm1& f, const Bitmap& p) { f.FadeFromBlack(p); }, 66, [](int) { return 0; },
      // Shown and Source both take v = floor(Source/4) + Shown; the model keeps
      // the source as the previous v (the target itself before the first step).
      nullptr, 2},
-    {"FadeToWhite", [](TForm1& f, const Bitmap& p) { f.FadeToWhite(p); }, 125,
-     [](int p) { return p; }, [](int v, int) { return v + (255 - v) / 4; }, 1},
-    {"FadeFromWhite", [](TForm1& f, const Bitmap& p) { f.FadeFromWhite(p); }, 125,
-     [](int) { return 255; }, [](int v, int s) { return v - (v - s) / 4; }, 2},
+    {"FadeToWhite", [](TForm1& f, const Bitmap& p) { f.FadeToWhite(p); }, 125, [](int p) { return p; },
+     [](int v, int) { return v + (255 - v) / 4; }, 1},
+    {"FadeFromWhite", [](TForm1& f, const Bitmap& p) { f.FadeFromWhite(p); }, 125, [](int) { return 255; },
+     [](int v, int s) { return v - (v - s) / 4; }, 2},
 };
 
 TEST_F(TransitionsTest, FadesShowEveryByteStepByStep) {
@@ -132,8 +130,7 @@ TEST_F(TransitionsTest, FadesShowEveryByteStepByStep) {
     Bitmap last(640, 480);
     if (c.last == 1) last.FillRect(0, 0, 640, 480, plat::clWhite);
     if (c.last == 2) last = p;
-    EXPECT_TRUE(SamePixels(host.Presents.back().picture, last))
-        << FirstDifference(host.Presents.back().picture, last);
+    EXPECT_TRUE(SamePixels(host.Presents.back().picture, last)) << FirstDifference(host.Presents.back().picture, last);
     EXPECT_TRUE(SamePixels(p, Noise(7))) << "the picture itself must not change";
   }
 }

@@ -51,9 +51,7 @@ std::vector<int16_t> Render(double seconds, double gain, const Sample& f, uint32
   return pcm;
 }
 
-double Env(double t, double attack, double decay) {
-  return t < attack ? t / attack : std::exp(-(t - attack) / decay);
-}
+double Env(double t, double attack, double decay) { return t < attack ? t / attack : std::exp(-(t - attack) / decay); }
 
 }  // namespace
 
@@ -70,8 +68,8 @@ void BuildEffects(const Paths& p) {
       {"door.wav", 0.9, 0.8,
        [lp = LowPass(400)](double t, Noise& n) mutable {
          double knock = lp(n.Next()) * Env(t, 0.002, 0.05) * 3.0;
-         double creak = t > 0.15 ? std::sin(2 * kPi * (180 + 60 * std::sin(t * 9)) * t) *
-                                       0.25 * Env(t - 0.15, 0.1, 0.25) * (0.6 + 0.4 * n.Next())
+         double creak = t > 0.15 ? std::sin(2 * kPi * (180 + 60 * std::sin(t * 9)) * t) * 0.25 *
+                                       Env(t - 0.15, 0.1, 0.25) * (0.6 + 0.4 * n.Next())
                                  : 0.0;
          return knock + creak;
        }},

@@ -87,14 +87,22 @@ Score ParseScore(const std::string& file) {
         if (eq == std::string::npos) Fail(file, "bad track option " + kv);
         std::string k = kv.substr(0, eq);
         int v = std::stoi(kv.substr(eq + 1));
-        if (k == "ch") t.channel = v - 1;
-        else if (k == "prog") t.program = v;
-        else if (k == "vol") t.volume = v;
-        else if (k == "pan") t.pan = v;
-        else if (k == "rev") t.reverb = v;
-        else if (k == "cho") t.chorus = v;
-        else if (k == "gsbank") t.gsBank = v;
-        else Fail(file, "unknown track option " + k);
+        if (k == "ch")
+          t.channel = v - 1;
+        else if (k == "prog")
+          t.program = v;
+        else if (k == "vol")
+          t.volume = v;
+        else if (k == "pan")
+          t.pan = v;
+        else if (k == "rev")
+          t.reverb = v;
+        else if (k == "cho")
+          t.chorus = v;
+        else if (k == "gsbank")
+          t.gsBank = v;
+        else
+          Fail(file, "unknown track option " + k);
       }
       if (t.channel < 0 || t.channel > 15) Fail(file, "channel out of range");
       s.tracks.push_back(t);
@@ -164,9 +172,20 @@ class MmlCompiler {
         int octave = octave_;
         while (i < m.size() && m[i] != '}') {
           char d = char(tolower((unsigned char)m[i]));
-          if (d == '>') { ++octave_; ++i; continue; }
-          if (d == '<') { --octave_; ++i; continue; }
-          if (isspace((unsigned char)d)) { ++i; continue; }
+          if (d == '>') {
+            ++octave_;
+            ++i;
+            continue;
+          }
+          if (d == '<') {
+            --octave_;
+            ++i;
+            continue;
+          }
+          if (isspace((unsigned char)d)) {
+            ++i;
+            continue;
+          }
           if (d == 'o') {
             ++i;
             octave_ = Number(m, i);
@@ -330,8 +349,8 @@ std::vector<uint8_t> BuildSmf(const Score& s, const std::string& file, bool gs, 
   PutVar(name, uint32_t(s.title.size()));
   name.insert(name.end(), s.title.begin(), s.title.end());
   cond.push_back({0, 0, name});
-  cond.push_back({0, 0, {0xFF, 0x51, 0x03, uint8_t(usPerQuarter >> 16), uint8_t(usPerQuarter >> 8),
-                         uint8_t(usPerQuarter)}});
+  cond.push_back(
+      {0, 0, {0xFF, 0x51, 0x03, uint8_t(usPerQuarter >> 16), uint8_t(usPerQuarter >> 8), uint8_t(usPerQuarter)}});
   int dd = 0;
   for (int d = s.meterDen; d > 1; d /= 2) ++dd;
   cond.push_back({0, 0, {0xFF, 0x58, 0x04, uint8_t(s.meterNum), uint8_t(dd), 24, 8}});

@@ -1,5 +1,4 @@
 // Placeholder parts of the content builder until each is written.
 #include "mkcontent.h"
 
-namespace mk {
-}  // namespace mk
+namespace mk {}  // namespace mk

@@ -38,10 +38,14 @@ Names ReadNames(const fs::path& f) {
     std::string kind, name, value;
     if (!(ls >> kind) || kind[0] == '#') continue;
     if (!(ls >> name >> value)) throw std::runtime_error(f.string() + ": bad line: " + line);
-    if (kind == "bg") n.bg[name] = value;
-    else if (kind == "face") n.face[name] = std::stoi(value);
-    else if (kind == "expr") n.expr[name] = std::stoi(value);
-    else throw std::runtime_error(f.string() + ": unknown kind " + kind);
+    if (kind == "bg")
+      n.bg[name] = value;
+    else if (kind == "face")
+      n.face[name] = std::stoi(value);
+    else if (kind == "expr")
+      n.expr[name] = std::stoi(value);
+    else
+      throw std::runtime_error(f.string() + ": unknown kind " + kind);
   }
   return n;
 }
@@ -137,8 +141,7 @@ ScriptStats Check(const std::string& name, const std::vector<std::string>& lines
       case ']':
       case '[':
       case '\'':
-      case '^':
-        break;
+      case '^': break;
       default: {
         // A page: this line and the following ones up to the first ending in ';'.
         ++st.pages;
@@ -163,8 +166,7 @@ void BuildScripts(const Paths& p) {
   if (!fs::exists(dir)) return;
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().extension() == ".txt" && e.path().stem().string().rfind("snr_", 0) == 0)
-      files.push_back(e.path());
+    if (e.path().extension() == ".txt" && e.path().stem().string().rfind("snr_", 0) == 0) files.push_back(e.path());
   std::sort(files.begin(), files.end());
   const Names names = ReadNames(dir / "names.txt");
   ScriptStats total;
@@ -179,8 +181,7 @@ void BuildScripts(const Paths& p) {
     const fs::path target = fs::path(p.game) / "sx" / (f.stem().string() + ".sx");
     WriteBytesFile(target.string(), out);
   }
-  std::printf("mkcontent: %zu scripts, %d pages, %zu bytes of text\n", files.size(), total.pages,
-              total.characters);
+  std::printf("mkcontent: %zu scripts, %d pages, %zu bytes of text\n", files.size(), total.pages, total.characters);
 }
 
 }  // namespace mk

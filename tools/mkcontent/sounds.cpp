@@ -77,7 +77,7 @@ void BuildSounds(const Paths& p) {
   {
     // sub: a temple bell on G3 with inharmonic partials and a slow beat, 1.5 s.
     std::vector<double> b(size_t(1.5 * kRate), 0.0);
-    const std::vector<Partial> bell = {{0.5, 0.5, 0.9}, {1, 1, 0.7}, {1.006, 0.6, 0.7}, {2.0, 0.45, 0.4},
+    const std::vector<Partial> bell = {{0.5, 0.5, 0.9},    {1, 1, 0.7},      {1.006, 0.6, 0.7}, {2.0, 0.45, 0.4},
                                        {2.76, 0.35, 0.28}, {3.9, 0.2, 0.18}, {5.4, 0.12, 0.1}};
     Strike(b, 0.0, 196.0, 1.0, bell);
     Write(dir + "sub.wav", b, 0.7, 0.003, 0.25);

@@ -64,8 +64,10 @@ void BuildStages(const Paths& p) {
       std::istringstream ls(lines[i]);
       std::string w;
       if (!(ls >> w) || w[0] == ';') continue;
-      if (w == "map") ls >> map;
-      else if (w == "music") ls >> music;
+      if (w == "map")
+        ls >> map;
+      else if (w == "music")
+        ls >> music;
       else if (w == "deploy") {
         deploy = i + 1;
         break;
@@ -77,8 +79,10 @@ void BuildStages(const Paths& p) {
     int party = 0, enemies = 0;
     for (char c : hzk) {
       const int v = (unsigned char)c;
-      if (v < 8) ++party;
-      else if (v < 18) ++enemies;
+      if (v < 8)
+        ++party;
+      else if (v < 18)
+        ++enemies;
     }
     if (party + enemies > 30) throw std::runtime_error(file.string() + ": more than 30 units");
     if (party == 0 || enemies == 0) throw std::runtime_error(file.string() + ": each side needs a unit");

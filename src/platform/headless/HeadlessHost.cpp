@@ -179,20 +179,14 @@ struct HeadlessHost::Private {
         dispatch.MouseDown(MouseButton::Left, 2);
         dispatch.MouseUp(MouseButton::Left);
         break;
-      case Kind::Down:
-        dispatch.MouseDown(e.button, 1);
-        break;
-      case Kind::Up:
-        dispatch.MouseUp(e.button);
-        break;
+      case Kind::Down: dispatch.MouseDown(e.button, 1); break;
+      case Kind::Up: dispatch.MouseUp(e.button); break;
       case Kind::Notify:
         if (pendingNotice == e.seq) pendingNotice = 0;
         h.Music.push_back({h.now_, e.success ? "notify ok" : "notify superseded"});
         dispatch.MusicNotify(e.success);
         break;
-      case Kind::Close:
-        dispatch.Close();
-        break;
+      case Kind::Close: dispatch.Close(); break;
     }
   }
 

@@ -103,9 +103,15 @@ class HeadlessHost : public Host {
   void SetCurrentTimeSeconds(uint32_t s) { timeSeconds_ = s; }
   void SetExeDir(const std::string& gamePath) { exeDir_ = gamePath; }  // ends in '\'
   const std::string& ExeDir() const { return exeDir_; }
-  void SetDesktop(int w, int h) { desktopW_ = w; desktopH_ = h; }
+  void SetDesktop(int w, int h) {
+    desktopW_ = w;
+    desktopH_ = h;
+  }
   void SetFullScreenAvailable(bool ok) { fullScreenOk_ = ok; }
-  void SetFrame(int extraW, int extraH) { frameW_ = extraW; frameH_ = extraH; }
+  void SetFrame(int extraW, int extraH) {
+    frameW_ = extraW;
+    frameH_ = extraH;
+  }
   void SetKeepFrames(bool keep) { keepFrames_ = keep; }
   void SetNow(uint32_t ms) { now_ = ms; }  // the virtual tick count (before Start, or while parked)
 

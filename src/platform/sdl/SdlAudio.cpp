@@ -177,8 +177,7 @@ bool SdlAudio::EnsureSynth() {
       break;
     }
   }
-  if (!loaded)
-    std::fprintf(stderr, "velmora: no General MIDI soundfont found, music is silent\n");
+  if (!loaded) std::fprintf(stderr, "velmora: no General MIDI soundfont found, music is silent\n");
   SDL_LockAudioDevice(dev_);
   synth_ = synth;
   SDL_UnlockAudioDevice(dev_);
@@ -189,8 +188,7 @@ bool SdlAudio::EnsureSynth() {
 
 void SdlAudio::MidiOpen(const std::string& file, const std::string& name) {
   std::vector<uint8_t> data;
-  if (!IsRegularFile(file) || !ReadWhole(file, data) || data.empty() ||
-      !fluid_is_midifile(file.c_str()))
+  if (!IsRegularFile(file) || !ReadWhole(file, data) || data.empty() || !fluid_is_midifile(file.c_str()))
     throw Error("Cannot open the music file " + name);
   if (!EnsureSynth()) throw Error("Cannot play the music file " + name);
 
@@ -198,8 +196,7 @@ void SdlAudio::MidiOpen(const std::string& file, const std::string& name) {
   // playing and stops at once on one it cannot read.
   bool readable = false;
   if (fluid_player_t* p = new_fluid_player(probe_)) {
-    if (fluid_player_add_mem(p, data.data(), data.size()) == FLUID_OK &&
-        fluid_player_play(p) == FLUID_OK) {
+    if (fluid_player_add_mem(p, data.data(), data.size()) == FLUID_OK && fluid_player_play(p) == FLUID_OK) {
       float buf[2 * 64];
       fluid_synth_write_float(probe_, 64, buf, 0, 2, buf, 1, 2);
       readable = fluid_player_get_status(p) == FLUID_PLAYER_PLAYING;
@@ -311,15 +308,12 @@ void SdlAudio::MidiStop(bool /*notify*/) {
   }
 }
 
-bool SdlAudio::MidiPlaying() const {
-  return state_ == State::Playing && play_ && !play_->ended;
-}
+bool SdlAudio::MidiPlaying() const { return state_ == State::Playing && play_ && !play_->ended; }
 
 int SdlAudio::TakeNotice(const SDL_Event& e) {
   const uint32_t gen = uint32_t(reinterpret_cast<uintptr_t>(e.user.data1));
   switch (e.user.code) {
-    case kSuperseded:
-      return 0;
+    case kSuperseded: return 0;
     case kEnded:
     case kFailed:
       if (play_ && play_->generation == gen && state_ == State::Playing) state_ = State::AtEnd;
@@ -328,8 +322,7 @@ int SdlAudio::TakeNotice(const SDL_Event& e) {
         return e.user.code == kEnded ? 1 : 0;
       }
       return -1;
-    default:
-      return -1;
+    default: return -1;
   }
 }
 
@@ -358,11 +351,9 @@ std::shared_ptr<SdlAudio::Wave> SdlAudio::LoadWave(const std::string& file) {
   if (!SDL_LoadWAV(file.c_str(), &wav, &buf, &len)) return nullptr;
   auto w = std::make_shared<Wave>();
   const int frameBytes = int(SDL_AUDIO_BITSIZE(wav.format) / 8) * wav.channels;
-  if (frameBytes > 0 && wav.freq > 0)
-    w->lengthMs = uint32_t(uint64_t(len / frameBytes) * 1000 / uint64_t(wav.freq));
+  if (frameBytes > 0 && wav.freq > 0) w->lengthMs = uint32_t(uint64_t(len / frameBytes) * 1000 / uint64_t(wav.freq));
   SDL_AudioCVT cvt;
-  int r = SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, kChannels,
-                            rate_);
+  int r = SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, kChannels, rate_);
   if (r < 0) {
     SDL_FreeWAV(buf);
     return nullptr;
@@ -393,15 +384,12 @@ int SdlAudio::StartWave(const std::string& file) {
   return int(w->lengthMs);
 }
 
-bool SdlAudio::WaveSounding() const {
-  return dev_ != 0 && voiceDone_.load() != voiceSerial_;
-}
+bool SdlAudio::WaveSounding() const { return dev_ != 0 && voiceDone_.load() != voiceSerial_; }
 
 // ---------------------------------------------------------------- mixing
 
 void SdlAudio::Callback(void* self, Uint8* stream, int len) {
-  static_cast<SdlAudio*>(self)->Mix(reinterpret_cast<float*>(stream),
-                                    len / int(sizeof(float) * kChannels));
+  static_cast<SdlAudio*>(self)->Mix(reinterpret_cast<float*>(stream), len / int(sizeof(float) * kChannels));
 }
 
 void SdlAudio::Mix(float* out, int frames) {
@@ -409,9 +397,8 @@ void SdlAudio::Mix(float* out, int frames) {
   if (synth_) {
     fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2);
     // A player that stopped without reaching its end could not read its file.
-    if (Play* p = play_; p && p->player && !p->reported &&
-                         fluid_player_get_status(p->player) == FLUID_PLAYER_DONE &&
-                         p->lastTick < 0) {
+    if (Play* p = play_;
+        p && p->player && !p->reported && fluid_player_get_status(p->player) == FLUID_PLAYER_DONE && p->lastTick < 0) {
       p->reported = true;
       p->ended = true;
       PostNotice(kFailed, p->generation);
@@ -427,8 +414,7 @@ void SdlAudio::Mix(float* out, int frames) {
       voiceDone_.store(voiceSerial_);
     }
   }
-  for (size_t i = 0, e = size_t(frames) * kChannels; i < e; ++i)
-    out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  for (size_t i = 0, e = size_t(frames) * kChannels; i < e; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 }  // namespace plat

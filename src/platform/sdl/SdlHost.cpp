@@ -42,8 +42,7 @@ uint32_t Ticks() {
 // A picture with pure green as the transparent colour, as an SDL surface.
 SDL_Surface* KeyedSurface(const Bitmap& b) {
   if (b.Empty()) return nullptr;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, b.Width(), b.Height(), 32,
-                                                  SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, b.Width(), b.Height(), 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return nullptr;
   for (int y = 0; y < b.Height(); ++y) {
     const uint32_t* src = b.Row(y);
@@ -157,8 +156,7 @@ SdlHost::SdlHost() : screen_(kLogicalW, kLogicalH) {
   // nobody can see must not start (unless such a driver was asked for).
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy") ||
-                 !std::strcmp(driver, "evdev")) &&
+  if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy") || !std::strcmp(driver, "evdev")) &&
       !(asked && std::strstr(asked, driver))) {
     SDL_Quit();
     throw Error("Cannot open a window: no display");
@@ -169,8 +167,8 @@ SdlHost::SdlHost() : screen_(kLogicalW, kLogicalH) {
   // driver, a virtual display) would cost several times the CPU and memory.
   // The window's surface is then plain X11 shared memory, not a GL texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  window_ = SDL_CreateWindow("Velmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalW,
-                             kLogicalH, SDL_WINDOW_HIDDEN);
+  window_ = SDL_CreateWindow("Velmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalW, kLogicalH,
+                             SDL_WINDOW_HIDDEN);
   if (!window_) {
     std::string err = SDL_GetError();
     SDL_Quit();
@@ -182,8 +180,7 @@ SdlHost::SdlHost() : screen_(kLogicalW, kLogicalH) {
     // Mouse events arrive in these logical coordinates; the picture is
     // scaled with its aspect kept, bars around it.
     SDL_RenderSetLogicalSize(renderer_, kLogicalW, kLogicalH);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 kLogicalW, kLogicalH);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kLogicalW, kLogicalH);
   }
   if (!renderer_ || !texture_) {
     std::string err = SDL_GetError();
@@ -259,28 +256,20 @@ void SdlHost::Run(EventSink& sink) {
   }
 }
 
-static bool InsidePicture(int x, int y) {
-  return x >= 0 && y >= 0 && x < kLogicalW && y < kLogicalH;
-}
+static bool InsidePicture(int x, int y) { return x >= 0 && y >= 0 && x < kLogicalW && y < kLogicalH; }
 
 void SdlHost::HandleEvent(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT:
-      dispatch_.Close();
-      return;
+    case SDL_QUIT: dispatch_.Close(); return;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          dispatch_.Close();
-          break;
+        case SDL_WINDOWEVENT_CLOSE: dispatch_.Close(); break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           stale_ = true;
           Present();
           break;
-        case SDL_WINDOWEVENT_ENTER:
-          UpdateMouseFromWindow();
-          break;
+        case SDL_WINDOWEVENT_ENTER: UpdateMouseFromWindow(); break;
         case SDL_WINDOWEVENT_LEAVE:
           // The pointer is somewhere outside the client area.
           if (!leftDown_ && !rightDown_ && !middleDown_) mouseX_ = mouseY_ = -1;
@@ -306,9 +295,18 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       MouseButton mb;
       bool* held;
       switch (b.button) {
-        case SDL_BUTTON_LEFT: mb = MouseButton::Left; held = &leftDown_; break;
-        case SDL_BUTTON_RIGHT: mb = MouseButton::Right; held = &rightDown_; break;
-        case SDL_BUTTON_MIDDLE: mb = MouseButton::Middle; held = &middleDown_; break;
+        case SDL_BUTTON_LEFT:
+          mb = MouseButton::Left;
+          held = &leftDown_;
+          break;
+        case SDL_BUTTON_RIGHT:
+          mb = MouseButton::Right;
+          held = &rightDown_;
+          break;
+        case SDL_BUTTON_MIDDLE:
+          mb = MouseButton::Middle;
+          held = &middleDown_;
+          break;
         default: return;
       }
       // Only a press on the picture counts; its release always follows it,
@@ -380,8 +378,7 @@ void SdlHost::Repaint() {
   if (screen_.Width() != kLogicalW || screen_.Height() != kLogicalH) return;
   const size_t n = size_t(kLogicalW) * kLogicalH;
   const uint32_t* px = screen_.Pixels();
-  if (!stale_ && shownPixels_.size() == n &&
-      std::equal(px, px + n, shownPixels_.begin())) {
+  if (!stale_ && shownPixels_.size() == n && std::equal(px, px + n, shownPixels_.begin())) {
     if (presentLog_) LogTiming('R', 0);
     return;
   }
@@ -396,8 +393,10 @@ void SdlHost::LogTiming(char kind, int presented) {
   static const uint64_t start = SDL_GetPerformanceCounter();
   const uint64_t ticks = SDL_GetPerformanceCounter() - start;
   const unsigned long long us = ticks * 1000000 / SDL_GetPerformanceFrequency();
-  if (kind == 'R') std::fprintf(presentLog_, "R %llu %d\n", us, presented);
-  else std::fprintf(presentLog_, "%c %llu %u\n", kind, us, Ticks());
+  if (kind == 'R')
+    std::fprintf(presentLog_, "R %llu %d\n", us, presented);
+  else
+    std::fprintf(presentLog_, "%c %llu %u\n", kind, us, Ticks());
 }
 
 // ---------------------------------------------------------------- cursor
@@ -488,8 +487,7 @@ bool SdlHost::ChangeDisplayMode(int w, int h) {
   if (w != kLogicalW || h != kLogicalH) return false;
   if (fullScreen_) return true;
   SDL_Rect b{0, 0, 0, 0};
-  if (SDL_GetDisplayBounds(DisplayIndex(), &b) != 0 || b.w < kLogicalW / 2 || b.h < kLogicalH / 2)
-    return false;
+  if (SDL_GetDisplayBounds(DisplayIndex(), &b) != 0 || b.w < kLogicalW / 2 || b.h < kLogicalH / 2) return false;
   SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
   SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
   fullScreen_ = true;
@@ -578,8 +576,7 @@ void SdlHost::MessageBox(const std::string& sjisText) {
   // Also on stderr: a box on a display without a window manager may be
   // hard to see, and the text is worth keeping.
   std::fprintf(stderr, "velmora: %s\n", text.c_str());
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Velmora", text.c_str(),
-                           shown_ ? window_ : nullptr);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Velmora", text.c_str(), shown_ ? window_ : nullptr);
 }
 
 }  // namespace

@@ -11,19 +11,48 @@ namespace art {
 TColor PaletteColour(const std::string& s) {
   if (s.size() == 7 && s[0] == '#') return TColor(std::stoul(s.substr(1), nullptr, 16));
   static const std::map<std::string, TColor> names = {
-      {"night", pal::Night}, {"slate", pal::Slate}, {"haze", pal::Haze}, {"amber", pal::Amber},
-      {"gold", pal::Gold}, {"ember", pal::Ember}, {"parchment", pal::Parchment}, {"ink", pal::Ink},
-      {"river", pal::River}, {"reed", pal::Reed}, {"stone", pal::Stone}, {"blood", pal::Blood},
-      {"skin", pal::Skin}, {"skintan", pal::SkinTan}, {"nightdeep", pal::NightDeep},
-      {"slatelight", pal::SlateLight}, {"hazelight", pal::HazeLight}, {"mist", pal::Mist},
-      {"amberdark", pal::AmberDark}, {"emberdark", pal::EmberDark}, {"parchmentdark", pal::ParchmentDark},
-      {"inklight", pal::InkLight}, {"riverdark", pal::RiverDark}, {"riverdeep", pal::RiverDeep},
-      {"reedlight", pal::ReedLight}, {"stonelight", pal::StoneLight}, {"stonedark", pal::StoneDark},
-      {"earth", pal::Earth}, {"earthdark", pal::EarthDark}, {"earthlight", pal::EarthLight},
-      {"water", pal::Water}, {"waterlight", pal::WaterLight}, {"waterdeep", pal::WaterDeep},
-      {"waterabyss", pal::WaterAbyss}, {"blooddark", pal::BloodDark}, {"skinshade", pal::SkinShade},
-      {"skintanshade", pal::SkinTanShade}, {"white", pal::White}, {"fire", pal::Fire},
-      {"firelight", pal::FireLight}, {"sickly", pal::Sickly}, {"violet", pal::Violet},
+      {"night", pal::Night},
+      {"slate", pal::Slate},
+      {"haze", pal::Haze},
+      {"amber", pal::Amber},
+      {"gold", pal::Gold},
+      {"ember", pal::Ember},
+      {"parchment", pal::Parchment},
+      {"ink", pal::Ink},
+      {"river", pal::River},
+      {"reed", pal::Reed},
+      {"stone", pal::Stone},
+      {"blood", pal::Blood},
+      {"skin", pal::Skin},
+      {"skintan", pal::SkinTan},
+      {"nightdeep", pal::NightDeep},
+      {"slatelight", pal::SlateLight},
+      {"hazelight", pal::HazeLight},
+      {"mist", pal::Mist},
+      {"amberdark", pal::AmberDark},
+      {"emberdark", pal::EmberDark},
+      {"parchmentdark", pal::ParchmentDark},
+      {"inklight", pal::InkLight},
+      {"riverdark", pal::RiverDark},
+      {"riverdeep", pal::RiverDeep},
+      {"reedlight", pal::ReedLight},
+      {"stonelight", pal::StoneLight},
+      {"stonedark", pal::StoneDark},
+      {"earth", pal::Earth},
+      {"earthdark", pal::EarthDark},
+      {"earthlight", pal::EarthLight},
+      {"water", pal::Water},
+      {"waterlight", pal::WaterLight},
+      {"waterdeep", pal::WaterDeep},
+      {"waterabyss", pal::WaterAbyss},
+      {"blooddark", pal::BloodDark},
+      {"skinshade", pal::SkinShade},
+      {"skintanshade", pal::SkinTanShade},
+      {"white", pal::White},
+      {"fire", pal::Fire},
+      {"firelight", pal::FireLight},
+      {"sickly", pal::Sickly},
+      {"violet", pal::Violet},
       {"violetdark", pal::VioletDark},
   };
   auto it = names.find(s);
@@ -235,7 +264,8 @@ void Frame(Bitmap& b, int l, int t, int r, int b2, TColor c, int width) {
 }
 
 void VGradient(Bitmap& b, int l, int t, int r, int b2, TColor top, TColor bottom) {
-  for (int y = t; y < b2; ++y) FillBox(b, l, y, r, y + 1, Mix(top, bottom, b2 - t > 1 ? double(y - t) / (b2 - t - 1) : 0));
+  for (int y = t; y < b2; ++y)
+    FillBox(b, l, y, r, y + 1, Mix(top, bottom, b2 - t > 1 ? double(y - t) / (b2 - t - 1) : 0));
 }
 
 void OutlineKeyed(Bitmap& b, int l, int t, int r, int b2, TColor c) {

@@ -73,7 +73,8 @@ using Style = std::function<void(Fx&)>;
 
 const std::map<std::string, Style>& Styles() {
   static const std::map<std::string, Style> s = {
-      {"slash", [](Fx& f) {
+      {"slash",
+       [](Fx& f) {
          const double u = Seg(f.t, 0, 0.5);
          const double a0 = -2.8, a1 = a0 + 3.0 * u;
          if (f.t < 0.75) {
@@ -83,7 +84,8 @@ const std::map<std::string, Style>& Styles() {
          Impact(f, 0.4, 110, 130, 40);
          Sparks(f, 0.45, 10);
        }},
-      {"cross", [](Fx& f) {
+      {"cross",
+       [](Fx& f) {
          for (int k = 0; k < 2; ++k) {
            const double st = k * 0.35, u = Seg(f.t, st, st + 0.3);
            if (f.t < st || f.t > st + 0.55) continue;
@@ -96,7 +98,8 @@ const std::map<std::string, Style>& Styles() {
          Impact(f, 0.6, 120, 120, 55);
          Sparks(f, 0.6, 14);
        }},
-      {"wave", [](Fx& f) {
+      {"wave",
+       [](Fx& f) {
          const double u = Seg(f.t, 0, 0.5), x = -20 + 140 * u;
          if (f.t < 0.55) {
            f.p.Arc(x - 40, 120, 60, 14, -0.9, 0.9, f.c1);
@@ -105,25 +108,30 @@ const std::map<std::string, Style>& Styles() {
          Impact(f, 0.5, 120, 120, 60);
          Sparks(f, 0.5, 12);
        }},
-      {"pierce", [](Fx& f) {
+      {"pierce",
+       [](Fx& f) {
          const double u = Seg(f.t, 0, 0.45), w = 26 * (1 - Seg(f.t, 0.6, 1.0)) + 2;
          f.p.Rect(-10, 120 - w / 2, -10 + 260 * u, 120 + w / 2, f.c1);
          f.p.Rect(-10, 120 - w / 5, -10 + 260 * u, 120 + w / 5, f.c2);
          if (u < 1) f.p.Poly({{-10 + 260 * u + 24, 120}, {-10 + 260 * u, 120 - w}, {-10 + 260 * u, 120 + w}}, f.c2);
          Sparks(f, 0.4, 12);
        }},
-      {"thrust", [](Fx& f) {
+      {"thrust",
+       [](Fx& f) {
          const double u = Seg(f.t, 0, 0.35), back = Seg(f.t, 0.5, 0.8);
          const double tip = -40 + 170 * u - 120 * back;
          if (f.t < 0.8) {
            f.p.Line(tip - 220, 126, tip - 30, 126, 12, Shade(f.c1, 0.6));
-           f.p.Poly({{tip + 20, 125}, {tip - 40, 100}, {tip - 30, 125}, {tip - 40, 150}}, Paint::Lit(f.c2, f.c1, tip - 40, 100, tip + 20, 150));
-           for (int i = 0; i < 3; ++i) f.p.Line(tip - 60 - i * 30, 100 + i * 22, tip - 130 - i * 30, 100 + i * 22, 2, f.c2);
+           f.p.Poly({{tip + 20, 125}, {tip - 40, 100}, {tip - 30, 125}, {tip - 40, 150}},
+                    Paint::Lit(f.c2, f.c1, tip - 40, 100, tip + 20, 150));
+           for (int i = 0; i < 3; ++i)
+             f.p.Line(tip - 60 - i * 30, 100 + i * 22, tip - 130 - i * 30, 100 + i * 22, 2, f.c2);
          }
          Impact(f, 0.3, 130, 124, 60);
          Sparks(f, 0.35, 12);
        }},
-      {"charge", [](Fx& f) {
+      {"charge",
+       [](Fx& f) {
          Rng r(f.seed);
          const double u = Seg(f.t, 0, 0.5);
          if (f.t < 0.6)
@@ -134,7 +142,8 @@ const std::map<std::string, Style>& Styles() {
          Impact(f, 0.45, 120, 120, 70);
          Sparks(f, 0.5, 16);
        }},
-      {"spear", [](Fx& f) {
+      {"spear",
+       [](Fx& f) {
          const double u = Seg(f.t, 0, 0.45), x = -60 + 190 * u;
          if (f.t < 0.5) {
            f.p.Line(x - 120, 150 - 40 * u, x, 120, 5, pal::EarthDark);
@@ -144,7 +153,8 @@ const std::map<std::string, Style>& Styles() {
          Impact(f, 0.45, 124, 120, 50);
          Sparks(f, 0.5, 10);
        }},
-      {"sweep", [](Fx& f) {
+      {"sweep",
+       [](Fx& f) {
          const double u = Seg(f.t, 0, 0.7), a1 = -kPi / 2 + 2 * kPi * u;
          if (f.t < 0.85) {
            f.p.Arc(120, 120, 90, 18 * (1 - Seg(f.t, 0.7, 0.85)) + 2, a1 - 2.2, a1, f.c1);
@@ -152,7 +162,8 @@ const std::map<std::string, Style>& Styles() {
          }
          Sparks(f, 0.55, 14, 120, 120, 110);
        }},
-      {"spark", [](Fx& f) {
+      {"spark",
+       [](Fx& f) {
          Rng r(f.seed);
          for (int i = 0; i < 9; ++i) {
            const double st = r.Range(0, 0.6), u = Seg(f.t, st, st + 0.3);
@@ -162,7 +173,8 @@ const std::map<std::string, Style>& Styles() {
            Star(f.p, x, y, rad * 0.5, 0.3, 4, 0.78, f.c2);
          }
        }},
-      {"fireball", [](Fx& f) {
+      {"fireball",
+       [](Fx& f) {
          const double u = Seg(f.t, 0, 0.4), x = -30 + 150 * u;
          if (f.t < 0.42) {
            f.p.Ellipse(x - 20, 120, 30, 14, Shade(f.c1, 0.8));
@@ -175,29 +187,34 @@ const std::map<std::string, Style>& Styles() {
            f.p.Ellipse(120, 120, r * 0.3, r * 0.3, pal::White);
          }
        }},
-      {"beam", [](Fx& f) {
+      {"beam",
+       [](Fx& f) {
          const double w = 60 * std::sin(kPi * Seg(f.t, 0, 1));
          f.p.Rect(-5, 120 - w / 2, 245, 120 + w / 2, f.c1);
          f.p.Rect(-5, 120 - w / 4, 245, 120 + w / 4, f.c2);
          f.p.Rect(-5, 120 - w / 10, 245, 120 + w / 10, pal::White);
          Sparks(f, 0.3, 10);
        }},
-      {"burst", [](Fx& f) {
+      {"burst",
+       [](Fx& f) {
          const double u = Seg(f.t, 0, 0.9), r = 20 + 110 * u;
          f.p.Arc(120, 120, r, 20 * (1 - u) + 3, 0, 2 * kPi, f.c1);
          f.p.Arc(120, 120, r * 0.7, 8 * (1 - u) + 2, 0, 2 * kPi, f.c2);
          for (int i = 0; i < 12; ++i) {
            const double a = i * kPi / 6 + u;
-           f.p.Line(120 + std::cos(a) * r * 0.4, 120 + std::sin(a) * r * 0.4, 120 + std::cos(a) * r, 120 + std::sin(a) * r, 3, f.c2);
+           f.p.Line(120 + std::cos(a) * r * 0.4, 120 + std::sin(a) * r * 0.4, 120 + std::cos(a) * r,
+                    120 + std::sin(a) * r, 3, f.c2);
          }
        }},
-      {"arrow", [](Fx& f) {
+      {"arrow",
+       [](Fx& f) {
          const double u = Seg(f.t, 0, 0.4);
          Arrow(f.p, -20 + 140 * u, 80 + 40 * u, 0.28, 110, pal::EarthLight, f.c1);
          Impact(f, 0.4, 122, 120, 48);
          Sparks(f, 0.42, 8, 120, 120, 70);
        }},
-      {"volley", [](Fx& f) {
+      {"volley",
+       [](Fx& f) {
          Rng r(f.seed);
          for (int i = 0; i < 9; ++i) {
            const double st = i * 0.06, u = Seg(f.t, st, st + 0.3);
@@ -207,7 +224,8 @@ const std::map<std::string, Style>& Styles() {
          }
          Impact(f, 0.6, 120, 130, 40);
        }},
-      {"knife", [](Fx& f) {
+      {"knife",
+       [](Fx& f) {
          for (int k = 0; k < 2; ++k) {
            const double st = k * 0.2, u = Seg(f.t, st, st + 0.35);
            if (f.t < st || u >= 1) continue;
@@ -219,7 +237,8 @@ const std::map<std::string, Style>& Styles() {
          Impact(f, 0.35, 120, 110, 30);
          Impact(f, 0.55, 124, 140, 30);
        }},
-      {"quake", [](Fx& f) {
+      {"quake",
+       [](Fx& f) {
          Rng r(f.seed);
          const double u = Seg(f.t, 0, 0.6);
          std::vector<Pt> crack;
@@ -227,11 +246,13 @@ const std::map<std::string, Style>& Styles() {
          f.p.Polyline(crack, 3 + 6 * u, Shade(f.c1, 0.4));
          for (int i = 0; i < 8; ++i) {
            const double x = r.Range(20, 220), h = r.Range(40, 140) * std::sin(kPi * Seg(f.t, i * 0.05, 0.8 + i * 0.02));
-           f.p.Poly({{x - 12, 205}, {x - 4, 205 - h}, {x + 6, 205 - h * 0.9}, {x + 12, 205}}, Paint::Lit(f.c2, f.c1, x - 12, 205 - h, x + 12, 205));
+           f.p.Poly({{x - 12, 205}, {x - 4, 205 - h}, {x + 6, 205 - h * 0.9}, {x + 12, 205}},
+                    Paint::Lit(f.c2, f.c1, x - 12, 205 - h, x + 12, 205));
          }
          Sparks(f, 0.3, 12, 120, 200, 90);
        }},
-      {"lightning", [](Fx& f) {
+      {"lightning",
+       [](Fx& f) {
          Rng r(f.seed + uint32_t(f.frame));
          const double u = Seg(f.t, 0.05, 0.7);
          if (f.t > 0.05 && f.t < 0.75) {
@@ -247,11 +268,13 @@ const std::map<std::string, Style>& Styles() {
          }
          Sparks(f, 0.6, 16, 120, 128, 110);
        }},
-      {"lantern", [](Fx& f) {
+      {"lantern",
+       [](Fx& f) {
          const double u = Seg(f.t, 0, 0.6);
          for (int i = 0; i < 9; ++i) {
            const double a = kPi / 2 + (i - 4) * 0.18, len = 260 * u;
-           f.p.Line(120, -30, 120 + std::cos(a) * len, -30 + std::sin(a) * len, 4 + 4 * std::sin(f.t * 10 + i), i % 2 ? f.c1 : f.c2);
+           f.p.Line(120, -30, 120 + std::cos(a) * len, -30 + std::sin(a) * len, 4 + 4 * std::sin(f.t * 10 + i),
+                    i % 2 ? f.c1 : f.c2);
          }
          Rng r(f.seed);
          for (int i = 0; i < 16; ++i) {
@@ -263,7 +286,8 @@ const std::map<std::string, Style>& Styles() {
            f.p.Arc(120, 130, rr, 10 * (1 - v) + 2, 0, 2 * kPi, f.c2);
          }
        }},
-      {"club", [](Fx& f) {
+      {"club",
+       [](Fx& f) {
          const double u = Seg(f.t, 0, 0.35);
          if (f.t < 0.45) {
            const double a = -2.2 + 1.6 * u, cx = 40, cy = 220;
@@ -274,7 +298,8 @@ const std::map<std::string, Style>& Styles() {
          Impact(f, 0.3, 120, 110, 65);
          Sparks(f, 0.35, 10);
        }},
-      {"bite", [](Fx& f) {
+      {"bite",
+       [](Fx& f) {
          const double u = Seg(f.t, 0.1, 0.5), gap = 90 * (1 - u) + 4;
          if (f.t < 0.7)
            for (int s = -1; s <= 1; s += 2) {
@@ -288,7 +313,8 @@ const std::map<std::string, Style>& Styles() {
          Impact(f, 0.45, 120, 120, 50);
          Sparks(f, 0.5, 12);
        }},
-      {"darkbolt", [](Fx& f) {
+      {"darkbolt",
+       [](Fx& f) {
          const double u = Seg(f.t, 0, 0.5), x = -20 + 140 * u;
          if (f.t < 0.52) {
            f.p.Ellipse(x, 120, 26, 26, f.c2);
@@ -298,15 +324,18 @@ const std::map<std::string, Style>& Styles() {
            const double v = Seg(f.t, 0.5, 1);
            for (int i = 0; i < 6; ++i) {
              const double a = i * kPi / 3 + v * 2;
-             f.p.Ellipse(120 + std::cos(a) * 70 * v, 120 + std::sin(a) * 70 * v, 18 * (1 - v) + 4, 18 * (1 - v) + 4, i % 2 ? f.c1 : f.c2);
+             f.p.Ellipse(120 + std::cos(a) * 70 * v, 120 + std::sin(a) * 70 * v, 18 * (1 - v) + 4, 18 * (1 - v) + 4,
+                         i % 2 ? f.c1 : f.c2);
            }
            f.p.Ellipse(120, 120, 40 * (1 - v) + 2, 40 * (1 - v) + 2, f.c1);
          }
        }},
-      {"rock", [](Fx& f) {
+      {"rock",
+       [](Fx& f) {
          const double u = Seg(f.t, 0, 0.4), y = -50 + 170 * u * u;
          if (f.t < 0.42) {
-           f.p.Poly({{100, y - 30}, {140, y - 34}, {158, y}, {140, y + 30}, {96, y + 26}, {82, y}}, Paint::Lit(f.c2, Shade(f.c1, 0.6), 82, y - 34, 158, y + 30));
+           f.p.Poly({{100, y - 30}, {140, y - 34}, {158, y}, {140, y + 30}, {96, y + 26}, {82, y}},
+                    Paint::Lit(f.c2, Shade(f.c1, 0.6), 82, y - 34, 158, y + 30));
          } else {
            Rng r(f.seed);
            const double v = Seg(f.t, 0.4, 1);
@@ -318,7 +347,8 @@ const std::map<std::string, Style>& Styles() {
          }
          Impact(f, 0.38, 120, 130, 60);
        }},
-      {"cannon", [](Fx& f) {
+      {"cannon",
+       [](Fx& f) {
          const double u = Seg(f.t, 0, 0.35), x = -20 + 140 * u;
          if (f.t < 0.37) {
            f.p.Ellipse(x, 120, 16, 16, pal::Night);
@@ -335,7 +365,8 @@ const std::map<std::string, Style>& Styles() {
            }
          }
        }},
-      {"mistburst", [](Fx& f) {
+      {"mistburst",
+       [](Fx& f) {
          Rng r(f.seed);
          const double u = Seg(f.t, 0, 0.8);
          for (int i = 0; i < 14; ++i) {

@@ -24,33 +24,56 @@ struct FaceDef {
 // Rows of the story sheet: 0..7 the party (roster order), 8 the minister,
 // 9 the Mist King, 10..18 the enemy kinds 8..16, then the other speakers.
 const FaceDef kFaces[] = {
-    {"レオン", Head::Human, Hair::Spiky, pal::Skin, pal::SkinShade, 0x8A3B22, 0x5E2614, 0x6B3A1E, 0xA3452C, 0x6E2C1C, 0x5A2A1E, false, false, false},
-    {"リィナ", Head::Human, Hair::Ponytail, pal::Skin, pal::SkinShade, 0x2F6F73, 0x1F4A4E, 0x2E6E6A, 0x2E8A8A, 0x1D5C5E, 0x1F4548, false, false, true},
-    {"ガルド", Head::HelmOpen, Hair::Crop, pal::SkinTan, pal::SkinTanShade, 0x6A4E32, 0x4A3620, 0x3E4A5E, 0x3E6A9E, 0x284A72, 0x243A58, true, false, false},
-    {"セシル", Head::Human, Hair::Circlet, pal::Skin, pal::SkinShade, 0xE0C07A, 0xB08E4C, 0x5A3A8A, pal::Violet, pal::VioletDark, 0x3A2852, false, false, true},
-    {"ハヤテ", Head::Human, Hair::Headband, pal::SkinTan, pal::SkinTanShade, 0x4A3A28, 0x2E241A, 0x3E5222, 0x5E7A34, 0x3E5222, 0x2E3E1E, false, false, false},
-    {"ミーナ", Head::Human, Hair::Long, pal::Skin, pal::SkinShade, 0xD8B27A, 0xA8844E, 0x3F7FB0, 0x8CC1E6, 0x5A8FB8, 0x3A5A78, false, false, true},
-    {"ヴォルフ", Head::Human, Hair::SweptBack, pal::SkinTan, pal::SkinTanShade, 0xB8B8B8, 0x7E7E7E, 0x4A4A4A, 0x9E2B2B, 0x661A1D, 0x4A1E20, false, true, false},
-    {"オルディス", Head::Human, Hair::Sage, pal::Skin, pal::SkinShade, 0xF4F1E8, 0xC9C2B0, 0x8A6A2A, pal::White, pal::Gold, 0x5A4A22, true, true, false},
-    {"大臣", Head::Human, Hair::Neat, 0xE6D2BC, 0xC4AA92, 0x2A2A2A, 0x141414, 0x4A2A5A, 0x4A2A5A, 0x2A1836, 0x2A2030, false, true, false},
-    {"霧の王", Head::King, Hair::Crop, 0xDCE2EA, 0x9AA8BF, 0x3A2E52, 0x241C36, pal::Sickly, 0x3A2E52, 0x241C36, 0x10141E, false, false, false},
-    {"野盗", Head::Human, Hair::Bald, pal::SkinTan, pal::SkinTanShade, 0x4A3A28, 0x2E241A, 0x3A2A1A, pal::Earth, pal::EarthDark, 0x3A3026, true, false, false},
-    {"傭兵", Head::HelmOpen, Hair::Crop, 0xB9B2A8, 0x8E877D, 0x3A4458, 0x242C3C, pal::Sickly, pal::Haze, pal::Slate, 0x242C3C, false, false, false},
-    {"霧騎兵", Head::MistHelm, Hair::Crop, 0xB9B2A8, 0x8E877D, 0x3A4458, 0x242C3C, pal::Sickly, pal::SlateLight, pal::Slate, 0x1E2636, false, false, false},
-    {"霧弓兵", Head::Hood, Hair::Crop, 0xB9B2A8, 0x8E877D, 0x3A4458, 0x242C3C, pal::Sickly, pal::SlateLight, pal::Slate, 0x243026, false, false, false},
-    {"影狼", Head::Wolf, Hair::Crop, 0x3B3F57, 0x232638, 0x3B3F57, 0x232638, pal::Sickly, 0x3B3F57, 0x232638, 0x181C2A, false, false, false},
-    {"霧の重騎士", Head::MistHelm, Hair::Crop, 0x5A6680, 0x3A4458, 0x5A6680, 0x3A4458, pal::Sickly, pal::Slate, pal::Night, 0x1A2030, false, false, false},
-    {"影術師", Head::Hood, Hair::Crop, 0x8E877D, 0x5F5A52, 0x3A2E52, 0x241C36, pal::Sickly, 0x3A2E52, 0x241C36, 0x1E1830, false, false, false},
-    {"石兵", Head::Statue, Hair::Crop, pal::Stone, pal::StoneDark, pal::Stone, pal::StoneDark, pal::Sickly, pal::Stone, pal::StoneDark, 0x2A2E36, false, false, false},
-    {"霧砲", Head::Engine, Hair::Crop, pal::EarthDark, 0x3A2C1E, pal::Slate, pal::Night, pal::Sickly, pal::SlateLight, pal::Slate, 0x1A1E28, false, false, false},
-    {"宿の女将", Head::Human, Hair::Bun, pal::SkinTan, pal::SkinTanShade, 0x5A3A24, 0x3A2616, 0x5A3A24, 0xC98A4A, 0x8E5A2A, 0x5A3A20, false, false, true},
-    {"渡し守", Head::Human, Hair::Bald, pal::SkinTan, pal::SkinTanShade, 0xD8D4CC, 0xA8A49C, 0x4A3A28, pal::River, pal::RiverDark, 0x2A4434, true, true, false},
-    {"砦の隊長", Head::HelmOpen, Hair::Crop, pal::Skin, pal::SkinShade, 0x3A2A1A, 0x241A10, 0x3A4A5A, 0x8A6A44, 0x5E4630, 0x3E3020, false, true, false},
-    {"国王", Head::Crown, Hair::Neat, pal::Skin, pal::SkinShade, 0xC9C2B0, 0x8E877D, 0x3A4A6A, 0x3A4A8A, 0x242E5A, 0x2A2A50, true, true, false},
-    {"伝令", Head::HelmOpen, Hair::Crop, pal::Skin, pal::SkinShade, 0x6A4E32, 0x4A3620, 0x3A4A5A, pal::Amber, pal::AmberDark, 0x4A3A1A, false, false, false},
+    {"レオン", Head::Human, Hair::Spiky, pal::Skin, pal::SkinShade, 0x8A3B22, 0x5E2614, 0x6B3A1E, 0xA3452C, 0x6E2C1C,
+     0x5A2A1E, false, false, false},
+    {"リィナ", Head::Human, Hair::Ponytail, pal::Skin, pal::SkinShade, 0x2F6F73, 0x1F4A4E, 0x2E6E6A, 0x2E8A8A, 0x1D5C5E,
+     0x1F4548, false, false, true},
+    {"ガルド", Head::HelmOpen, Hair::Crop, pal::SkinTan, pal::SkinTanShade, 0x6A4E32, 0x4A3620, 0x3E4A5E, 0x3E6A9E,
+     0x284A72, 0x243A58, true, false, false},
+    {"セシル", Head::Human, Hair::Circlet, pal::Skin, pal::SkinShade, 0xE0C07A, 0xB08E4C, 0x5A3A8A, pal::Violet,
+     pal::VioletDark, 0x3A2852, false, false, true},
+    {"ハヤテ", Head::Human, Hair::Headband, pal::SkinTan, pal::SkinTanShade, 0x4A3A28, 0x2E241A, 0x3E5222, 0x5E7A34,
+     0x3E5222, 0x2E3E1E, false, false, false},
+    {"ミーナ", Head::Human, Hair::Long, pal::Skin, pal::SkinShade, 0xD8B27A, 0xA8844E, 0x3F7FB0, 0x8CC1E6, 0x5A8FB8,
+     0x3A5A78, false, false, true},
+    {"ヴォルフ", Head::Human, Hair::SweptBack, pal::SkinTan, pal::SkinTanShade, 0xB8B8B8, 0x7E7E7E, 0x4A4A4A, 0x9E2B2B,
+     0x661A1D, 0x4A1E20, false, true, false},
+    {"オルディス", Head::Human, Hair::Sage, pal::Skin, pal::SkinShade, 0xF4F1E8, 0xC9C2B0, 0x8A6A2A, pal::White,
+     pal::Gold, 0x5A4A22, true, true, false},
+    {"大臣", Head::Human, Hair::Neat, 0xE6D2BC, 0xC4AA92, 0x2A2A2A, 0x141414, 0x4A2A5A, 0x4A2A5A, 0x2A1836, 0x2A2030,
+     false, true, false},
+    {"霧の王", Head::King, Hair::Crop, 0xDCE2EA, 0x9AA8BF, 0x3A2E52, 0x241C36, pal::Sickly, 0x3A2E52, 0x241C36,
+     0x10141E, false, false, false},
+    {"野盗", Head::Human, Hair::Bald, pal::SkinTan, pal::SkinTanShade, 0x4A3A28, 0x2E241A, 0x3A2A1A, pal::Earth,
+     pal::EarthDark, 0x3A3026, true, false, false},
+    {"傭兵", Head::HelmOpen, Hair::Crop, 0xB9B2A8, 0x8E877D, 0x3A4458, 0x242C3C, pal::Sickly, pal::Haze, pal::Slate,
+     0x242C3C, false, false, false},
+    {"霧騎兵", Head::MistHelm, Hair::Crop, 0xB9B2A8, 0x8E877D, 0x3A4458, 0x242C3C, pal::Sickly, pal::SlateLight,
+     pal::Slate, 0x1E2636, false, false, false},
+    {"霧弓兵", Head::Hood, Hair::Crop, 0xB9B2A8, 0x8E877D, 0x3A4458, 0x242C3C, pal::Sickly, pal::SlateLight, pal::Slate,
+     0x243026, false, false, false},
+    {"影狼", Head::Wolf, Hair::Crop, 0x3B3F57, 0x232638, 0x3B3F57, 0x232638, pal::Sickly, 0x3B3F57, 0x232638, 0x181C2A,
+     false, false, false},
+    {"霧の重騎士", Head::MistHelm, Hair::Crop, 0x5A6680, 0x3A4458, 0x5A6680, 0x3A4458, pal::Sickly, pal::Slate,
+     pal::Night, 0x1A2030, false, false, false},
+    {"影術師", Head::Hood, Hair::Crop, 0x8E877D, 0x5F5A52, 0x3A2E52, 0x241C36, pal::Sickly, 0x3A2E52, 0x241C36,
+     0x1E1830, false, false, false},
+    {"石兵", Head::Statue, Hair::Crop, pal::Stone, pal::StoneDark, pal::Stone, pal::StoneDark, pal::Sickly, pal::Stone,
+     pal::StoneDark, 0x2A2E36, false, false, false},
+    {"霧砲", Head::Engine, Hair::Crop, pal::EarthDark, 0x3A2C1E, pal::Slate, pal::Night, pal::Sickly, pal::SlateLight,
+     pal::Slate, 0x1A1E28, false, false, false},
+    {"宿の女将", Head::Human, Hair::Bun, pal::SkinTan, pal::SkinTanShade, 0x5A3A24, 0x3A2616, 0x5A3A24, 0xC98A4A,
+     0x8E5A2A, 0x5A3A20, false, false, true},
+    {"渡し守", Head::Human, Hair::Bald, pal::SkinTan, pal::SkinTanShade, 0xD8D4CC, 0xA8A49C, 0x4A3A28, pal::River,
+     pal::RiverDark, 0x2A4434, true, true, false},
+    {"砦の隊長", Head::HelmOpen, Hair::Crop, pal::Skin, pal::SkinShade, 0x3A2A1A, 0x241A10, 0x3A4A5A, 0x8A6A44,
+     0x5E4630, 0x3E3020, false, true, false},
+    {"国王", Head::Crown, Hair::Neat, pal::Skin, pal::SkinShade, 0xC9C2B0, 0x8E877D, 0x3A4A6A, 0x3A4A8A, 0x242E5A,
+     0x2A2A50, true, true, false},
+    {"伝令", Head::HelmOpen, Hair::Crop, pal::Skin, pal::SkinShade, 0x6A4E32, 0x4A3620, 0x3A4A5A, pal::Amber,
+     pal::AmberDark, 0x4A3A1A, false, false, false},
 };
 constexpr int kRows = int(sizeof kFaces / sizeof kFaces[0]);
-
 
 void Eyes(Painter& p, const FaceDef& f, Expr e, double y, bool glow) {
   for (int side = -1; side <= 1; side += 2) {
@@ -96,9 +119,7 @@ void Mouth(Painter& p, Expr e, double y, TColor skinShade) {
   const TColor lip = Shade(skinShade, 0.7);
   switch (e) {
     case Expr::Calm: p.Line(45, y, 55, y, 1.8, lip); break;
-    case Expr::Smile:
-      p.Arc(50, y - 5, 7.5, 2.2, 0.45, 2.7, lip);
-      break;
+    case Expr::Smile: p.Arc(50, y - 5, 7.5, 2.2, 0.45, 2.7, lip); break;
     case Expr::Resolve:
       p.Ellipse(50, y + 0.5, 5.5, 2.6, pal::Night);
       p.Rect(45.5, y - 0.5, 54.5, y + 0.6, pal::White);
@@ -145,28 +166,59 @@ void FrontHair(Painter& p, const FaceDef& f) {
   const Paint hp = Paint::Lit(f.hair1, f.hair2, 25, 15, 75, 60);
   const TColor edge = Shade(f.hair2, 0.6);
   auto cap = [&](double top, double brim) {
-    p.Poly({{24, brim}, {26, top + 10}, {36, top}, {64, top}, {74, top + 10}, {76, brim}, {70, brim - 8}, {60, brim - 10},
-            {50, brim - 6}, {40, brim - 10}, {30, brim - 8}},
+    p.Poly({{24, brim},
+            {26, top + 10},
+            {36, top},
+            {64, top},
+            {74, top + 10},
+            {76, brim},
+            {70, brim - 8},
+            {60, brim - 10},
+            {50, brim - 6},
+            {40, brim - 10},
+            {30, brim - 8}},
            hp);
   };
   switch (f.hair) {
     case Hair::Spiky:
-      p.Poly({{22, 50}, {20, 30}, {28, 24}, {26, 14}, {38, 20}, {42, 8}, {50, 18}, {60, 8}, {62, 20}, {74, 14}, {72, 26},
-              {80, 30}, {77, 50}, {72, 36}, {62, 32}, {58, 40}, {50, 33}, {42, 40}, {38, 32}, {28, 36}},
+      p.Poly({{22, 50}, {20, 30}, {28, 24}, {26, 14}, {38, 20}, {42, 8},  {50, 18}, {60, 8},  {62, 20}, {74, 14},
+              {72, 26}, {80, 30}, {77, 50}, {72, 36}, {62, 32}, {58, 40}, {50, 33}, {42, 40}, {38, 32}, {28, 36}},
              edge);
-      p.Poly({{23, 48}, {22, 31}, {29, 26}, {28, 17}, {38, 22}, {42, 11}, {50, 20}, {59, 11}, {61, 22}, {72, 17}, {70, 27},
-              {78, 31}, {76, 47}, {71, 35}, {62, 30}, {57, 38}, {50, 31}, {43, 38}, {38, 30}, {29, 34}},
+      p.Poly({{23, 48}, {22, 31}, {29, 26}, {28, 17}, {38, 22}, {42, 11}, {50, 20}, {59, 11}, {61, 22}, {72, 17},
+              {70, 27}, {78, 31}, {76, 47}, {71, 35}, {62, 30}, {57, 38}, {50, 31}, {43, 38}, {38, 30}, {29, 34}},
              hp);
       break;
     case Hair::Ponytail:
     case Hair::Circlet:
     case Hair::Long:
     case Hair::Sage:
-      p.Poly({{22, 58}, {23, 32}, {34, 19}, {50, 16}, {66, 19}, {77, 32}, {78, 58}, {72, 40}, {64, 31}, {52, 35}, {44, 30},
-              {34, 34}, {27, 42}},
+      p.Poly({{22, 58},
+              {23, 32},
+              {34, 19},
+              {50, 16},
+              {66, 19},
+              {77, 32},
+              {78, 58},
+              {72, 40},
+              {64, 31},
+              {52, 35},
+              {44, 30},
+              {34, 34},
+              {27, 42}},
              edge);
-      p.Poly({{23.5, 56}, {24.5, 32}, {35, 20.5}, {50, 17.5}, {65, 20.5}, {75.5, 32}, {76.5, 56}, {71, 39}, {63, 29.5},
-              {52, 33.5}, {44, 28.5}, {34, 32.5}, {28, 41}},
+      p.Poly({{23.5, 56},
+              {24.5, 32},
+              {35, 20.5},
+              {50, 17.5},
+              {65, 20.5},
+              {75.5, 32},
+              {76.5, 56},
+              {71, 39},
+              {63, 29.5},
+              {52, 33.5},
+              {44, 28.5},
+              {34, 32.5},
+              {28, 41}},
              hp);
       if (f.hair == Hair::Circlet) {
         p.Arc(50, 52, 27, 2.2, 3.55, 5.87, pal::Gold);
@@ -183,15 +235,44 @@ void FrontHair(Painter& p, const FaceDef& f) {
       break;
     case Hair::Crop: cap(18, 34); break;
     case Hair::SweptBack:
-      p.Poly({{24, 44}, {25, 28}, {36, 18}, {50, 15}, {66, 18}, {76, 28}, {76, 44}, {70, 32}, {56, 27}, {40, 28}, {30, 32}}, edge);
-      p.Poly({{25.5, 42}, {26.5, 28.5}, {36.5, 19.5}, {50, 16.5}, {65, 19.5}, {74.5, 28.5}, {74.5, 42}, {69, 31}, {56, 25.5},
-              {40, 26.5}, {31, 30.5}},
+      p.Poly({{24, 44},
+              {25, 28},
+              {36, 18},
+              {50, 15},
+              {66, 18},
+              {76, 28},
+              {76, 44},
+              {70, 32},
+              {56, 27},
+              {40, 28},
+              {30, 32}},
+             edge);
+      p.Poly({{25.5, 42},
+              {26.5, 28.5},
+              {36.5, 19.5},
+              {50, 16.5},
+              {65, 19.5},
+              {74.5, 28.5},
+              {74.5, 42},
+              {69, 31},
+              {56, 25.5},
+              {40, 26.5},
+              {31, 30.5}},
              hp);
       break;
     case Hair::Bun: cap(18, 36); break;
     case Hair::Neat:
-      p.Poly({{24, 46}, {25, 28}, {36, 18}, {50, 16}, {64, 18}, {75, 28}, {76, 46}, {72, 32}, {40, 29}, {30, 36}}, edge);
-      p.Poly({{25.5, 44}, {26.5, 28.5}, {36.5, 19.5}, {50, 17.5}, {63.5, 19.5}, {73.5, 28.5}, {74.5, 44}, {71, 31}, {40, 27.5},
+      p.Poly({{24, 46}, {25, 28}, {36, 18}, {50, 16}, {64, 18}, {75, 28}, {76, 46}, {72, 32}, {40, 29}, {30, 36}},
+             edge);
+      p.Poly({{25.5, 44},
+              {26.5, 28.5},
+              {36.5, 19.5},
+              {50, 17.5},
+              {63.5, 19.5},
+              {73.5, 28.5},
+              {74.5, 44},
+              {71, 31},
+              {40, 27.5},
               {30, 34.5}},
              hp);
       break;
@@ -235,10 +316,12 @@ void HumanFace(Painter& p, const FaceDef& f, Expr e) {
   Brows(p, f.hair2, e, 43);
   p.Line(50, 57, 48.5, 63, 1.4, f.skinShade);  // nose
   if (f.beard) {
-    p.Poly({{28, 56}, {34, 72}, {42, 82}, {50, 85}, {58, 82}, {66, 72}, {72, 56}, {66, 64}, {58, 68}, {42, 68}, {34, 64}},
-           Paint::Lit(f.hair1, f.hair2, 30, 60, 70, 88));
+    p.Poly(
+        {{28, 56}, {34, 72}, {42, 82}, {50, 85}, {58, 82}, {66, 72}, {72, 56}, {66, 64}, {58, 68}, {42, 68}, {34, 64}},
+        Paint::Lit(f.hair1, f.hair2, 30, 60, 70, 88));
     if (f.hair == Hair::Sage)
-      p.Poly({{34, 66}, {40, 92}, {50, 100}, {60, 92}, {66, 66}, {50, 72}}, Paint::Lit(f.hair1, f.hair2, 30, 60, 70, 100));
+      p.Poly({{34, 66}, {40, 92}, {50, 100}, {60, 92}, {66, 66}, {50, 72}},
+             Paint::Lit(f.hair1, f.hair2, 30, 60, 70, 100));
   }
   Mouth(p, e, 70, f.skinShade);
   if (f.moustache) {
@@ -247,7 +330,7 @@ void HumanFace(Painter& p, const FaceDef& f, Expr e) {
   if (e == Expr::Sorrow && f.female) p.Ellipse(36, 61, 1.4, 2.6, pal::WaterLight);  // a tear
   if (e == Expr::Hurt) {
     p.Ellipse(68, 40, 1.8, 3.2, pal::WaterLight);  // sweat
-    p.Line(30, 64, 38, 61, 1.2, pal::Blood);      // a scratch
+    p.Line(30, 64, 38, 61, 1.2, pal::Blood);       // a scratch
   }
   FrontHair(p, f);
 }
@@ -280,8 +363,19 @@ void MistSoldier(Painter& p, const FaceDef& f, Expr e, bool hood) {
   p.Ellipse(50, 52, 24, 28, Shade(f.skinShade, 0.6));
   p.Ellipse(50, 52, 22.8, 26.8, Paint::Lit(f.skin, f.skinShade, 30, 30, 72, 80));
   if (hood) {
-    p.Poly({{18, 96}, {22, 40}, {34, 18}, {50, 12}, {66, 18}, {78, 40}, {82, 96}, {72, 90}, {72, 50}, {62, 36}, {38, 36},
-            {28, 50}, {28, 90}},
+    p.Poly({{18, 96},
+            {22, 40},
+            {34, 18},
+            {50, 12},
+            {66, 18},
+            {78, 40},
+            {82, 96},
+            {72, 90},
+            {72, 50},
+            {62, 36},
+            {38, 36},
+            {28, 50},
+            {28, 90}},
            Paint::Lit(f.hair1, f.hair2, 20, 10, 80, 90));
     p.Rect(28, 60, 72, 84, Shade(f.hair2, 0.8));  // face cloth: they do not speak
     Eyes(p, f, e, 53, true);
@@ -331,8 +425,9 @@ void WolfFace(Painter& p, const FaceDef& f, Expr e) {
 void StatueFace(Painter& p, const FaceDef& f, Expr e) {
   p.Rect(14, 78, 86, 100, Paint::Lit(pal::Stone, pal::StoneDark, 14, 78, 86, 100));
   p.Poly({{28, 16}, {72, 16}, {78, 30}, {76, 74}, {64, 86}, {36, 86}, {24, 74}, {22, 30}}, pal::Night);
-  p.Poly({{29.5, 17.5}, {70.5, 17.5}, {76.5, 30.5}, {74.5, 73.5}, {63.5, 84.5}, {36.5, 84.5}, {25.5, 73.5}, {23.5, 30.5}},
-         Paint::Lit(pal::StoneLight, pal::StoneDark, 25, 15, 75, 85));
+  p.Poly(
+      {{29.5, 17.5}, {70.5, 17.5}, {76.5, 30.5}, {74.5, 73.5}, {63.5, 84.5}, {36.5, 84.5}, {25.5, 73.5}, {23.5, 30.5}},
+      Paint::Lit(pal::StoneLight, pal::StoneDark, 25, 15, 75, 85));
   p.Rect(26, 40, 74, 44, pal::StoneDark);  // brow ridge
   Eyes(p, f, e == Expr::Hurt ? Expr::Calm : e, 52, true);
   p.Rect(46, 54, 54, 68, pal::Stone);
@@ -369,7 +464,8 @@ void EngineFace(Painter& p, const FaceDef& f, Expr e) {
 void KingFace(Painter& p, const FaceDef& f, Expr e) {
   // robes and a mist that swallows the shoulders
   p.Ellipse(50, 114, 48, 36, Paint::Lit(f.cloth1, f.cloth2, 10, 80, 90, 110));
-  p.Poly({{20, 100}, {22, 40}, {34, 22}, {50, 18}, {66, 22}, {78, 40}, {80, 100}}, Paint::Lit(f.cloth1, pal::NightDeep, 20, 20, 80, 100));
+  p.Poly({{20, 100}, {22, 40}, {34, 22}, {50, 18}, {66, 22}, {78, 40}, {80, 100}},
+         Paint::Lit(f.cloth1, pal::NightDeep, 20, 20, 80, 100));
   // a pale mask
   p.Ellipse(50, 54, 20, 25, Shade(f.skinShade, 0.7));
   p.Ellipse(50, 54, 18.8, 23.8, Paint::Lit(pal::White, f.skinShade, 35, 35, 65, 80));
@@ -381,7 +477,8 @@ void KingFace(Painter& p, const FaceDef& f, Expr e) {
   if (e == Expr::Hurt) p.Polyline({{56, 32}, {52, 44}, {58, 56}, {54, 76}}, 2, pal::NightDeep);
   // crown of dead lanterns
   p.Poly({{28, 30}, {30, 10}, {38, 22}, {44, 4}, {50, 20}, {56, 4}, {62, 22}, {70, 10}, {72, 30}}, pal::Night);
-  p.Poly({{30, 29}, {31.5, 13}, {38, 24}, {44, 8}, {50, 23}, {56, 8}, {62, 24}, {68.5, 13}, {70, 29}}, Paint::Lit(pal::Stone, pal::StoneDark, 30, 5, 70, 30));
+  p.Poly({{30, 29}, {31.5, 13}, {38, 24}, {44, 8}, {50, 23}, {56, 8}, {62, 24}, {68.5, 13}, {70, 29}},
+         Paint::Lit(pal::Stone, pal::StoneDark, 30, 5, 70, 30));
   p.Ellipse(50, 25, 3, 3, f.eye);
 }
 
@@ -404,7 +501,8 @@ void PaintFace(Painter& p, int who, Expr e) {
     case Head::Crown: {
       HumanFace(p, f, e);
       p.Poly({{30, 24}, {32, 8}, {40, 16}, {50, 4}, {60, 16}, {68, 8}, {70, 24}}, pal::AmberDark);
-      p.Poly({{31.5, 23}, {33, 11}, {40, 18.5}, {50, 7.5}, {60, 18.5}, {67, 11}, {68.5, 23}}, Paint::Lit(pal::Gold, pal::Amber, 30, 5, 70, 25));
+      p.Poly({{31.5, 23}, {33, 11}, {40, 18.5}, {50, 7.5}, {60, 18.5}, {67, 11}, {68.5, 23}},
+             Paint::Lit(pal::Gold, pal::Amber, 30, 5, 70, 25));
       p.Ellipse(50, 18, 2.5, 2.5, pal::Blood);
       break;
     }

@@ -10,9 +10,9 @@ namespace {
 
 enum class Gear { None, Sword, Lance, Staff, Bow, Club, GreatBlade, LanternStaff, Spear };
 
-const Gear kGear[18] = {Gear::Sword, Gear::Sword, Gear::Lance, Gear::Staff, Gear::Bow, Gear::None,
-                        Gear::GreatBlade, Gear::LanternStaff, Gear::Club, Gear::Sword, Gear::Lance, Gear::Bow,
-                        Gear::None, Gear::Spear, Gear::Staff, Gear::None, Gear::None, Gear::None};
+const Gear kGear[18] = {Gear::Sword,      Gear::Sword,        Gear::Lance, Gear::Staff, Gear::Bow,   Gear::None,
+                        Gear::GreatBlade, Gear::LanternStaff, Gear::Club,  Gear::Sword, Gear::Lance, Gear::Bow,
+                        Gear::None,       Gear::Spear,        Gear::Staff, Gear::None,  Gear::None,  Gear::None};
 
 // Weapons in the 100x100 face box, behind the figure.
 void PaintGear(Painter& p, Gear g, bool mist) {

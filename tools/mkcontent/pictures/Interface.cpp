@@ -53,7 +53,8 @@ void Plate(Bitmap& b, int x, int y, int w, int h, const std::string& word, bool 
 // A skill row: a dark bar (the game writes the name and cost in white on it).
 void SkillBar(Bitmap& b, int x, int y, int w, int h, bool lit) {
   FillBox(b, x, y, x + w, y + h, pal::NightDeep);
-  VGradient(b, x + 1, y + 1, x + w - 1, y + h - 1, lit ? pal::Ember : pal::SlateLight, lit ? pal::EmberDark : pal::Night);
+  VGradient(b, x + 1, y + 1, x + w - 1, y + h - 1, lit ? pal::Ember : pal::SlateLight,
+            lit ? pal::EmberDark : pal::Night);
   Frame(b, x + 1, y + 1, x + w - 1, y + h - 1, lit ? pal::Gold : pal::AmberDark, 1);
   FillBox(b, x + 286, y + 5, x + 287, y + h - 5, lit ? pal::Gold : pal::AmberDark);  // before the cost column
 }
@@ -81,11 +82,16 @@ void BuildSelect(Out& out) {
 
 // 5x7 digit glyphs.
 const char* kDigits[10][7] = {
-    {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}, {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."},
-    {".###.", "#...#", "....#", "..##.", ".#...", "#....", "#####"}, {".###.", "#...#", "....#", "..##.", "....#", "#...#", ".###."},
-    {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}, {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."},
-    {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."}, {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."},
-    {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}, {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."},
+    {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."},
+    {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."},
+    {".###.", "#...#", "....#", "..##.", ".#...", "#....", "#####"},
+    {".###.", "#...#", "....#", "..##.", "....#", "#...#", ".###."},
+    {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."},
+    {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."},
+    {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."},
+    {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."},
+    {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."},
+    {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."},
 };
 
 // Every other pixel of the box in colour c (a see-through tint for keyed marks).
@@ -166,7 +172,8 @@ void BuildDigits(Out& out) {
 void BuildTurn(Out& out) {
   Bitmap b(150, 150);
   Fill(b, kKey);
-  auto banner = [&](int y, TColor body, TColor body2, TColor edge, TColor ink, const std::string& word, const std::string& sub) {
+  auto banner = [&](int y, TColor body, TColor body2, TColor edge, TColor ink, const std::string& word,
+                    const std::string& sub) {
     // a ribbon with notched ends
     for (int j = 0; j < 75; ++j)
       for (int i = 0; i < 150; ++i) {
@@ -304,7 +311,8 @@ void BuildQuestion(Out& out, const std::string& name, const std::string& questio
   Darken(b, 0, 0, 640, 480, 0.55);
   // the left column: question, then the answers the game draws at y 200
   for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) b.Row(y)[x] = Mix(b.Row(y)[x], pal::NightDeep, 0.15 + 0.75 * std::max(0.0, 1 - x / 340.0));
+    for (int x = 0; x < 640; ++x)
+      b.Row(y)[x] = Mix(b.Row(y)[x], pal::NightDeep, 0.15 + 0.75 * std::max(0.0, 1 - x / 340.0));
   TextEdged(b, 20, 140, question, 20, pal::Gold, pal::NightDeep);
   Text(b, 20, 250, note, 12, pal::HazeLight);
   FillBox(b, 20, 178, 300, 179, pal::AmberDark);
@@ -336,8 +344,8 @@ void BuildBattleStart(Out& out) {
     p.Line(x0, y0, x1, y1, 11, pal::StoneDark);
     p.Line(x0, y0, x1, y1, 8, Paint::Lit(pal::White, pal::Stone, 200, 110, 440, 330));
     p.Line(x1 - dy * 30, y1 + dx * 30, x1 + dy * 30, y1 - dx * 30, 8, pal::AmberDark);  // the guard across the blade
-    p.Line(x1, y1, x1 + dx * 50, y1 + dy * 50, 8, pal::Ink);                          // the grip
-    p.Ellipse(x1 + dx * 56, y1 + dy * 56, 8, 8, pal::Gold);                            // the pommel
+    p.Line(x1, y1, x1 + dx * 50, y1 + dy * 50, 8, pal::Ink);                            // the grip
+    p.Ellipse(x1 + dx * 56, y1 + dy * 56, 8, 8, pal::Gold);                             // the pommel
   }
   p.ResolveOver(b, 0, 0);
   TextEdged(b, (640 - TextW("出陣", 48)) / 2, 190, "出陣", 48, pal::Blood, pal::Parchment);

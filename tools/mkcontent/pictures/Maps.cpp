@@ -35,9 +35,12 @@ void Grass(const TileCtx& c) {
       const double n = Fbm(c.X(i) / 23.0, c.Y(j) / 23.0, c.seed, 3);
       TColor col = Mix(pal::RiverDark, pal::River, 0.35 + n * 0.9);
       const uint32_t h = c.H(i, j) % 97;
-      if (h == 0) col = pal::ReedLight;
-      else if (h < 3) col = pal::Reed;
-      else if (h < 5) col = pal::RiverDark;
+      if (h == 0)
+        col = pal::ReedLight;
+      else if (h < 3)
+        col = pal::Reed;
+      else if (h < 5)
+        col = pal::RiverDark;
       c.Px(i, j, col);
     }
   // a few tufts
@@ -91,8 +94,10 @@ void Road(const TileCtx& c) {
         continue;
       }
       const uint32_t h = c.H(i, j, 3) % 53;
-      if (h == 0) col = pal::StoneLight;
-      else if (h < 3) col = pal::EarthDark;
+      if (h == 0)
+        col = pal::StoneLight;
+      else if (h < 3)
+        col = pal::EarthDark;
       c.Px(i, j, col);
     }
 }
@@ -102,8 +107,10 @@ void Paved(const TileCtx& c) {
     for (int i = 0; i < T; ++i) {
       const int si = (i + (j / 16) * 8) % 16, sj = j % 16;
       TColor col = Mix(pal::Stone, pal::StoneLight, 0.4 + 0.5 * Noise(c.X(i) / 16, c.Y(j) / 16, c.seed));
-      if (si == 0 || sj == 0) col = pal::StoneDark;
-      else if (si == 1 || sj == 1) col = Shade(col, 1.08);
+      if (si == 0 || sj == 0)
+        col = pal::StoneDark;
+      else if (si == 1 || sj == 1)
+        col = Shade(col, 1.08);
       if (c.H(i, j) % 41 == 0) col = Shade(col, 0.9);
       c.Px(i, j, col);
     }
@@ -115,9 +122,12 @@ void Disc(const TileCtx& c, int cx, int cy, int r, TColor body, TColor light, TC
       const double dx = i + 0.5 - cx, dy = j + 0.5 - cy, d = std::sqrt(dx * dx + dy * dy);
       if (d > r + 0.5) continue;
       TColor col = body;
-      if (d > r - 0.7) col = edge;
-      else if (dx + dy < -r * 0.55) col = light;
-      else if (dx + dy > r * 0.6) col = dark;
+      if (d > r - 0.7)
+        col = edge;
+      else if (dx + dy < -r * 0.55)
+        col = light;
+      else if (dx + dy > r * 0.6)
+        col = dark;
       c.Px(i, j, col);
     }
 }
@@ -188,7 +198,8 @@ void Shallow(const TileCtx& c) {
     const int cx = 4 + int(h % 24), cy = 8 + int((h >> 8) % 20);
     for (int s = -2; s <= 2; s += 2) {
       const int len = 5 + int((h >> (12 + s + 2)) % 3);
-      for (int j = 0; j < len; ++j) c.Px(cx + s + (j > len - 2 ? s / 2 : 0), cy - j, j == len - 1 ? pal::ReedLight : pal::Reed);
+      for (int j = 0; j < len; ++j)
+        c.Px(cx + s + (j > len - 2 ? s / 2 : 0), cy - j, j == len - 1 ? pal::ReedLight : pal::Reed);
       c.Px(cx + s + 1, cy, pal::RiverDark);
     }
   }
@@ -227,10 +238,14 @@ void Wall(const TileCtx& c) {
   for (int j = 0; j < T; ++j)
     for (int i = 0; i < T; ++i) {
       const int bi = (i + ((j / 8) % 2) * 8) % 16, bj = j % 8;
-      TColor col = Mix(pal::StoneDark, pal::Stone, 0.5 + 0.5 * Noise((c.X(i) + 8 * ((j / 8) % 2)) / 16, c.Y(j) / 8, c.seed + 41));
-      if (bj == 0 || bi == 0) col = pal::Night;
-      else if (bj == 1 || bi == 1) col = Shade(col, 1.18);
-      else if (bj == 7) col = Shade(col, 0.8);
+      TColor col = Mix(pal::StoneDark, pal::Stone,
+                       0.5 + 0.5 * Noise((c.X(i) + 8 * ((j / 8) % 2)) / 16, c.Y(j) / 8, c.seed + 41));
+      if (bj == 0 || bi == 0)
+        col = pal::Night;
+      else if (bj == 1 || bi == 1)
+        col = Shade(col, 1.18);
+      else if (bj == 7)
+        col = Shade(col, 0.8);
       if (faceBelow && j >= 24) col = Shade(col, 0.62);
       c.Px(i, j, col);
     }
@@ -253,7 +268,8 @@ void Burning(const TileCtx& c) {
   for (int j = 0; j < T; ++j)
     for (int i = 0; i < T; ++i) {
       const int bi = (i + ((j / 6) % 2) * 4) % 8, bj = j % 6;
-      TColor col = (bi == 0 || bj == 0) ? pal::NightDeep : Mix(pal::EmberDark, pal::Ink, Noise(c.X(i) / 5.0, c.Y(j) / 5.0, c.seed));
+      TColor col = (bi == 0 || bj == 0) ? pal::NightDeep
+                                        : Mix(pal::EmberDark, pal::Ink, Noise(c.X(i) / 5.0, c.Y(j) / 5.0, c.seed));
       c.Px(i, j, col);
     }
   for (int k = 0; k < 4; ++k) {

@@ -54,7 +54,7 @@ constexpr TColor SkinTanShade = 0xA3764F;
 constexpr TColor White = 0xF7F4EA;
 constexpr TColor Fire = 0xF2702C;
 constexpr TColor FireLight = 0xFFD27A;
-constexpr TColor Sickly = 0xA6D13A;     // the Mist's sickly accent (never near the key green)
+constexpr TColor Sickly = 0xA6D13A;  // the Mist's sickly accent (never near the key green)
 constexpr TColor Violet = 0x7A4FA3;
 constexpr TColor VioletDark = 0x4E3170;
 }  // namespace pal

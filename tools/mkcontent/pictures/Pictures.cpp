@@ -61,8 +61,13 @@ bool SaveIndexed(const Bitmap& b, const std::string& file) {
   const uint32_t stride = (uint32_t(b.Width()) + 3) & ~3u, image = stride * uint32_t(b.Height());
   const uint32_t offset = 54 + 4 * uint32_t(index.size());
   std::string out;
-  auto u32 = [&](uint32_t v) { for (int k = 0; k < 4; ++k) out.push_back(char((v >> (8 * k)) & 255)); };
-  auto u16 = [&](uint32_t v) { out.push_back(char(v & 255)); out.push_back(char((v >> 8) & 255)); };
+  auto u32 = [&](uint32_t v) {
+    for (int k = 0; k < 4; ++k) out.push_back(char((v >> (8 * k)) & 255));
+  };
+  auto u16 = [&](uint32_t v) {
+    out.push_back(char(v & 255));
+    out.push_back(char((v >> 8) & 255));
+  };
   out += "BM";
   u32(offset + image);
   u32(0);
@@ -96,7 +101,9 @@ bool ReadBmpSize(const std::string& file, int& w, int& h) {
   std::ifstream in(file, std::ios::binary);
   unsigned char hdr[26];
   if (!in.read(reinterpret_cast<char*>(hdr), 26) || hdr[0] != 'B' || hdr[1] != 'M') return false;
-  auto i32 = [&](int o) { return int(uint32_t(hdr[o]) | uint32_t(hdr[o + 1]) << 8 | uint32_t(hdr[o + 2]) << 16 | uint32_t(hdr[o + 3]) << 24); };
+  auto i32 = [&](int o) {
+    return int(uint32_t(hdr[o]) | uint32_t(hdr[o + 1]) << 8 | uint32_t(hdr[o + 2]) << 16 | uint32_t(hdr[o + 3]) << 24);
+  };
   w = i32(18);
   h = std::abs(i32(22));
   return true;
@@ -105,11 +112,11 @@ bool ReadBmpSize(const std::string& file, int& w, int& h) {
 
 std::vector<PictureSpec> GamePictures(const std::vector<std::pair<int, int>>& effects, int backgrounds, int faceRows) {
   std::vector<PictureSpec> v = {
-      {"title", 640, 480, false},   {"sette", 200, 100, false}, {"hozon", 640, 480, false},
-      {"yomidasi", 640, 480, false}, {"wk", 640, 128, false},   {"sub_00", 640, 480, false},
-      {"btlset", 640, 480, false},  {"bf", 200, 1800, false},   {"u", 64, 576, true},
-      {"select", 640, 128, false},  {"num", 96, 73, true},      {"turn", 150, 150, true},
-      {"btl_waku", 640, 480, false}, {"kati", 640, 480, false}, {"make", 640, 480, false},
+      {"title", 640, 480, false},         {"sette", 200, 100, false}, {"hozon", 640, 480, false},
+      {"yomidasi", 640, 480, false},      {"wk", 640, 128, false},    {"sub_00", 640, 480, false},
+      {"btlset", 640, 480, false},        {"bf", 200, 1800, false},   {"u", 64, 576, true},
+      {"select", 640, 128, false},        {"num", 96, 73, true},      {"turn", 150, 150, true},
+      {"btl_waku", 640, 480, false},      {"kati", 640, 480, false},  {"make", 640, 480, false},
       {"nf", 400, 100 * faceRows, false},
   };
   for (int i = 1; i <= backgrounds; ++i) v.push_back({"vl_bk" + Two(i), 640, 352, false});
@@ -129,7 +136,8 @@ void Out::Save(const std::string& name, const Bitmap& b, bool keyed) {
     for (int y = 0; y < b.Height(); ++y)
       for (int x = 0; x < b.Width(); ++x) {
         const TColor c = b.Pixel(x, y);
-        if (c == kKey) any = true;
+        if (c == kKey)
+          any = true;
         else if (NearKey(c))
           throw std::runtime_error("lc/" + name + ".lc: almost-green pixel at " + std::to_string(x) + "," +
                                    std::to_string(y));
@@ -189,8 +197,8 @@ void WriteContactSheets(const Out& out, const std::string& dir) {
       const int w = std::max(1, int(pic.Width() * k)), h = std::max(1, int(pic.Height() * k));
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) s.Row(cy + 5 + y)[cx + 5 + x] = pic.Pixel(int(x / k), int(y / k));
-      Text(s, cx + 5, cy + CH - 20, saved[i].name + " " + std::to_string(pic.Width()) + "x" + std::to_string(pic.Height()), 10,
-           0xFFFFFF);
+      Text(s, cx + 5, cy + CH - 20,
+           saved[i].name + " " + std::to_string(pic.Width()) + "x" + std::to_string(pic.Height()), 10, 0xFFFFFF);
     }
     s.SaveToFile(dir + "/sheet_" + std::to_string(++sheet) + ".bmp");
   }

@@ -61,13 +61,13 @@ struct ArtSources {
 };
 
 // Parts.
-void BuildMaps(Out& out, const ArtSources& src);          // btl_mpNN
-void BuildSprites(Out& out);                             // u
-void BuildFaces(Out& out, int& faceRows);                // nf, bf
-void BuildScenes(Out& out, ArtSources& src);             // vl_bkNN, btl_bkNN, title, screens
-void BuildInterface(Out& out);                           // wk, select, num, turn, btl_waku, sub_NN, ...
-void BuildFigures(Out& out);                             // bdNN
-void BuildEffects(Out& out);                              // baNN
+void BuildMaps(Out& out, const ArtSources& src);  // btl_mpNN
+void BuildSprites(Out& out);                      // u
+void BuildFaces(Out& out, int& faceRows);         // nf, bf
+void BuildScenes(Out& out, ArtSources& src);      // vl_bkNN, btl_bkNN, title, screens
+void BuildInterface(Out& out);                    // wk, select, num, turn, btl_waku, sub_NN, ...
+void BuildFigures(Out& out);                      // bdNN
+void BuildEffects(Out& out);                      // baNN
 
 // Shared by faces and figures: draws character `who` (a face row) with an
 // expression into a painter whose box is (0,0)-(100,100) after its transform.

@@ -23,8 +23,13 @@ struct Env {
   double s, ox, oy;
   Painter p;
   uint32_t seed;
-  Env(Bitmap& bm, uint32_t sd) : b(bm), s(bm.Height() / 352.0), ox((bm.Width() - 640 * (bm.Height() / 352.0)) / 2), oy(0),
-                                 p(bm.Width(), bm.Height(), 2), seed(sd) {
+  Env(Bitmap& bm, uint32_t sd)
+      : b(bm),
+        s(bm.Height() / 352.0),
+        ox((bm.Width() - 640 * (bm.Height() / 352.0)) / 2),
+        oy(0),
+        p(bm.Width(), bm.Height(), 2),
+        seed(sd) {
     p.scale = s;
     p.ox = ox;
     p.oy = oy;
@@ -52,7 +57,8 @@ void Sky(Env& e, TColor top, TColor bottom, double horizon, bool stars) {
   });
   if (stars)
     e.EachPixel([&](int x, int y, double dx, double dy, uint32_t& px) {
-      if (dy < horizon * 0.8 && Hash(int(dx), int(dy), e.seed + 3) % 900 == 0) px = Mix(px, 0xFFFFFF, 0.6 + 0.4 * ((x + y) % 2));
+      if (dy < horizon * 0.8 && Hash(int(dx), int(dy), e.seed + 3) % 900 == 0)
+        px = Mix(px, 0xFFFFFF, 0.6 + 0.4 * ((x + y) % 2));
     });
 }
 
@@ -94,7 +100,8 @@ void Ridge(Env& e, double base, double amp, double freq, TColor top, TColor bott
         const double line = snow + 14 * (Noise(dx / 14, e.Dy(y) / 14, e.seed + salt + 1) - 0.5);
         if (e.Dy(y) < line) {
           const double slope = Fbm((dx + 3) / freq, 0.5, e.seed + salt, 5) - n;
-          e.b.Row(y)[x] = Mix(slope > 0 ? pal::White : pal::Mist, pal::HazeLight, std::clamp((e.Dy(y) - ry) / 60, 0.0, 0.5));
+          e.b.Row(y)[x] =
+              Mix(slope > 0 ? pal::White : pal::Mist, pal::HazeLight, std::clamp((e.Dy(y) - ry) / 60, 0.0, 0.5));
         }
       }
     }
@@ -144,7 +151,8 @@ void Conifers(Env& e, double base, int count, double h, TColor c, TColor light, 
     e.p.Rect(x - 2, yb - th * 0.2, x + 2, yb + 4, Shade(c, 0.7));
     for (int k = 0; k < 3; ++k) {
       const double t0 = yb - th * (0.15 + 0.28 * k), t1 = t0 - th * 0.45;
-      e.p.Poly({{x - w * (1 - 0.25 * k), t0}, {x, t1}, {x + w * (1 - 0.25 * k), t0}}, Paint::Lit(light, c, x - w, t1, x + w, t0));
+      e.p.Poly({{x - w * (1 - 0.25 * k), t0}, {x, t1}, {x + w * (1 - 0.25 * k), t0}},
+               Paint::Lit(light, c, x - w, t1, x + w, t0));
     }
   }
   e.Flush();
@@ -184,7 +192,8 @@ void Lantern(Env& e, double x, double y, bool lit) {
 void House(Env& e, double x, double base, double w, double h, TColor wall, TColor roof, bool window, double roofH = 0) {
   if (roofH <= 0) roofH = h * 0.6;
   e.p.Rect(x, base - h, x + w, base, Paint::Lit(Shade(wall, 1.1), Shade(wall, 0.75), x, base - h, x + w, base));
-  e.p.Poly({{x - 6, base - h}, {x + w / 2, base - h - roofH}, {x + w + 6, base - h}}, Paint::Lit(Shade(roof, 1.15), Shade(roof, 0.7), x, base - h - roofH, x + w, base - h));
+  e.p.Poly({{x - 6, base - h}, {x + w / 2, base - h - roofH}, {x + w + 6, base - h}},
+           Paint::Lit(Shade(roof, 1.15), Shade(roof, 0.7), x, base - h - roofH, x + w, base - h));
   if (window) e.p.Rect(x + w * 0.35, base - h * 0.7, x + w * 0.65, base - h * 0.35, pal::Gold);
   e.Flush();
 }
@@ -203,7 +212,8 @@ void Battlements(Env& e, double x0, double x1, double top, double base, TColor c
 
 void Tower(Env& e, double x, double w, double top, double base, TColor c, TColor roof) {
   Battlements(e, x, x + w, top, base, c);
-  e.p.Poly({{x - 4, top - 10}, {x + w / 2, top - 10 - w * 0.9}, {x + w + 4, top - 10}}, Paint::Lit(Shade(roof, 1.1), Shade(roof, 0.7), x, top - w, x + w, top));
+  e.p.Poly({{x - 4, top - 10}, {x + w / 2, top - 10 - w * 0.9}, {x + w + 4, top - 10}},
+           Paint::Lit(Shade(roof, 1.1), Shade(roof, 0.7), x, top - w, x + w, top));
   e.p.Rect(x + w / 2 - 3, top + 14, x + w / 2 + 3, top + 26, pal::Gold);
   e.Flush();
 }
@@ -213,7 +223,11 @@ void Fire(Env& e, double x, double base, double h, uint32_t salt) {
   Glow(e, x, base - h * 0.4, h * 2.2, pal::Fire, 0.5);
   for (int i = 0; i < 7; ++i) {
     const double fx = x + r.Range(-h * 0.35, h * 0.35), fh = h * r.Range(0.5, 1.0), fw = fh * 0.28;
-    e.p.Poly({{fx - fw, base}, {fx - fw * 0.4, base - fh * 0.6}, {fx + r.Range(-fw, fw), base - fh}, {fx + fw * 0.5, base - fh * 0.5}, {fx + fw, base}},
+    e.p.Poly({{fx - fw, base},
+              {fx - fw * 0.4, base - fh * 0.6},
+              {fx + r.Range(-fw, fw), base - fh},
+              {fx + fw * 0.5, base - fh * 0.5},
+              {fx + fw, base}},
              Paint::Linear(pal::FireLight, pal::Ember, fx, base - fh, fx, base));
   }
   e.Flush();
@@ -239,7 +253,8 @@ void Pillar(Env& e, double x, double w, double top, double base, TColor c) {
 }
 
 void Banner(Env& e, double x, double top, double w, double h, TColor c, TColor emblem) {
-  e.p.Poly({{x, top}, {x + w, top}, {x + w, top + h}, {x + w / 2, top + h - 12}, {x, top + h}}, Paint::Linear(Shade(c, 1.15), Shade(c, 0.7), x, 0, x + w, 0));
+  e.p.Poly({{x, top}, {x + w, top}, {x + w, top + h}, {x + w / 2, top + h - 12}, {x, top + h}},
+           Paint::Linear(Shade(c, 1.15), Shade(c, 0.7), x, 0, x + w, 0));
   e.p.Ellipse(x + w / 2, top + h * 0.4, w * 0.22, w * 0.22, emblem);
   e.p.Rect(x - 3, top - 3, x + w + 3, top, pal::Gold);
   e.Flush();
@@ -248,9 +263,13 @@ void Banner(Env& e, double x, double top, double w, double h, TColor c, TColor e
 void Statue(Env& e, double x, double base, double h, TColor c, bool eyes) {
   const double w = h * 0.32;
   e.p.Rect(x - w * 0.8, base - h * 0.12, x + w * 0.8, base, Shade(c, 0.8));
-  e.p.Poly({{x - w * 0.6, base - h * 0.12}, {x - w * 0.5, base - h * 0.75}, {x + w * 0.5, base - h * 0.75}, {x + w * 0.6, base - h * 0.12}},
+  e.p.Poly({{x - w * 0.6, base - h * 0.12},
+            {x - w * 0.5, base - h * 0.75},
+            {x + w * 0.5, base - h * 0.75},
+            {x + w * 0.6, base - h * 0.12}},
            Paint::Lit(Shade(c, 1.15), Shade(c, 0.7), x - w, base - h, x + w, base));
-  e.p.Ellipse(x, base - h * 0.85, w * 0.35, h * 0.12, Paint::Lit(Shade(c, 1.15), Shade(c, 0.7), x - w, base - h, x + w, base - h * 0.7));
+  e.p.Ellipse(x, base - h * 0.85, w * 0.35, h * 0.12,
+              Paint::Lit(Shade(c, 1.15), Shade(c, 0.7), x - w, base - h, x + w, base - h * 0.7));
   if (eyes) {
     e.p.Ellipse(x - w * 0.13, base - h * 0.86, 1.8, 1.2, pal::Sickly);
     e.p.Ellipse(x + w * 0.13, base - h * 0.86, 1.8, 1.2, pal::Sickly);
@@ -272,7 +291,8 @@ void Arch(Env& e, double x0, double x1, double deck, double springY, TColor c) {
   for (int i = 0; i < 3; ++i) {
     const double a = x0 + span * i + 10, b = a + span - 20, cx = (a + b) / 2, rx = (b - a) / 2;
     std::vector<Pt> hole;
-    for (int k = 0; k <= 20; ++k) hole.push_back({cx - rx * std::cos(kPi * k / 20), springY - (springY - deck - 24) * std::sin(kPi * k / 20)});
+    for (int k = 0; k <= 20; ++k)
+      hole.push_back({cx - rx * std::cos(kPi * k / 20), springY - (springY - deck - 24) * std::sin(kPi * k / 20)});
     hole.push_back({b, springY + 40});
     hole.push_back({a, springY + 40});
     e.p.Poly(hole, Shade(pal::WaterDeep, 0.7));
@@ -290,7 +310,8 @@ void Terraces(Env& e, double top, int steps, TColor field, TColor water) {
     pts.push_back({660, 352});
     pts.push_back({-20, 352});
     const bool paddy = i % 2 == 1;
-    e.p.Poly(pts, Paint::Linear(paddy ? Shade(water, 1.1) : Shade(field, 1.1), paddy ? water : Shade(field, 0.8), 0, y0, 0, y0 + h));
+    e.p.Poly(pts, Paint::Linear(paddy ? Shade(water, 1.1) : Shade(field, 1.1), paddy ? water : Shade(field, 0.8), 0, y0,
+                                0, y0 + h));
     e.Flush();
     std::vector<Pt> lip;
     for (const Pt& q : pts)
@@ -313,7 +334,8 @@ void Hall(Env& e, TColor wall, TColor floor) {
 }
 
 void Carpet(Env& e, double x0, double x1, TColor c) {
-  e.p.Poly({{320 - (320 - x0) * 0.25, 250}, {320 + (x1 - 320) * 0.25, 250}, {x1, 352}, {x0, 352}}, Paint::Linear(Shade(c, 0.8), c, 0, 250, 0, 352));
+  e.p.Poly({{320 - (320 - x0) * 0.25, 250}, {320 + (x1 - 320) * 0.25, 250}, {x1, 352}, {x0, 352}},
+           Paint::Linear(Shade(c, 0.8), c, 0, 250, 0, 352));
   e.Flush();
 }
 
@@ -321,7 +343,8 @@ using Recipe = std::function<void(Env&)>;
 
 const std::map<std::string, Recipe>& Recipes() {
   static const std::map<std::string, Recipe> r = {
-      {"fort_dusk", [](Env& e) {
+      {"fort_dusk",
+       [](Env& e) {
          Sky(e, 0x2E3A5F, 0xE8A36D, 230, false);
          Clouds(e, 0xC97B5A, 30, 150, 0.7);
          Ridge(e, 210, 70, 180, pal::Haze, pal::Slate, 1);
@@ -336,7 +359,8 @@ const std::map<std::string, Recipe>& Recipes() {
          Lantern(e, 200, 112, true);
          Lantern(e, 440, 112, true);
        }},
-      {"ferry_night", [](Env& e) {
+      {"ferry_night",
+       [](Env& e) {
          Sky(e, pal::NightDeep, pal::Slate, 200, true);
          Moon(e, 480, 60, 18, pal::Mist);
          Ridge(e, 190, 40, 160, pal::Slate, pal::Night, 3);
@@ -352,32 +376,37 @@ const std::map<std::string, Recipe>& Recipes() {
          Lantern(e, 400, 210, false);
          Mist(e, 215, 30, pal::Haze, 0.6);
        }},
-      {"reed_marsh", [](Env& e) {
+      {"reed_marsh",
+       [](Env& e) {
          Sky(e, pal::Haze, pal::Mist, 180, false);
          Clouds(e, pal::HazeLight, 10, 140, 0.8);
          Ridge(e, 175, 30, 200, pal::HazeLight, pal::Haze, 4);
          Band(e, 180, 352, pal::Reed, pal::RiverDark, 0.3);
          WaterBand(e, 230, 262, pal::Haze, pal::Water, pal::Mist);
          WaterBand(e, 300, 330, pal::Water, pal::WaterDeep, pal::Mist);
-         e.p.Poly({{250, 352}, {390, 352}, {340, 200}, {326, 200}}, Paint::Linear(pal::EarthLight, pal::Earth, 0, 200, 0, 352));
+         e.p.Poly({{250, 352}, {390, 352}, {340, 200}, {326, 200}},
+                  Paint::Linear(pal::EarthLight, pal::Earth, 0, 200, 0, 352));
          e.Flush();
          Reeds(e, 240, 160, pal::RiverDark, pal::Earth, 5);
          Reeds(e, 330, 120, pal::Reed, pal::EarthDark, 6);
          Mist(e, 190, 30, pal::Mist, 0.5);
        }},
-      {"camp_night", [](Env& e) {
+      {"camp_night",
+       [](Env& e) {
          Sky(e, pal::NightDeep, pal::Night, 200, true);
          Conifers(e, 230, 22, 120, pal::NightDeep, pal::Slate, 7);
          Band(e, 228, 352, pal::RiverDeep, pal::NightDeep, 0.3);
          Glow(e, 320, 290, 260, pal::Amber, 0.45);
-         e.p.Poly({{120, 300}, {180, 210}, {240, 300}}, Paint::Lit(pal::ParchmentDark, pal::InkLight, 120, 210, 240, 300));
+         e.p.Poly({{120, 300}, {180, 210}, {240, 300}},
+                  Paint::Lit(pal::ParchmentDark, pal::InkLight, 120, 210, 240, 300));
          e.p.Poly({{170, 300}, {180, 240}, {190, 300}}, pal::Ink);
          e.p.Line(290, 318, 350, 306, 7, pal::EarthDark);
          e.p.Line(292, 306, 352, 318, 7, pal::EarthDark);
          e.Flush();
          Fire(e, 320, 312, 60, 8);
        }},
-      {"stone_bridge", [](Env& e) {
+      {"stone_bridge",
+       [](Env& e) {
          Sky(e, 0x6F8FB9, 0xD7E2EA, 200, false);
          Clouds(e, pal::White, 20, 120, 0.7);
          Ridge(e, 190, 60, 170, pal::HazeLight, pal::Haze, 9);
@@ -386,7 +415,8 @@ const std::map<std::string, Recipe>& Recipes() {
          WaterBand(e, 230, 352, pal::Water, pal::WaterDeep, pal::WaterLight);
          Arch(e, 80, 560, 215, 290, pal::Stone);
        }},
-      {"wolf_forest", [](Env& e) {
+      {"wolf_forest",
+       [](Env& e) {
          Sky(e, pal::NightDeep, pal::Slate, 352, false);
          Conifers(e, 200, 20, 160, 0x1A2A24, pal::Slate, 12);
          Mist(e, 200, 40, pal::Haze, 0.6, 18);
@@ -396,11 +426,13 @@ const std::map<std::string, Recipe>& Recipes() {
          e.EachPixel([&](int, int, double dx, double dy, uint32_t& px) {
            for (int k = 0; k < 3; ++k) {
              const double ex = 180 + k * 140, ey = 250 + (k % 2) * 20;
-             if (std::hypot((dx - ex) / 1.8, dy - ey) < 2.5 || std::hypot((dx - ex - 12) / 1.8, dy - ey) < 2.5) px = pal::Sickly;
+             if (std::hypot((dx - ex) / 1.8, dy - ey) < 2.5 || std::hypot((dx - ex - 12) / 1.8, dy - ey) < 2.5)
+               px = pal::Sickly;
            }
          });
        }},
-      {"terraced_fields", [](Env& e) {
+      {"terraced_fields",
+       [](Env& e) {
          Sky(e, 0x8FB5D8, 0xF0E6C8, 130, false);
          Clouds(e, pal::White, 10, 90, 0.6);
          Ridge(e, 120, 50, 200, pal::HazeLight, pal::Haze, 14);
@@ -408,17 +440,20 @@ const std::map<std::string, Recipe>& Recipes() {
          House(e, 470, 180, 50, 30, pal::Parchment, pal::Ember, false);
          RoundTrees(e, 175, 3, 40, pal::RiverDark, pal::River, 15);
        }},
-      {"burning_town", [](Env& e) {
+      {"burning_town",
+       [](Env& e) {
          Sky(e, pal::NightDeep, 0x6E2C1C, 260, false);
          Smoke(e, 200, 220, 220);
          Smoke(e, 460, 210, 200);
-         for (int i = 0; i < 7; ++i) House(e, 10 + i * 92, 280 - (i % 3) * 6, 62, 50 + (i % 2) * 14, pal::InkLight, pal::Night, i % 2 == 0);
+         for (int i = 0; i < 7; ++i)
+           House(e, 10 + i * 92, 280 - (i % 3) * 6, 62, 50 + (i % 2) * 14, pal::InkLight, pal::Night, i % 2 == 0);
          Fire(e, 120, 230, 80, 16);
          Fire(e, 330, 240, 100, 17);
          Fire(e, 560, 236, 70, 18);
          Band(e, 280, 352, pal::EarthDark, pal::Ink, 0.3);
        }},
-      {"capital", [](Env& e) {
+      {"capital",
+       [](Env& e) {
          Sky(e, 0x6F8FB9, 0xF2E2C0, 230, false);
          Clouds(e, pal::White, 20, 120, 0.6);
          Ridge(e, 260, 40, 160, pal::River, pal::RiverDark, 20);
@@ -432,7 +467,8 @@ const std::map<std::string, Recipe>& Recipes() {
          e.p.Poly({{290, 352}, {350, 352}, {330, 280}, {310, 280}}, pal::EarthLight);
          e.Flush();
        }},
-      {"court", [](Env& e) {
+      {"court",
+       [](Env& e) {
          Hall(e, 0x4A4258, pal::Stone);
          Carpet(e, 230, 410, pal::Blood);
          for (int i = 0; i < 4; ++i) {
@@ -445,11 +481,13 @@ const std::map<std::string, Recipe>& Recipes() {
          e.Flush();
          Glow(e, 320, 120, 200, pal::Amber, 0.2);
        }},
-      {"ward_garden", [](Env& e) {
+      {"ward_garden",
+       [](Env& e) {
          Sky(e, 0x8FA8C8, 0xE0E4DC, 190, false);
          RoundTrees(e, 200, 9, 90, pal::RiverDark, pal::River, 21);
          Band(e, 195, 352, pal::River, pal::RiverDark, 0.3);
-         e.p.Poly({{270, 352}, {370, 352}, {335, 195}, {305, 195}}, Paint::Linear(pal::StoneLight, pal::Stone, 0, 195, 0, 352));
+         e.p.Poly({{270, 352}, {370, 352}, {335, 195}, {305, 195}},
+                  Paint::Linear(pal::StoneLight, pal::Stone, 0, 195, 0, 352));
          e.Flush();
          for (int i = 0; i < 3; ++i) {
            Statue(e, 230 - i * 70, 250 + i * 30, 90 + i * 24, pal::Stone, true);
@@ -457,7 +495,8 @@ const std::map<std::string, Recipe>& Recipes() {
          }
          Mist(e, 220, 30, pal::Mist, 0.3);
        }},
-      {"south_gate", [](Env& e) {
+      {"south_gate",
+       [](Env& e) {
          Sky(e, 0x3A2E3A, 0xC97B5A, 220, false);
          Smoke(e, 120, 200, 180);
          Battlements(e, 0, 640, 120, 300, pal::Stone);
@@ -471,17 +510,20 @@ const std::map<std::string, Recipe>& Recipes() {
          Fire(e, 560, 300, 60, 22);
          Mist(e, 320, 30, pal::Haze, 0.5);
        }},
-      {"mountain_pass", [](Env& e) {
+      {"mountain_pass",
+       [](Env& e) {
          Sky(e, 0x6F7F99, 0xDCE2EA, 200, false);
          Ridge(e, 160, 120, 110, pal::Haze, pal::Slate, 23, 2, 96);
          Ridge(e, 230, 90, 90, pal::Stone, pal::StoneDark, 24, 2, 168);
          Ridge(e, 300, 50, 70, pal::StoneDark, pal::Slate, 25);
-         e.p.Poly({{200, 352}, {440, 352}, {340, 250}, {310, 250}}, Paint::Linear(pal::EarthLight, pal::Earth, 0, 250, 0, 352));
+         e.p.Poly({{200, 352}, {440, 352}, {340, 250}, {310, 250}},
+                  Paint::Linear(pal::EarthLight, pal::Earth, 0, 250, 0, 352));
          e.Flush();
          Conifers(e, 320, 8, 70, pal::RiverDeep, pal::RiverDark, 26);
          Mist(e, 180, 30, pal::White, 0.4);
        }},
-      {"monastery", [](Env& e) {
+      {"monastery",
+       [](Env& e) {
          Sky(e, pal::Slate, pal::Haze, 200, false);
          Ridge(e, 180, 40, 200, pal::Haze, pal::Slate, 27);
          Battlements(e, 180, 460, 120, 240, pal::StoneDark);
@@ -491,36 +533,42 @@ const std::map<std::string, Recipe>& Recipes() {
          e.Flush();
          WaterBand(e, 220, 352, pal::Haze, pal::WaterAbyss, pal::Mist);
          e.EachPixel([&](int, int, double dx, double dy, uint32_t& px) {  // reflection
-           if (dy > 240 && dy < 330 && dx > 180 && dx < 460 && Noise(dx / 8, dy / 3, 5) > 0.5) px = Mix(px, pal::StoneDark, 0.4);
+           if (dy > 240 && dy < 330 && dx > 180 && dx < 460 && Noise(dx / 8, dy / 3, 5) > 0.5)
+             px = Mix(px, pal::StoneDark, 0.4);
          });
          Mist(e, 230, 40, pal::Mist, 0.55);
        }},
-      {"mist_lake", [](Env& e) {
+      {"mist_lake",
+       [](Env& e) {
          Sky(e, pal::Slate, pal::Mist, 180, false);
          Ridge(e, 170, 30, 220, pal::HazeLight, pal::Haze, 28);
          WaterBand(e, 175, 352, pal::HazeLight, pal::Slate, pal::Mist);
-         e.p.Poly({{0, 296}, {640, 206}, {640, 226}, {0, 336}}, Paint::Linear(pal::StoneLight, pal::StoneDark, 0, 210, 0, 330));  // the causeway
+         e.p.Poly({{0, 296}, {640, 206}, {640, 226}, {0, 336}},
+                  Paint::Linear(pal::StoneLight, pal::StoneDark, 0, 210, 0, 330));  // the causeway
          e.Flush();
          for (int i = 0; i < 8; ++i) e.p.Rect(20 + i * 80, 296 - i * 11.2, 26 + i * 80, 330 - i * 11.2, pal::StoneDark);
          e.Flush();
          Mist(e, 200, 50, pal::Mist, 0.7, 29);
          Mist(e, 300, 40, pal::Mist, 0.5, 30);
        }},
-      {"mist_throne", [](Env& e) {
+      {"mist_throne",
+       [](Env& e) {
          Hall(e, 0x1E2232, pal::Slate);
          Carpet(e, 240, 400, 0x3A2E52);
          for (int i = 0; i < 4; ++i) {
            Pillar(e, 40 + i * 64, 24, 20, 270 + i * 8, pal::Slate);
            Pillar(e, 576 - i * 64, 24, 20, 270 + i * 8, pal::Slate);
          }
-         e.p.Poly({{280, 240}, {290, 90}, {320, 60}, {350, 90}, {360, 240}}, Paint::Lit(pal::SlateLight, pal::NightDeep, 280, 60, 360, 240));
+         e.p.Poly({{280, 240}, {290, 90}, {320, 60}, {350, 90}, {360, 240}},
+                  Paint::Lit(pal::SlateLight, pal::NightDeep, 280, 60, 360, 240));
          e.p.Ellipse(320, 110, 8, 8, pal::Sickly);
          e.Flush();
          Glow(e, 320, 120, 140, pal::Sickly, 0.25);
          Mist(e, 260, 60, pal::Haze, 0.6, 31);
          Mist(e, 60, 40, pal::Haze, 0.3, 32);
        }},
-      {"dawn", [](Env& e) {
+      {"dawn",
+       [](Env& e) {
          Sky(e, 0x5A78A8, 0xF4C867, 200, false);
          Clouds(e, 0xF2B87A, 30, 150, 0.6);
          Glow(e, 320, 200, 300, pal::Gold, 0.5);
@@ -529,7 +577,8 @@ const std::map<std::string, Recipe>& Recipes() {
          Lantern(e, 120, 260, true);
          Lantern(e, 520, 260, true);
        }},
-      {"ferry_day", [](Env& e) {
+      {"ferry_day",
+       [](Env& e) {
          Sky(e, 0x7FA8D8, 0xE8EEF0, 190, false);
          Clouds(e, pal::White, 20, 110, 0.7);
          Ridge(e, 180, 40, 160, pal::HazeLight, pal::Haze, 34);

@@ -16,9 +16,8 @@ struct Kind {
 };
 
 void ParseMaterial(const std::string& entry, std::map<char, TColor>& out) {
-  static const std::map<std::string, char> names = {{"hair", 'H'},   {"skin", 'S'},    {"main", 'A'},
-                                                    {"second", 'B'}, {"metal", 'M'},   {"weapon", 'W'},
-                                                    {"accent", 'X'}, {"leather", 'L'}};
+  static const std::map<std::string, char> names = {{"hair", 'H'},  {"skin", 'S'},   {"main", 'A'},   {"second", 'B'},
+                                                    {"metal", 'M'}, {"weapon", 'W'}, {"accent", 'X'}, {"leather", 'L'}};
   const size_t eq = entry.find('=');
   if (eq == std::string::npos) throw std::runtime_error("sprites.txt: bad material " + entry);
   auto it = names.find(entry.substr(0, eq));
@@ -44,10 +43,12 @@ void BuildSprites(Out& out) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!current.empty()) {
       if (line == "end") {
-        if (templates[current].size() != 16) throw std::runtime_error("sprites.txt: template " + current + " is not 16 rows");
+        if (templates[current].size() != 16)
+          throw std::runtime_error("sprites.txt: template " + current + " is not 16 rows");
         current.clear();
       } else {
-        if (line.size() != 16) throw std::runtime_error("sprites.txt: template " + current + " row is not 16 wide: " + line);
+        if (line.size() != 16)
+          throw std::runtime_error("sprites.txt: template " + current + " row is not 16 wide: " + line);
         templates[current].push_back(line);
       }
       continue;

@@ -8,10 +8,17 @@ namespace art {
 
 const std::vector<TerrainKind>& TerrainKinds() {
   static const std::vector<TerrainKind> kinds = {
-      {'.', 1, "plain"},          {'b', 1, "road or bridge"}, {'p', 1, "paved floor"},
-      {'f', 2, "forest"},         {'r', 2, "rubble"},         {'h', 3, "hill"},
-      {'w', 3, "shallow water or marsh"}, {'~', 255, "deep water"}, {'#', 255, "wall"},
-      {'c', 255, "cliff or rock"}, {'x', 255, "burning building"},
+      {'.', 1, "plain"},
+      {'b', 1, "road or bridge"},
+      {'p', 1, "paved floor"},
+      {'f', 2, "forest"},
+      {'r', 2, "rubble"},
+      {'h', 3, "hill"},
+      {'w', 3, "shallow water or marsh"},
+      {'~', 255, "deep water"},
+      {'#', 255, "wall"},
+      {'c', 255, "cliff or rock"},
+      {'x', 255, "burning building"},
   };
   return kinds;
 }
