@@ -37,6 +37,14 @@ void TForm1::FrameLoop() {
       break;
   }
 
+  // An Enter that came right after an arrow key acts now that this frame
+  // has drawn (and so hovered) what the arrow moved to, as a click would.
+  KeyPointerFresh = false;
+  if (ConfirmPending) {
+    ConfirmPending = false;
+    ConfirmKey();
+  }
+
   if (PresentFrame == 1) {
     plat::BitBlt(Host.Screen(), 0, 0, 640, 480, BackBuffer, 0, 0);
     Host.Repaint();
@@ -70,4 +78,13 @@ void TForm1::HandlerAbandoned(bool outermost) {
   }
 }
 
-void TForm1::GetClientMouse(int& x, int& y) { Host.GetCursorPos(x, y); }
+void TForm1::GetClientMouse(int& x, int& y) {
+  Host.GetCursorPos(x, y);
+  if (!KeyPointer) return;
+  if (x != KeyPointerMouseX || y != KeyPointerMouseY) {
+    KeyPointer = false;  // the mouse moved: it leads again
+    return;
+  }
+  x = KeyPointerX;
+  y = KeyPointerY;
+}

@@ -68,17 +68,7 @@ void TForm1::DrawSettings() {
 void TForm1::SettingsClick() {
   switch (HoverItem) {
     case 1:  // SCREEN
-      if (FullScreen != 0) {
-        FullScreen = 0;
-        RestoreDisplayMode();
-        ApplyWindowedWindow();
-      } else if (SetDisplayMode(640, 480)) {
-        FullScreen = 1;
-        ApplyFullScreenWindow();
-      } else {
-        FullScreen = 0;
-        ApplyWindowedWindow();
-      }
+      ToggleFullScreen();
       break;
     case 2:  // MUSIC: the change takes effect with the next track
       if (MidiMode == 0)
