@@ -2,12 +2,11 @@
 # Installs (as root) or names (otherwise) the Debian packages the game needs to build, run and test.
 set -euo pipefail
 PKGS=(build-essential cmake pkg-config
-      libsdl2-dev libsdl2-ttf-dev libfluidsynth-dev libfontconfig-dev
+      libsdl2-dev libsdl2-ttf-dev libfluidsynth-dev libfontconfig-dev libpng-dev
       fonts-ipafont-gothic fluid-soundfont-gm
       libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "${1:-}" = "--test" ]; then
   PKGS+=(xvfb xdotool x11-utils imagemagick clang libclang-rt-14-dev)
-  PKGS+=(libpng-dev)
 fi
 missing=()
 for p in "${PKGS[@]}"; do

@@ -9,6 +9,7 @@
 //                those of the mouse on that spot.
 //   F11, Alt+Enter   window <-> full screen (the settings screen's SCREEN)
 //   + / -        a larger or smaller window, kept in the options file
+//   F12          the picture shown now, as a PNG in the user's pictures
 //   wheel up, Page Up     in a story scene's wait, the earlier pages
 //   wheel down, Page Down back towards the waiting page (a click: at once)
 #include <algorithm>
@@ -160,6 +161,7 @@ void TForm1::KeyDown(plat::Key k) {
     case Key::PageDown:
       if (HistoryBack > 0) --HistoryBack;
       break;
+    case Key::Screenshot: plat::SaveScreenshot(Host.Screen()); break;
     case Key::Bigger: ChangeWindowScale(1); break;
     case Key::Smaller: ChangeWindowScale(-1); break;
     default: break;

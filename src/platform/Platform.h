@@ -197,6 +197,10 @@ bool WritePng(const std::string& path, const Bitmap& picture);
 // The user's picture folder for the game: $XDG_PICTURES_DIR/velmora, else
 // ~/Pictures/velmora (real path, not created).
 std::string ScreenshotFolder();
+// Writes the picture into ScreenshotFolder() (made if missing) as
+// velmora_<date>_<time>.png, with a notice on stderr; returns the file's
+// path, empty when it could not be written.
+std::string SaveScreenshot(const Bitmap& picture);
 
 // --- single instance: an exclusive lock named `name` in the user's runtime
 // folder. Returns false when another process holds it.

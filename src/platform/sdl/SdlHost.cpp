@@ -669,7 +669,6 @@ void SdlHost::SetStayOnTop(bool onTop) {
 void SdlHost::SetClientSize(int w, int h) {
   if (fullScreen_ || w <= 0 || h <= 0) return;
   SDL_SetWindowSize(window_, w * scale_, h * scale_);
-  ExpectPointerJump();
 }
 
 void SdlHost::SetWindowPos(int left, int top) {
