@@ -10,6 +10,7 @@
 //   F11, Alt+Enter   window <-> full screen (the settings screen's SCREEN)
 //   + / -        a larger or smaller window, kept in the options file
 //   F12          the picture shown now, as a PNG in the user's pictures
+//   D            the danger zone on or off in the party's phase
 //   wheel up, Page Up     in a story scene's wait, the earlier pages
 //   wheel down, Page Down back towards the waiting page (a click: at once)
 #include <algorithm>
@@ -160,6 +161,9 @@ void TForm1::KeyDown(plat::Key k) {
     case Key::WheelDown:
     case Key::PageDown:
       if (HistoryBack > 0) --HistoryBack;
+      break;
+    case Key::Danger:
+      if (GameState == 5 || GameState == 6) DangerKey = !DangerKey;
       break;
     case Key::Screenshot: plat::SaveScreenshot(Host.Screen()); break;
     case Key::Bigger: ChangeWindowScale(1); break;

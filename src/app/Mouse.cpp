@@ -43,6 +43,7 @@ void TForm1::Image1DblClick() {
 }
 
 void TForm1::Image1MouseDown(plat::MouseButton b) {
+  if (b == plat::MouseButton::Middle) DangerHeld = true;  // the danger zone while held
   if (b == plat::MouseButton::Right && GameState == 4 && HistoryBack > 0) {
     HistoryBack = 0;
   } else if (b == plat::MouseButton::Right && GameState == 4) {
@@ -52,6 +53,7 @@ void TForm1::Image1MouseDown(plat::MouseButton b) {
 }
 
 void TForm1::Image1MouseUp(plat::MouseButton b) {
+  if (b == plat::MouseButton::Middle) DangerHeld = false;
   if (b != plat::MouseButton::Right) return;
   switch (GameState) {
     case 4:

@@ -277,6 +277,15 @@ class TForm1 : public plat::EventSink {
   void MoveReach(int unit);
   void SkillReach(int unit, int slot);
 
+  // The danger zone (battle/Danger.cpp): D toggles it, the middle button
+  // shows it while held, in the party's phase.
+  Grid DangerGrid = {};
+  bool DangerKey = false;
+  bool DangerHeld = false;
+  static constexpr uint32_t DangerTint(uint32_t c) { return ((c >> 1) & 0x7F7F7F) + 0x800000; }
+  void ComputeDangerZone();
+  void TintDangerZone();
+
   // Battle scene and damage (battle/Scene.cpp)
   std::string ComputeDamage(int attacker, int target, int slot);
   void BattleScene(int attacker, int target, int slot);

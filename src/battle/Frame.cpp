@@ -94,6 +94,10 @@ void TForm1::BattleFrame() {
 
   // 2. The map.
   plat::BitBlt(bb, 0, 0, 640, 352, *MapPicture, 0, 0);
+  if ((state == 5 || state == 6) && (DangerKey || DangerHeld)) {
+    ComputeDangerZone();
+    TintDangerZone();
+  }
 
   // 3. First layer.
   switch (state) {

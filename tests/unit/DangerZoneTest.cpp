@@ -1,0 +1,106 @@
+// The danger zone: in the party's phase, D (or the middle button held)
+// tints every tile some enemy could strike next turn, its movement reach
+// plus its skill's reach from each tile of it, checked against the
+// reference walks; released or pressed again, the map is as before.
+#include <algorithm>
+
+#include "BattleStage.h"
+#include "ReachOracle.h"
+
+namespace {
+
+using namespace battlepics;
+
+class DangerZoneTest : public BattleBoard {
+ protected:
+  int SkillOfShape(int shape) const {
+    for (int id = 0; id < 50; ++id)
+      if (form.Skills[id].Reach == shape && !form.Skills[id].Name.empty()) return id;
+    return -1;
+  }
+  // The tiles the reference walks give for every living enemy.
+  std::vector<int> Expected() {
+    std::vector<int> danger(GridCells, 0);
+    int kind[GridCells], reach[GridCells], skill[GridCells];
+    std::copy(form.KindGrid, form.KindGrid + GridCells, kind);
+    for (int i = 0; i < form.UnitCount; ++i) {
+      const PDATA& e = form.Units[i];
+      if (!e.Alive || e.Kind < 8) continue;
+      oracle::MoveReach({form.TerrainGrid, kind, reach}, e.X, e.Y, e.Move, 40);
+      const ADATA& s = form.Skills[e.Skill[0]];
+      for (int c = 0; c < GridCells; ++c) {
+        if (reach[c] != 1) continue;
+        int moved[GridCells];
+        std::copy(kind, kind + GridCells, moved);
+        moved[Cell(e.X, e.Y)] = Nothing;
+        moved[c] = e.Kind;
+        oracle::SkillReach({form.TerrainGrid, moved, skill}, c / MapH, c % MapH, s.Reach, s.Range);
+        for (int t = 0; t < GridCells; ++t)
+          if (skill[t] != 0) danger[size_t(t)] = 1;
+      }
+    }
+    return danger;
+  }
+  // Tinted tiles of the back buffer, read where no unit stands.
+  std::vector<int> Tinted() {
+    std::vector<int> t(GridCells, -1);
+    for (int c = 0; c < GridCells; ++c) {
+      if (form.UnitGrid[c] != Nothing) continue;
+      const plat::TColor p = At((c / MapH) * 32 + 1, (c % MapH) * 32 + 1);
+      t[size_t(c)] = p == TForm1::DangerTint(MapColour(1)) ? 1 : p == MapColour(1) ? 0 : 2;
+    }
+    return t;
+  }
+  static std::vector<int> Visible(std::vector<int> want, const std::vector<int>& seen) {
+    for (size_t c = 0; c < want.size(); ++c)
+      if (seen[c] < 0) want[c] = -1;
+    return want;
+  }
+};
+
+TEST_F(DangerZoneTest, TintsWhatTheEnemiesCanStrikeNextTurnAndNothingElse) {
+  // Costs and walls, so that moves and lines are not plain diamonds.
+  for (int y = 0; y < MapH; ++y) form.TerrainGrid[Cell(9, y)] = y == 5 ? 1 : 255;
+  for (int x = 12; x < 16; ++x) form.TerrainGrid[Cell(x, 3)] = 3;
+  Place(0, 0, 2, 2);
+  Place(1, 1, 10, 5);
+  PDATA& lancer = Place(2, 8, 14, 2, SkillOfShape(1));
+  lancer.Move = 3;
+  PDATA& mage = Place(3, 9, 4, 8, SkillOfShape(0));
+  mage.Move = 2;
+  ASSERT_GE(form.Skills[lancer.Skill[0]].Range, 2);
+  host.MoveMouse(320, 420);  // over the panel: no cursor frame on the map
+  form.GameState = 5;
+  form.FrameLoop();
+  const plat::Bitmap plain = form.BackBuffer;
+  int reachBefore[GridCells];
+  std::copy(form.ReachGrid, form.ReachGrid + GridCells, reachBefore);
+
+  form.KeyDown(plat::Key::Danger);
+  form.FrameLoop();
+  const std::vector<int> seen = Tinted();
+  EXPECT_EQ(seen, Visible(Expected(), seen));
+  EXPECT_GT(std::count(seen.begin(), seen.end(), 1), 10);
+  EXPECT_EQ(CheckBattleInvariants(form), "");
+  EXPECT_TRUE(std::equal(reachBefore, reachBefore + GridCells, form.ReachGrid));
+  EXPECT_EQ(lancer.X, 14);
+  EXPECT_EQ(form.KindGrid[Cell(14, 2)], 8);
+
+  form.KeyDown(plat::Key::Danger);  // pressed again: the map as before
+  form.FrameLoop();
+  EXPECT_TRUE(form.BackBuffer.Pixels() &&
+              std::equal(plain.Pixels(), plain.Pixels() + 640 * 480, form.BackBuffer.Pixels()));
+
+  form.Image1MouseDown(plat::MouseButton::Middle);  // held: shown
+  form.FrameLoop();
+  EXPECT_EQ(Tinted(), seen);
+  form.Image1MouseUp(plat::MouseButton::Middle);  // released: gone
+  form.FrameLoop();
+  EXPECT_TRUE(std::equal(plain.Pixels(), plain.Pixels() + 640 * 480, form.BackBuffer.Pixels()));
+
+  form.GameState = 14;  // not the party's phase: D does nothing
+  form.KeyDown(plat::Key::Danger);
+  EXPECT_FALSE(form.DangerKey);
+}
+
+}  // namespace
