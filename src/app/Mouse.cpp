@@ -44,6 +44,7 @@ void TForm1::Image1DblClick() {
 
 void TForm1::Image1MouseDown(plat::MouseButton b) {
   if (b == plat::MouseButton::Middle) DangerHeld = true;  // the danger zone while held
+  if (b == plat::MouseButton::Right) RightHeld = true;    // hurries the enemy phase
   if (b == plat::MouseButton::Right && GameState == 4 && HistoryBack > 0) {
     HistoryBack = 0;
   } else if (b == plat::MouseButton::Right && GameState == 4) {
@@ -54,6 +55,7 @@ void TForm1::Image1MouseDown(plat::MouseButton b) {
 
 void TForm1::Image1MouseUp(plat::MouseButton b) {
   if (b == plat::MouseButton::Middle) DangerHeld = false;
+  if (b == plat::MouseButton::Right) RightHeld = false;
   if (b != plat::MouseButton::Right) return;
   switch (GameState) {
     case 4:

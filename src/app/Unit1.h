@@ -134,6 +134,7 @@ class TForm1 : public plat::EventSink {
   int32_t KeyPointerState = 0;                         // the game state it was placed in
   bool ConfirmPending = false;                         // Enter waits for that frame
   bool RaceKeyHeld = false;                            // Ctrl
+  bool RightHeld = false;                              // the right button
   void KeyDown(plat::Key k) override;
   void KeyUp(plat::Key k) override;
   void MoveKeyPointer(plat::Key k);

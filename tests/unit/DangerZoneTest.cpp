@@ -3,6 +3,7 @@
 // plus its skill's reach from each tile of it, checked against the
 // reference walks; released or pressed again, the map is as before.
 #include <algorithm>
+#include <functional>
 
 #include "BattleStage.h"
 #include "ReachOracle.h"
@@ -101,6 +102,67 @@ TEST_F(DangerZoneTest, TintsWhatTheEnemiesCanStrikeNextTurnAndNothingElse) {
   form.GameState = 14;  // not the party's phase: D does nothing
   form.KeyDown(plat::Key::Danger);
   EXPECT_FALSE(form.DangerKey);
+}
+
+}  // namespace
+
+namespace {
+
+// The enemy phase hurried (Ctrl, the right button, the option) plays the
+// very same turns, frame for frame, at a quarter of the wait per frame.
+class FastEnemyPhaseTest : public BattleBoard {
+ protected:
+  struct Result {
+    uint32_t elapsed;
+    size_t frames;
+    std::vector<int> state;  // every unit's place and hit points
+  };
+  Result RunPhase(const std::function<void()>& hurry) {
+    for (int i = 0; i < 30; ++i) form.Units[i].Alive = 0;
+    for (int c = 0; c < GridCells; ++c) form.KindGrid[c] = form.UnitGrid[c] = Nothing;
+    form.UnitCount = 0;
+    Place(0, 0, 3, 3);
+    Place(1, 1, 6, 4);
+    Place(2, 8, 12, 4).Move = 5;
+    Place(3, 9, 10, 8).Move = 4;
+    form.Random.Seed(1234);
+    form.ActingEnemy = 0;
+    form.PhaseTimer = 640;
+    form.GameState = 31;
+    hurry();
+    const uint32_t start = host.Now();
+    const size_t presents = host.Presents.size();
+    // To the party's banner, which opens the party's phase.
+    for (int i = 0; i < 2000 && form.GameState != 30; ++i) form.FrameLoop();
+    EXPECT_EQ(form.GameState, 30);
+    Result r{host.Now() - start, host.Presents.size() - presents, {}};
+    for (int i = 0; i < 4; ++i) r.state.insert(r.state.end(), {form.Units[i].X, form.Units[i].Y, form.Units[i].Hp});
+    return r;
+  }
+};
+
+TEST_F(FastEnemyPhaseTest, SameTurnsAtFourTimesThePace) {
+  const Result plain = RunPhase([] {});
+  ASSERT_GT(plain.frames, 20u);
+  const std::function<void()> hurries[] = {
+      [&] { form.KeyDown(plat::Key::Race); },
+      [&] {
+        form.KeyUp(plat::Key::Race);
+        form.Image1MouseDown(plat::MouseButton::Right);
+      },
+      [&] {
+        form.Image1MouseUp(plat::MouseButton::Right);
+        form.Options.FastEnemyPhase = true;
+      },
+  };
+  for (const auto& hurry : hurries) {
+    const Result fast = RunPhase(hurry);
+    EXPECT_EQ(fast.state, plain.state);
+    EXPECT_EQ(fast.frames, plain.frames);
+    // A quarter of 66 ms is 16.5: whole milliseconds make it a little quicker.
+    EXPECT_NEAR(double(fast.elapsed) * 4, double(plain.elapsed), plain.elapsed * 0.05)
+        << fast.elapsed << " against " << plain.elapsed;
+  }
 }
 
 }  // namespace
