@@ -11,6 +11,7 @@
 //   + / -        a larger or smaller window, kept in the options file
 //   F12          the picture shown now, as a PNG in the user's pictures
 //   D            the danger zone on or off in the party's phase
+//   I            tactical information on or off, kept in the options file
 //   wheel up, Page Up     in a story scene's wait, the earlier pages
 //   wheel down, Page Down back towards the waiting page (a click: at once)
 #include <algorithm>
@@ -164,6 +165,10 @@ void TForm1::KeyDown(plat::Key k) {
       break;
     case Key::Danger:
       if (GameState == 5 || GameState == 6) DangerKey = !DangerKey;
+      break;
+    case Key::Info:
+      Options.TacticalInfo = !Options.TacticalInfo;
+      SaveOptions();
       break;
     case Key::Screenshot: plat::SaveScreenshot(Host.Screen()); break;
     case Key::Bigger: ChangeWindowScale(1); break;

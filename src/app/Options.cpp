@@ -62,22 +62,18 @@ void TForm1::LoadOptions() {
       ParseBool(value, Options.FastEnemyPhase);
     else if (name == "PauseAudioWhenHidden")
       ParseBool(value, Options.PauseAudioWhenHidden);
+    else if (name == "TacticalInfo")
+      ParseBool(value, Options.TacticalInfo);
   }
 }
 
 void TForm1::SaveOptions() {
-  const std::string text =
-      "# Velmora options (the 4-byte mpgo00.ask keeps the settings screen's)\n"
-      "WindowScale=" +
-      std::to_string(Options.WindowScale) +
-      "\n"
-      "FullScreenIntegerScale=" +
-      std::to_string(Options.FullScreenIntegerScale ? 1 : 0) +
-      "\n"
-      "FastEnemyPhase=" +
-      std::to_string(Options.FastEnemyPhase ? 1 : 0) +
-      "\n"
-      "PauseAudioWhenHidden=" +
-      std::to_string(Options.PauseAudioWhenHidden ? 1 : 0) + "\n";
+  std::string text = "# Velmora options (the 4-byte mpgo00.ask keeps the settings screen's)\n";
+  auto put = [&text](const char* name, int value) { text += std::string(name) + "=" + std::to_string(value) + "\n"; };
+  put("WindowScale", Options.WindowScale);
+  put("FullScreenIntegerScale", Options.FullScreenIntegerScale);
+  put("FastEnemyPhase", Options.FastEnemyPhase);
+  put("PauseAudioWhenHidden", Options.PauseAudioWhenHidden);
+  put("TacticalInfo", Options.TacticalInfo);
   plat::WriteFileAtomic(OptionsPath(), std::vector<uint8_t>(text.begin(), text.end()));
 }

@@ -120,6 +120,7 @@ class TForm1 : public plat::EventSink {
     bool FullScreenIntegerScale = false;  // full screen at a whole factor
     bool FastEnemyPhase = false;          // the enemy phase always at 4x pace
     bool PauseAudioWhenHidden = true;
+    bool TacticalInfo = false;  // damage forecasts, move costs, skill shapes
   } Options;
   std::string OptionsPath() const;
   void LoadOptions();
@@ -286,6 +287,8 @@ class TForm1 : public plat::EventSink {
   static constexpr uint32_t DangerTint(uint32_t c) { return ((c >> 1) & 0x7F7F7F) + 0x800000; }
   void ComputeDangerZone();
   void TintDangerZone();
+  // Tactical information in the panel (battle/Tactics.cpp).
+  void DrawTacticalLine(int state, int cx, int cy, bool onMap);
 
   // Battle scene and damage (battle/Scene.cpp)
   std::string ComputeDamage(int attacker, int target, int slot);

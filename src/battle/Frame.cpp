@@ -448,6 +448,7 @@ void TForm1::BattleFrame() {
 
     default: break;
   }
+  if (state == 5 || state == 6 || state == 8 || state == 9) DrawTacticalLine(state, cx, cy, onMap);
 
   // 6. Animation counter.
   if (++SpriteFrame >= 10) SpriteFrame = 0;

@@ -43,6 +43,7 @@ enum class Key {
   Screenshot,  // F12
   Bigger,      // + (or =, keypad +): a larger window
   Smaller,     // - (keypad -): a smaller window
+  Info,        // I: tactical information on or off
 };
 
 // Cursor numbers as the game uses them.

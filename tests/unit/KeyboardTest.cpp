@@ -118,14 +118,16 @@ TEST(OptionsFile, ValuesAreReadAndBadOnesFallBackToTheirDefaults) {
   struct Case {
     const char* text;
     int scale;
-    bool integer, fast, pause;
+    bool integer, fast, pause, info;
   };
   const Case cases[] = {
-      {"", 1, false, false, true},
-      {"WindowScale=2\nFullScreenIntegerScale=1\nFastEnemyPhase=1\nPauseAudioWhenHidden=0\n", 2, true, true, false},
-      {"  WindowScale = 3 \r\n# comment\nunknown=5\n", 3, false, false, true},
-      {"WindowScale=0\nFullScreenIntegerScale=2\nFastEnemyPhase=yes\nPauseAudioWhenHidden=-1\n", 1, false, false, true},
-      {"WindowScale=2x\nWindowScale\nWindowScale=99\n", 1, false, false, true},
+      {"", 1, false, false, true, false},
+      {"WindowScale=2\nFullScreenIntegerScale=1\nFastEnemyPhase=1\nPauseAudioWhenHidden=0\nTacticalInfo=1\n", 2, true,
+       true, false, true},
+      {"  WindowScale = 3 \r\n# comment\nunknown=5\n", 3, false, false, true, false},
+      {"WindowScale=0\nFullScreenIntegerScale=2\nFastEnemyPhase=yes\nPauseAudioWhenHidden=-1\nTacticalInfo=+1\n", 1,
+       false, false, true, false},
+      {"WindowScale=2x\nWindowScale\nWindowScale=99\n", 1, false, false, true, false},
   };
   for (const Case& c : cases) {
     ShellGame g;
@@ -137,6 +139,7 @@ TEST(OptionsFile, ValuesAreReadAndBadOnesFallBackToTheirDefaults) {
     EXPECT_EQ(g.host.FullScreenIntegerScale(), c.integer) << c.text;
     EXPECT_EQ(g.form->Options.FastEnemyPhase, c.fast) << c.text;
     EXPECT_EQ(g.host.PauseWhenHidden(), c.pause) << c.text;
+    EXPECT_EQ(g.form->Options.TacticalInfo, c.info) << c.text;
   }
 }
 

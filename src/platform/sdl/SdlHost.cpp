@@ -383,6 +383,7 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& k) {
     case SDLK_PAGEUP: key = Key::PageUp, repeats = true; break;
     case SDLK_PAGEDOWN: key = Key::PageDown, repeats = true; break;
     case SDLK_d: key = Key::Danger; break;
+    case SDLK_i: key = Key::Info; break;
     case SDLK_F11: key = Key::FullScreen; break;
     case SDLK_F12: key = Key::Screenshot; break;
     case SDLK_PLUS:

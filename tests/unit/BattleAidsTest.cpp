@@ -1,7 +1,6 @@
-// The danger zone: in the party's phase, D (or the middle button held)
-// tints every tile some enemy could strike next turn, its movement reach
-// plus its skill's reach from each tile of it, checked against the
-// reference walks; released or pressed again, the map is as before.
+// Battle aids beyond the mouse: the danger zone (D or the middle button
+// held tints every tile some enemy could strike next turn, checked against
+// the reference walks), the hurried enemy phase, and the tactical line.
 #include <algorithm>
 #include <functional>
 
@@ -163,6 +162,79 @@ TEST_F(FastEnemyPhaseTest, SameTurnsAtFourTimesThePace) {
     EXPECT_NEAR(double(fast.elapsed) * 4, double(plain.elapsed), plain.elapsed * 0.05)
         << fast.elapsed << " against " << plain.elapsed;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The tactical line (option, off by default) right of the name row: the
+// blow's damage by the game's formula and whether it fells the target, an
+// empty tile's move cost, a hovered skill's range and shape.
+class TacticalLineTest : public BattleBoard {
+ protected:
+  // The band of the panel where the line goes, against the same band with
+  // `text` drawn on a plain panel in the line's colour.
+  bool BandShows(const std::string& utf8) {
+    plat::Bitmap want = form.BackBuffer;
+    want.FillRect(395, 366, 640, 390, kPanel);
+    if (!utf8.empty()) {
+      want.Canvas = form.BackBuffer.Canvas;
+      want.Canvas.Brush = plat::BrushStyle::Clear;
+      want.Canvas.FontColor = plat::clAqua;
+      want.TextOut(400, 369, TForm1::SJ(utf8.c_str()));
+    }
+    for (int y = 366; y < 390; ++y)
+      for (int x = 395; x < 640; ++x)
+        if (want.Pixel(x, y) != At(x, y)) return false;
+    return true;
+  }
+};
+
+TEST_F(TacticalLineTest, ForecastsTheBlowTheMoveCostAndTheSkillsShape) {
+  PDATA& leon = Place(0, 0, 5, 5);
+  PDATA& foe = Place(1, 8, 6, 5);
+  form.TerrainGrid[Cell(2, 2)] = 3;
+  form.TerrainGrid[Cell(3, 2)] = 255;
+  form.CurrentUnit = 0;
+  form.ChosenSlot = 0;
+  const ADATA& skill = form.Skills[leon.Skill[0]];
+  form.GameState = 9;
+  form.SkillReach(0, 0);
+  ASSERT_NE(form.ReachGrid[Cell(6, 5)], 0) << "the foe stands in reach";
+  const int damage = std::max(1, int(double(leon.Attack) * skill.Power - double(foe.Defence)));
+
+  MouseTile(6, 5);
+  form.BattleFrame();
+  EXPECT_TRUE(BandShows("")) << "off by default";
+  form.KeyDown(plat::Key::Info);
+  struct Case {
+    int hp;
+    std::string text;
+  };
+  for (const Case& c : {Case{damage + 1, "予測 " + std::to_string(damage) + " ダメージ"},
+                        Case{damage, "予測 " + std::to_string(damage) + " ダメージ（倒せる）"}}) {
+    foe.Hp = c.hp;
+    form.BattleFrame();
+    EXPECT_TRUE(BandShows(c.text)) << c.text;
+  }
+  MouseTile(2, 2);
+  form.BattleFrame();
+  EXPECT_TRUE(BandShows("地形 移動 3"));
+  MouseTile(3, 2);
+  form.BattleFrame();
+  EXPECT_TRUE(BandShows("地形 通れない"));
+
+  form.GameState = 8;
+  MouseTile(9, 3);  // the first skill's row
+  form.BattleFrame();
+  static const char* const kShapes[] = {"ひし形", "直線・貫通", "十字", "斜め", "周囲", "十字・手前まで", "範囲"};
+  ASSERT_GE(skill.Reach, 0);
+  ASSERT_LE(skill.Reach, 6);
+  EXPECT_TRUE(BandShows("射程 " + std::to_string(skill.Range) + "　形 " + kShapes[skill.Reach]));
+  form.KeyDown(plat::Key::Info);
+  form.BattleFrame();
+  EXPECT_TRUE(BandShows(""));
 }
 
 }  // namespace
