@@ -147,26 +147,6 @@ TEST_F(HeadlessTest, KeysAreScriptedLikeButtonsInTimeThenScriptOrder) {
   EXPECT_EQ(sink.log, want);
 }
 
-TEST_F(HeadlessTest, KeyWhenWaitingWaitsForAnIdleMessageCheck) {
-  sink.pace = false;
-  sink.onFrame = [&] {
-    if (sink.frames != 1) return;
-    host.PressKeyWhenWaiting(plat::Key::Cancel);
-    host.RightDownAt(host.Now());  // due now: delivered first, alone
-    host.ProcessMessages();
-    sink.Note("first pump");
-    host.ProcessMessages();
-    sink.Note("second pump");
-  };
-  Boot();
-  host.RunFor(10);
-  ASSERT_GE(sink.log.size(), 4u);
-  EXPECT_EQ(sink.log[0], "0 down R");
-  EXPECT_EQ(sink.log[1], "0 first pump");
-  EXPECT_EQ(sink.log[2], "0 key " + std::to_string(int(plat::Key::Cancel)));
-  EXPECT_EQ(sink.log[3], "0 second pump");
-}
-
 TEST_F(HeadlessTest, DoubleClickIsAClickThenADoubleClick) {
   host.SetClickLead(0);
   Boot();
@@ -255,7 +235,8 @@ TEST_F(HeadlessTest, WhenWaitingClickWaitsForAnIdleMessageCheck) {
   sink.onFrame = [&] {
     if (sink.frames != 1) return;
     host.ClickWhenWaiting(3, 4);
-    host.RightDownAt(host.Now());  // due now: delivered first, alone
+    host.PressKeyWhenWaiting(plat::Key::Cancel);  // one at a time: after the click's look
+    host.RightDownAt(host.Now());                 // due now: delivered first, alone
     host.ProcessMessages();
     sink.Note("first pump");
     host.ProcessMessages();
@@ -267,6 +248,13 @@ TEST_F(HeadlessTest, WhenWaitingClickWaitsForAnIdleMessageCheck) {
   EXPECT_EQ(sink.log[0], "0 down R");
   EXPECT_EQ(sink.log[1], "0 first pump");
   EXPECT_EQ(sink.log[2], "0 down L");
+  const auto at = [&](const std::string& what) {
+    return std::find_if(sink.log.begin(), sink.log.end(),
+                        [&](const std::string& l) { return l.find(what) != std::string::npos; }) -
+           sink.log.begin();
+  };
+  EXPECT_GT(at("key " + std::to_string(int(plat::Key::Cancel))), at("second pump"));
+  EXPECT_LT(at("key "), std::ptrdiff_t(sink.log.size()));
   int x, y;
   host.GetCursorPos(x, y);
   EXPECT_EQ(x, 3);

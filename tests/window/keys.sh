@@ -8,43 +8,11 @@ source "$(dirname "$0")/common.bash" "$@"
 start_display 1280x720
 start_game
 wait_window 20
-MODE=window
-
-# Picture coordinates to screen coordinates in the current mode.
-px() { if [ "$MODE" = full ]; then echo $((160 + $1 * 3 / 2)); else echo $((WIN_X + $1)); fi; }
-py() { if [ "$MODE" = full ]; then echo $(($1 * 3 / 2)); else echo $((WIN_Y + $1)); fi; }
-# The fraction of red in picture rectangle (x, y, w, h) now.
-red() {
-  local sx sy sw sh
-  sx=$(px "$1") sy=$(py "$2")
-  if [ "$MODE" = full ]; then sw=$(($3 * 3 / 2)) sh=$(($4 * 3 / 2)); else sw=$3 sh=$4; fi
-  shot "$WORK/bar.png"
-  colour_fraction "$WORK/bar.png" "$sx" "$sy" "$sw" "$sh" '#FF0000'
-}
-expect_bar() {
-  local i f
-  for i in $(seq 30); do
-    f=$(red "$1" "$2" "$3" "$4")
-    gt "$f" 0.2 && return 0
-    sleep 0.1
-  done
-  cp "$WORK/bar.png" /tmp/keys-fail.png 2>/dev/null || true
-  fail "$5: no red bar behind it ($f)"
-}
 expect_no_bar() {
   local f
   sleep 0.4
-  f=$(red "$1" "$2" "$3" "$4")
+  f=$(red_fraction "$1" "$2" "$3" "$4")
   gt 0.05 "$f" || fail "$5: a red bar behind it ($f)"
-}
-expect_geometry() {
-  local i
-  for i in $(seq 30); do
-    read_geometry
-    [ "$WIN_X,$WIN_Y,$WIN_W,$WIN_H" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "$2: window is ${WIN_W}x${WIN_H} at $WIN_X,$WIN_Y, expected $1"
 }
 key() {
   xdotool key "$@"
@@ -67,7 +35,6 @@ expect_bar 297 280 52 24 "'読出' after Up"
 key Down
 key Return
 sleep 0.5
-shot "$WORK/settings.png"
 
 # The settings screen: Down highlights SCREEN; Alt+Enter switches and the
 # highlight stays with the keyboard's item.

@@ -11,15 +11,6 @@ sleep 3.5
 move_client 600 40
 sleep 0.3
 
-expect_size() {
-  local i
-  for i in $(seq 30); do
-    read_geometry
-    [ "${WIN_W}x${WIN_H}" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "$2: the window is ${WIN_W}x${WIN_H}, not $1"
-}
 # Every 2x2 block of the client area is one colour, and halving it gives
 # the picture the game drew (compared with a 1x shot taken before).
 expect_blocks() {
@@ -35,14 +26,13 @@ expect_blocks() {
 
 shot_client "$WORK/small.png"
 xdotool key plus
-expect_size 1280x960 "after +"
-[ "$WIN_X,$WIN_Y" = "160,120" ] || fail "the 2x window is at $WIN_X,$WIN_Y, not centred"
+expect_geometry 160,120,1280,960 "after + (centred)"
 move_client 1200 80  # picture (600, 40): no item
 sleep 0.5
 expect_blocks "2x"
 xdotool key plus  # 3x (1920x1440) does not fit 1600x1200
 sleep 0.5
-expect_size 1280x960 "after a second +"
+expect_geometry 160,120,1280,960 "after a second +"
 grep -qx 'WindowScale=2' "$GAME/data/velmora.ini" || fail "velmora.ini: $(cat "$GAME/data/velmora.ini")"
 
 # The pointer at the new scale: 終了 at picture (322, 371) quits.
@@ -55,13 +45,12 @@ wait_exit "$GAME_PID" 10
 # The next run starts at 2x; "-" goes back to 640x480.
 start_game
 wait_window 20
-expect_size 1280x960 "at the next start"
+expect_geometry 160,120,1280,960 "at the next start"
 sleep 3.5
 move_client 1200 80
 sleep 0.3
 xdotool key minus
-expect_size 640x480 "after -"
-[ "$WIN_X,$WIN_Y" = "480,360" ] || fail "the 1x window is at $WIN_X,$WIN_Y, not centred"
+expect_geometry 480,360,640,480 "after - (centred)"
 grep -qx 'WindowScale=1' "$GAME/data/velmora.ini" || fail "velmora.ini: $(cat "$GAME/data/velmora.ini")"
 kill "$GAME_PID"
 note "ok"

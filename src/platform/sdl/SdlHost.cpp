@@ -305,6 +305,7 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
       mouseX_ = e.motion.x;
       mouseY_ = e.motion.y;
+      askPointer_ = false;  // a motion tells where the pointer now is
       return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: HandleKey(e.key); return;
@@ -405,15 +406,20 @@ void SdlHost::GetCursorPos(int& x, int& y) {
     if (Reached(Ticks(), askPointerUntil_)) {
       askPointer_ = false;
     } else {
-      // Lets SDL see the window's new place and size first.
+      // The picture's place in the window as the renderer lays it out:
+      // scaled to fit (a whole factor where asked), centred, bars around.
       SDL_PumpEvents();
-      int gx = 0, gy = 0, wx = 0, wy = 0;
+      int gx = 0, gy = 0, wx = 0, wy = 0, ww = 0, wh = 0;
       SDL_GetGlobalMouseState(&gx, &gy);
       SDL_GetWindowPosition(window_, &wx, &wy);
-      float lx = 0, ly = 0;
-      SDL_RenderWindowToLogical(renderer_, gx - wx, gy - wy, &lx, &ly);
-      mouseX_ = int(std::floor(lx));
-      mouseY_ = int(std::floor(ly));
+      SDL_GetWindowSize(window_, &ww, &wh);
+      double scale = std::min(double(ww) / kLogicalW, double(wh) / kLogicalH);
+      if (SDL_RenderGetIntegerScale(renderer_) && scale >= 1) scale = std::floor(scale);
+      if (scale > 0) {
+        const double ox = (ww - kLogicalW * scale) / 2, oy = (wh - kLogicalH * scale) / 2;
+        mouseX_ = int(std::floor((gx - wx - ox) / scale));
+        mouseY_ = int(std::floor((gy - wy - oy) / scale));
+      }
     }
   }
   x = mouseX_;
