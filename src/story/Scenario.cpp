@@ -52,6 +52,8 @@ void TForm1::RunScenario() {
   BackgroundPicture = std::make_unique<Bitmap>();
   PageHistory.clear();  // the text history covers this scene only
   HistoryBack = 0;
+  // Ctrl held since before the scene began races it from its first page.
+  if (RaceKeyHeld && Skipping == 0) Image1MouseDown(plat::MouseButton::Right);
   struct ReleaseOnExit {
     TForm1& f;
     ~ReleaseOnExit() {
