@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "platform/PlayerFolders.h"
 
 namespace {
 
@@ -189,4 +190,4 @@ void TForm1::LoadScreenClick() {
   }
 }
 
-std::string TForm1::SavePath() const { return ExeDir + "data\\mpgo00.onp"; }
+std::string TForm1::SavePath() const { return plat::PlayerFolder(ExeDir, plat::PlayerFile::Save) + "mpgo00.onp"; }
