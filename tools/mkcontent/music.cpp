@@ -123,35 +123,17 @@ Score ParseScore(const std::string& file) {
           t.only = v == "gs" ? 1 : 2;
           continue;
         }
-        int v = std::stoi(kv.substr(eq + 1));
-        if (k == "ch")
-          t.channel = v - 1;
-        else if (k == "prog")
-          t.program = v;
-        else if (k == "vol")
-          t.volume = v;
-        else if (k == "pan")
-          t.pan = v;
-        else if (k == "rev")
-          t.reverb = v;
-        else if (k == "cho")
-          t.chorus = v;
-        else if (k == "gsbank")
-          t.gsBank = v;
-        else if (k == "gsprog")
-          t.gsProgram = v;
-        else if (k == "gsvol")
-          t.gsVolume = v;
-        else if (k == "gspan")
-          t.gsPan = v;
-        else if (k == "gsoct")
-          t.gsOctave = v;
-        else if (k == "gsopen")
-          t.gsOpen = v != 0;
-        else if (k == "gate")
-          t.gate = v;
-        else
-          Fail(file, "unknown track option " + k);
+        int channel = t.channel + 1, open = t.gsOpen;
+        const std::map<std::string, int*> options = {
+            {"ch", &channel},         {"prog", &t.program},   {"vol", &t.volume},  {"pan", &t.pan},
+            {"rev", &t.reverb},       {"cho", &t.chorus},     {"gate", &t.gate},   {"gsbank", &t.gsBank},
+            {"gsprog", &t.gsProgram}, {"gsvol", &t.gsVolume}, {"gspan", &t.gsPan}, {"gsoct", &t.gsOctave},
+            {"gsopen", &open}};
+        const auto option = options.find(k);
+        if (option == options.end()) Fail(file, "unknown track option " + k);
+        *option->second = std::stoi(kv.substr(eq + 1));
+        t.channel = channel - 1;
+        t.gsOpen = open != 0;
       }
       if (t.channel < 0 || t.channel > 15) Fail(file, "channel out of range");
       if (t.gate < 1 || t.gate > 8) Fail(file, "gate out of range");
