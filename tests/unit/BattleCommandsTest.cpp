@@ -143,6 +143,33 @@ TEST_F(BattleCommandsTest, ActionMenuEndsTheActionOrOpensTheSkills) {
   EXPECT_EQ(form.Units[0].Acted, 1);
 }
 
+TEST_F(BattleCommandsTest, AMenuClickActsOnlyOnTheEntryThatIsUnderThePointer) {
+  // The last frame highlighted an entry; the pointer has since left it
+  // (a jump, or a click that reached a menu opened after that frame).
+  struct Case {
+    int state, hoverX, hoverY;
+  } cases[] = {{7, 9, 5}, {8, 9, 3}, {40, 9, 4}, {40, 9, 5}, {42, 9, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("state " + std::to_string(c.state) + " tile " + std::to_string(c.hoverX) + "," +
+                 std::to_string(c.hoverY));
+    SetUp();
+    PDATA& u = Place(0, 0, 2, 2);
+    Place(1, 8, 15, 8);
+    u.SkillCount = 1;
+    form.CurrentUnit = 0;
+    form.MoveFromX = form.MoveFromY = 2;
+    form.GameState = c.state;
+    MouseTile(c.hoverX, c.hoverY);
+    Frame();
+    ASSERT_NE(form.HoverItem, 255);
+    MouseTile(3, 8);  // on the map, beside every menu
+    form.Image1Click();
+    EXPECT_EQ(form.GameState, c.state);
+    EXPECT_EQ(form.Units[0].Acted, 0);
+    EXPECT_EQ(form.SettingsPicture, nullptr);
+  }
+}
+
 TEST_F(BattleCommandsTest, SkillNeedsItsCostInSkillPoints) {
   PDATA& u = Place(0, 0, 5, 5);
   Place(1, 8, 7, 5);

@@ -187,6 +187,43 @@ TEST_F(BattleFrameTest, SkillListShowsNamesAndCostsOfUsableSlots) {
   EXPECT_TRUE(text);
 }
 
+TEST_F(BattleFrameTest, EmptySkillSlotsAreNeitherListedNorChosen) {
+  // ミーナ fights with no skill at all: both her slots hold skills without a name.
+  PDATA& u = Place(0, 5, 1, 1);
+  Place(1, 8, 18, 9);
+  ASSERT_EQ(u.SkillCount, 2);
+  ASSERT_TRUE(form.Skills[u.Skill[0]].Name.empty());
+  form.CurrentUnit = 0;
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    form.GameState = 8;
+    MouseTile(9, 3 + row);
+    Frame();
+    EXPECT_EQ(form.HoverItem, 255);
+    EXPECT_EQ(At(162, 98 + 32 * row), MapColour(1)) << "no nameless row";
+    form.BattleClick();
+    EXPECT_EQ(form.GameState, 8);
+    for (int c = 0; c < GridCells; ++c) ASSERT_EQ(form.ReachGrid[c], 0) << "no target mode";
+  }
+
+  // Between two named skills an empty slot leaves a gap; the others keep their rows.
+  u.SkillCount = 3;
+  u.Skill[0] = 4;
+  u.Skill[1] = 20;
+  u.Skill[2] = 5;
+  u.Sp = 99;
+  form.GameState = 8;
+  MouseTile(9, 5);
+  Frame();
+  EXPECT_EQ(form.HoverItem, 2);
+  EXPECT_EQ(At(162, 98), SelectColour(0, 96));
+  EXPECT_EQ(At(162, 130), MapColour(1));
+  EXPECT_EQ(At(162, 162), SelectColour(320, 96));
+  form.BattleClick();
+  EXPECT_EQ(form.GameState, 9);
+  EXPECT_EQ(form.ChosenSlot, 2);
+}
+
 TEST_F(BattleFrameTest, ResultDigitsAppearTwoFramesApartAndRise) {
   Place(0, 0, 1, 1);
   Place(1, 8, 2, 2);

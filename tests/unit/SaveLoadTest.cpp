@@ -194,6 +194,40 @@ TEST_F(SaveLoadTest, FilesTheGameCannotGoOnFromAreRefusedWhole) {
   EXPECT_EQ(form->Roster[2].Level, 51);
 }
 
+TEST_F(SaveLoadTest, AFileWithoutItsWholeHeaderIsRefusedWhateverEarlierScreensLeft) {
+  Prepare();
+  // What earlier screens leave in the shared flag: nothing, a click on
+  // "MUSIC" in the settings, a loaded save that resumed with a scene.
+  for (int flag : {0, 1, 2}) {
+    for (size_t size = 0; size < 4; ++size) {
+      SCOPED_TRACE("flag " + std::to_string(flag) + ", " + std::to_string(size) + " bytes");
+      form->FillRoster();
+      form->ScratchFlag = flag;
+      form->ChapterNo = form->ScenarioNo = form->StageNo = 0;
+      std::vector<uint8_t> b = GoodSave(1);
+      b.resize(size);
+      WriteBytes("data\\mpgo00.onp", b);
+      form->OpenLoadScreen();
+      form->GameState = 52;
+      const std::vector<int> before = State();
+      host.MessageBoxes.clear();
+      Answer(1);
+      ASSERT_EQ(host.MessageBoxes.size(), 1u);
+      EXPECT_EQ(host.MessageBoxes[0], TForm1::SJ("ひらけんがな"));
+      EXPECT_EQ(form->GameState, 2);
+      EXPECT_EQ(State(), before);
+    }
+  }
+  // The whole header and nothing more: the party keeps what it holds.
+  form->ScratchFlag = 0;
+  WriteBytes("data\\mpgo00.onp", {2, 1, 3, 1});
+  host.MessageBoxes.clear();
+  form->LoadGame();
+  EXPECT_TRUE(host.MessageBoxes.empty());
+  EXPECT_EQ(form->ScratchFlag, 2);
+  EXPECT_EQ(form->ScenarioNo, 3);
+}
+
 TEST_F(SaveLoadTest, AFailedLoadGoesBackToTheTitle) {
   Prepare();
   for (bool present : {false, true}) {

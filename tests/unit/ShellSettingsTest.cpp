@@ -17,7 +17,10 @@ struct ShellSettings : ::testing::Test {
     g.form->OpenSettings();
     g.form->GameState = 3;
   }
+  // The pointer on the item's label, as the last frame saw it, then a click.
   void ClickItem(int item) {
+    static const int kLabelY[6] = {20, 210, 243, 276, 410, 310};  // 0: off every label
+    g.host.MoveMouse(item == 0 ? 600 : 110, kLabelY[item]);
     g.form->HoverItem = item;
     g.form->Image1Click();
   }
