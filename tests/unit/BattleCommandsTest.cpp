@@ -60,6 +60,14 @@ TEST_F(BattleCommandsTest, OnlyAPartyUnitThatHasNotActedCanBePicked) {
   ClickAt(2 * 32 + 16, 360);  // the panel under the unit
   EXPECT_EQ(form.GameState, 5);
 
+  // A click that no frame saw hovered (before the player phase's first
+  // frame, CurrentUnit is the enemies' last actor) picks nothing.
+  form.CurrentUnit = 2;
+  form.CursorTileX = form.CursorTileY = 2;
+  form.BattleClick();
+  EXPECT_EQ(form.GameState, 5);
+  EXPECT_EQ(form.CurrentUnit, 2);
+
   ClickTile(2, 2);
   EXPECT_EQ(form.GameState, 6);
   EXPECT_EQ(form.CurrentUnit, 0);

@@ -95,8 +95,8 @@ TEST_F(BattleSetupTest, TenthStageReadsItsOwnFiles) {
   s.Put(2, 2, 1);
   s.Put(10, 4, 13);
   s.Put(11, 4, 15);
-  s.map = {"5", "12"};
-  WriteStage(10, s);  // no other stage exists
+  s.map = {" +5", "12\t "};  // blanks around the numbers and a plus sign are allowed
+  WriteStage(10, s);         // no other stage exists
   ASSERT_TRUE(StartBattle(10));
   EXPECT_EQ(form->StageNo, 10);
   EXPECT_EQ(form->UnitCount, 3);

@@ -314,7 +314,11 @@ TEST_F(StoryTest, CentringPrefixesMoveTheRestOfThePage) {
   PlayToEnd();
 }
 
-TEST_F(StoryTest, LinesReachTheScreenThirtyThreeMillisecondsApart) {
+// From a fresh tick count, and from one that wraps around half-way down the page.
+class StoryPaceTest : public StoryTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(StoryPaceTest, LinesReachTheScreenThirtyThreeMillisecondsApart) {
+  host.SetNow(GetParam());
   StartScene({"one", "two", "three", "four;", "!"});
   ASSERT_TRUE(NextWait());
   const size_t n = host.Presents.size();
@@ -326,6 +330,8 @@ TEST_F(StoryTest, LinesReachTheScreenThirtyThreeMillisecondsApart) {
   ClickPage();
   PlayToEnd();
 }
+
+INSTANTIATE_TEST_SUITE_P(Clock, StoryPaceTest, ::testing::Values(0u, 0xFFFFFFFFu - 40u));
 
 TEST_F(StoryTest, HoldingTheRightButtonRacesThroughPagesButNotTransitions) {
   host.RightDown();
