@@ -1,6 +1,8 @@
 // The player's commands: picking a unit, its destination, the action menu,
 // the skill list, the target, the battle menu, and the right button that
 // steps back. Each click follows the frame that set up its hover state.
+#include <vector>
+
 #include "BattleStage.h"
 
 namespace {
@@ -123,9 +125,26 @@ TEST_F(BattleCommandsTest, DestinationMovesTheUnitAndRightButtonUndoesIt) {
   RightUp();
   EXPECT_EQ(form.GameState, 6);
   EXPECT_EQ(MarkCount(), marks);
+  const std::vector<int> moveMarks(form.ReachGrid, form.ReachGrid + GridCells);
+  auto reachNow = [&] { return std::vector<int>(form.ReachGrid, form.ReachGrid + GridCells); };
+
+  // Back from a skill's target choice: the skill's marks gave way to the
+  // move's again when the move is undone.
+  ClickTile(2, 2);
+  ClickTile(9, 4);  // use a skill
+  ClickTile(9, 3);  // slot 0
+  ASSERT_EQ(form.GameState, 9);
+  ASSERT_NE(reachNow(), moveMarks);
+  RightUp();
+  RightUp();
+  ASSERT_EQ(form.GameState, 7);
+  RightUp();
+  EXPECT_EQ(form.GameState, 6);
+  EXPECT_EQ(reachNow(), moveMarks);
+  const size_t cancels = CancelSounds();
   RightUp();
   EXPECT_EQ(form.GameState, 5);
-  EXPECT_EQ(CancelSounds(), 1u);
+  EXPECT_EQ(CancelSounds(), cancels + 1);
 }
 
 TEST_F(BattleCommandsTest, ActionMenuEndsTheActionOrOpensTheSkills) {
