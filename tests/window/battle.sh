@@ -4,52 +4,29 @@
 # in rows 138..212, the move marks after a click on the unit, and a move
 # made with real clicks (destination, then "end this unit's action").
 source "$(dirname "$0")/common.bash" "$@"
+source "$(dirname "$0")/own_content.bash"
 
-write_script() {
-  local file=$1
-  shift
-  printf '%s\r\n' "$@" | iconv -f UTF-8 -t CP932 >"$GAME/sx/$file"
-}
-until_true() {
-  local i
-  for i in $(seq $(($2 * 5))); do
-    eval "$1" && return 0
-    sleep 0.2
-  done
-  return 1
-}
-# Pixels of the client area now (kept in now.png) that differ from
-# reference $1 over rectangle (x, y, w, h).
-differ_now() {
-  shot_client "$WORK/now.png"
-  differing_pixels "$WORK/now.png" "$2" "$3" "$4" "$5" "$1"
-}
-screen_is() { [ "$(differ_now "$@")" = 0 ]; }
 tile_centre() { echo $(($1 * 32 + 16)); }
 
 write_script snr_01.sx '$01' '#0,0' '戦いの前;' '+'
 # Stage 1 of the test's own: open field, Leon (kind 0) and a bandit (kind 8).
 # Cells are stored column by column: cell (x, y) is byte x * 11 + y.
 head -c 220 /dev/zero | tr '\0' '\001' >"$GAME/data/mpgo01.drm"
-python3 - "$GAME/data/mpgo01.hzk" <<'EOF'
-import sys
-cells = bytearray([255] * 220)
-cells[2 * 11 + 2] = 0
-cells[17 * 11 + 8] = 8
-open(sys.argv[1], "wb").write(cells)
-EOF
+for cell in $(seq 0 219); do
+  case $cell in
+    $((2 * 11 + 2))) printf '\000' ;;  # Leon on (2,2)
+    $((17 * 11 + 8))) printf '\010' ;; # a bandit on (17,8)
+    *) printf '\377' ;;
+  esac
+done >"$GAME/data/mpgo01.hzk"
 MAP=$(head -n1 "$GAME/data/mpgo01.aik" | tr -d '\r')
 convert "bmp:$GAME/lc/btl_mp$(printf %02d "$MAP").lc" -crop 640x352+0+0 +repage "$WORK/map.png"
-convert -size 640x480 xc:black "bmp:$GAME/lc/btlset.lc" -geometry +0+0 -composite "$WORK/start.png"
-convert -size 640x480 xc:black "bmp:$GAME/lc/title.lc" -geometry +0+0 -composite "$WORK/title.png"
+reference btlset.lc start.png
 convert "bmp:$GAME/lc/vl_bk01.lc" -crop 640x352+0+0 +repage "$WORK/scene.png"
-convert -size 640x480 xc:black "bmp:$GAME/lc/hozon.lc" -geometry +0+0 -composite "$WORK/save.png"
+reference hozon.lc save.png
 
 start_display 1024x768
-start_game
-wait_window 20
-move_client 20 20
-until_true 'screen_is "$WORK/title.png" 0 0 640 230' 15 || fail "no title picture"
+start_at_title
 click_client 322 251
 until_true 'screen_is "$WORK/scene.png" 0 0 640 352' 15 || fail "the scene before the battle did not start"
 sleep 0.3

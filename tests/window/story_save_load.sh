@@ -4,29 +4,7 @@
 # screen's answers light up and "はい" writes the 92-byte save; a second run
 # loads it from the title and resumes with the next scene.
 source "$(dirname "$0")/common.bash" "$@"
-
-# A script in the game's encoding (Shift-JIS, CR LF), from UTF-8 lines.
-write_script() {
-  local file=$1
-  shift
-  printf '%s\r\n' "$@" | iconv -f UTF-8 -t CP932 >"$GAME/sx/$file"
-}
-# Polls (up to $2 s) until command $1 succeeds.
-until_true() {
-  local i
-  for i in $(seq $(($2 * 5))); do
-    eval "$1" && return 0
-    sleep 0.2
-  done
-  return 1
-}
-# The client area now equals reference $1 over rectangle (x, y, w, h).
-screen_is() {
-  shot_client "$WORK/now.png"
-  [ "$(differing_pixels "$WORK/now.png" "$2" "$3" "$4" "$5" "$1")" = 0 ]
-}
-# A whole screen of picture $1 (a game picture) at the top of a black 640x480.
-reference() { convert -size 640x480 xc:black "bmp:$GAME/lc/$1" -geometry +0+0 -composite "$WORK/$2"; }
+source "$(dirname "$0")/own_content.bash"
 
 # The page starts with a box-drawing line, whose ink begins at the very left
 # of its cell: the text's leftmost ink column is the column it is drawn at.
@@ -39,13 +17,9 @@ convert "bmp:$GAME/lc/vl_bk01.lc" -crop 640x352+0+0 +repage "bmp:$GAME/lc/wk.lc"
   \( "bmp:$GAME/lc/nf.lc" -crop 100x100+0+0 +repage \) -geometry +10+366 -composite "$WORK/page.png"
 reference hozon.lc save.png
 reference yomidasi.lc load.png
-convert "bmp:$GAME/lc/title.lc" "$WORK/title.png"
 
 start_display 1024x768
-start_game
-wait_window 20
-move_client 20 20
-until_true 'screen_is "$WORK/title.png" 0 0 640 230' 15 || fail "no title picture"
+start_at_title
 
 # New game: the first scene's one page.
 click_client 322 251
@@ -98,10 +72,7 @@ kill "$GAME_PID"
 wait_exit "$GAME_PID" 10
 
 # A new run: the title's "読出", the load screen, "はい" resumes with scene 2.
-start_game
-wait_window 20
-move_client 20 20
-until_true 'screen_is "$WORK/title.png" 0 0 640 230' 15 || fail "no title picture in the second run"
+start_at_title
 click_client 322 291
 until_true 'screen_is "$WORK/load.png" 0 0 640 195' 10 || fail "no load screen"
 for box in "20 200 40 27" "120 200 60 27"; do
