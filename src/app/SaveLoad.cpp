@@ -62,6 +62,13 @@ bool ReadSave(TForm1& f) {
     f.Host.MessageBox(TForm1::SJ("ひらけんがな"));
     return false;
   }
+  // The resume kind and the three counters must all be there: a field the
+  // file does not cover would keep what earlier screens left in it (the
+  // resume kind shares its field with the settings' music flag).
+  if (data.size() < 4) {
+    f.Host.MessageBox(TForm1::SJ("ひらけんがな"));
+    return false;
+  }
   // A short file sets the fields it covers; the others keep their values.
   SaveImage s{f.ScratchFlag, f.ChapterNo, f.ScenarioNo, f.StageNo, {}};
   for (int i = 0; i < 8; ++i) s.roster[i] = f.Roster[i];
@@ -134,16 +141,21 @@ void TForm1::DrawSaveLoadScreen() {
   BackBuffer.TextOut(kYesX, kAnswerY, YesText());
   BackBuffer.TextOut(kNoX, kAnswerY, NoText());
 
-  HoverItem = 0;
   int mx = 0, my = 0;
   GetClientMouse(mx, my);
-  if (Over(BackBuffer, YesText(), kYesX, kAnswerY, mx, my)) HoverItem = 1;
-  if (Over(BackBuffer, NoText(), kNoX, kAnswerY, mx, my)) HoverItem = 2;
+  HoverItem = AnswerAt(mx, my);
 
   BackBuffer.Canvas.Brush = plat::BrushStyle::Solid;
   BackBuffer.Canvas.BrushColor = plat::clRed;
   if (HoverItem == 1) BackBuffer.TextOut(kYesX, kAnswerY, YesText());
   if (HoverItem == 2) BackBuffer.TextOut(kNoX, kAnswerY, NoText());
+}
+
+int TForm1::AnswerAt(int x, int y) {
+  int item = 0;
+  if (Over(BackBuffer, YesText(), kYesX, kAnswerY, x, y)) item = 1;
+  if (Over(BackBuffer, NoText(), kNoX, kAnswerY, x, y)) item = 2;
+  return item;
 }
 
 void TForm1::SaveGame() {
