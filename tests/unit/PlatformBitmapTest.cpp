@@ -2,6 +2,7 @@
 // keyed drawing, BMP loading (the BMP suite) and saving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -209,6 +210,43 @@ bool ReadPng(const std::string& path, Bitmap& out) {
   return true;
 }
 }  // namespace
+
+// A screenshot is the picture shown, pixel for pixel, in the user's picture
+// folder for the game, named by the time; a second one in the same second
+// gets a name of its own; an unwritable folder is a failure, not a crash.
+TEST(Screenshot, WrittenAsAPngEqualToThePictureAndNamedByTheTime) {
+  char tmpl[] = "/tmp/velmora-shots-XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  setenv("XDG_PICTURES_DIR", dir.c_str(), 1);
+  Bitmap b(640, 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) b.SetPixel(x, y, plat::RGB(x & 255, y & 255, (x * y) & 255));
+  EXPECT_EQ(plat::ScreenshotFolder(), dir + "/velmora");
+  const std::string first = plat::SaveScreenshot(b);
+  const std::string second = plat::SaveScreenshot(b);
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.rfind(dir + "/velmora/velmora_", 0), 0u) << first;
+  Bitmap back;
+  ASSERT_TRUE(ReadPng(first, back));
+  ASSERT_EQ(back.Width(), 640);
+  ASSERT_EQ(back.Height(), 480);
+  EXPECT_TRUE(std::equal(b.Pixels(), b.Pixels() + 640 * 480, back.Pixels()));
+
+  setenv("XDG_PICTURES_DIR", "/proc/velmora-none", 1);
+  EXPECT_EQ(plat::SaveScreenshot(b), "");
+  unsetenv("XDG_PICTURES_DIR");
+  const char* home = std::getenv("HOME");
+  const std::string oldHome = home ? home : "";
+  setenv("HOME", "/home/someone", 1);
+  EXPECT_EQ(plat::ScreenshotFolder(), "/home/someone/Pictures/velmora");
+  if (home)
+    setenv("HOME", oldHome.c_str(), 1);
+  else
+    unsetenv("HOME");
+  std::filesystem::remove_all(dir);
+}
 #endif
 
 struct SuiteGood {
