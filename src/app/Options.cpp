@@ -1,5 +1,6 @@
 // The options file: settings the 4-byte config has no room for, as
-// "Name=value" lines in data/velmora.ini beside it. A missing file, a
+// "Name=value" lines in velmora.ini beside it (data/, or the user's
+// config folder for an installed copy). A missing file, a
 // missing line or a value out of its range leaves that option at its
 // default; unknown lines are ignored. The file is written only when an
 // option changes, so a game played with the defaults never creates it.
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "platform/PlayerFolders.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ bool ParseBool(const std::string& text, bool& out) {
 
 }  // namespace
 
-std::string TForm1::OptionsPath() const { return ExeDir + "data\\velmora.ini"; }
+std::string TForm1::OptionsPath() const { return plat::PlayerFolder(ExeDir, plat::PlayerFile::Config) + "velmora.ini"; }
 
 void TForm1::LoadOptions() {
   Options = TOptions();

@@ -194,8 +194,9 @@ std::string FromSjis(const std::string& sjis);
 inline bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // --- pictures
-// Writes a picture as an 8-bit RGB PNG file (real path); false on failure.
-bool WritePng(const std::string& path, const Bitmap& picture);
+// Writes a picture as an 8-bit RGB PNG file (real path), or RGBA with one
+// alpha byte per pixel (row by row) when alpha is given; false on failure.
+bool WritePng(const std::string& path, const Bitmap& picture, const std::vector<uint8_t>* alpha = nullptr);
 // The user's picture folder for the game: $XDG_PICTURES_DIR/velmora, else
 // ~/Pictures/velmora (real path, not created).
 std::string ScreenshotFolder();

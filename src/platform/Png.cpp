@@ -13,27 +13,32 @@
 
 namespace plat {
 
-bool WritePng(const std::string& path, const Bitmap& picture) {
+bool WritePng(const std::string& path, const Bitmap& picture, const std::vector<uint8_t>* alpha) {
   if (picture.Empty()) return false;
+  if (alpha && alpha->size() != size_t(picture.Width()) * size_t(picture.Height())) return false;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   volatile bool ok = false;  // kept across libpng's long jump
   if (png && info) {
-    std::vector<png_byte> row(size_t(picture.Width()) * 3);
+    std::vector<png_byte> row(size_t(picture.Width()) * 4);  // room for RGBA
     // libpng reports its errors by a long jump back here.
     if (setjmp(png_jmpbuf(png)) == 0) {
+      const size_t channels = alpha ? 4u : 3u;
       png_init_io(png, f);
-      png_set_IHDR(png, info, png_uint_32(picture.Width()), png_uint_32(picture.Height()), 8, PNG_COLOR_TYPE_RGB,
-                   PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+      png_set_IHDR(png, info, png_uint_32(picture.Width()), png_uint_32(picture.Height()), 8,
+                   alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                   PNG_FILTER_TYPE_DEFAULT);
       png_write_info(png, info);
       for (int y = 0; y < picture.Height(); ++y) {
         const uint32_t* src = picture.Row(y);
         for (int x = 0; x < picture.Width(); ++x) {
-          row[size_t(x) * 3] = png_byte(src[x] >> 16);
-          row[size_t(x) * 3 + 1] = png_byte(src[x] >> 8);
-          row[size_t(x) * 3 + 2] = png_byte(src[x]);
+          png_byte* px = row.data() + size_t(x) * channels;
+          px[0] = png_byte(src[x] >> 16);
+          px[1] = png_byte(src[x] >> 8);
+          px[2] = png_byte(src[x]);
+          if (alpha) px[3] = (*alpha)[size_t(y) * size_t(picture.Width()) + size_t(x)];
         }
         png_write_row(png, row.data());
       }
