@@ -27,6 +27,7 @@ bool WritePng(const std::string& path, const Bitmap& picture, const std::vector<
     if (setjmp(png_jmpbuf(png)) == 0) {
       const size_t channels = alpha ? 4u : 3u;
       png_init_io(png, f);
+      png_set_compression_level(png, 9);  // small files; a 640x480 picture is still quick
       png_set_IHDR(png, info, png_uint_32(picture.Width()), png_uint_32(picture.Height()), 8,
                    alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                    PNG_FILTER_TYPE_DEFAULT);

@@ -9,10 +9,7 @@
 #include <string>
 #include <vector>
 
-#ifdef VELMORA_HAVE_PNG
-#include <png.h>
-#endif
-
+#include "PngFile.h"
 #include "platform/Platform.h"
 
 using plat::Bitmap;
@@ -186,30 +183,6 @@ TEST(BmpFile, MissingOrBadFileThrowsNamingTheGamePath) {
 }
 
 #ifdef VELMORA_HAVE_PNG
-namespace {
-bool ReadPng(const std::string& path, Bitmap& out) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-  // 16-bit references are read as they are stored (the simplified reader
-  // would otherwise take them for linear light) and scaled to 8 bits.
-  const bool deep = img.format & PNG_FORMAT_FLAG_LINEAR;
-  img.format = deep ? PNG_FORMAT_LINEAR_RGB : PNG_FORMAT_RGB;
-  std::vector<uint8_t> buf(PNG_IMAGE_SIZE(img));
-  if (!png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr)) return false;
-  out.SetSize(int(img.width), int(img.height));
-  for (int y = 0; y < out.Height(); ++y)
-    for (int x = 0; x < out.Width(); ++x) {
-      const size_t i = (size_t(y) * img.width + size_t(x)) * 3;
-      int c[3];
-      for (int k = 0; k < 3; ++k)
-        c[k] = deep ? (reinterpret_cast<const uint16_t*>(buf.data())[i + size_t(k)] * 255 + 32767) / 65535
-                    : buf[i + size_t(k)];
-      out.SetPixel(x, y, plat::RGB(c[0], c[1], c[2]));
-    }
-  return true;
-}
-}  // namespace
 
 // A screenshot is the picture shown, pixel for pixel, in the user's picture
 // folder for the game, named by the time; a second one in the same second
@@ -229,7 +202,7 @@ TEST(Screenshot, WrittenAsAPngEqualToThePictureAndNamedByTheTime) {
   EXPECT_NE(first, second);
   EXPECT_EQ(first.rfind(dir + "/velmora/velmora_", 0), 0u) << first;
   Bitmap back;
-  ASSERT_TRUE(ReadPng(first, back));
+  ASSERT_TRUE(pngfile::Read(first, back));
   ASSERT_EQ(back.Width(), 640);
   ASSERT_EQ(back.Height(), 480);
   EXPECT_TRUE(std::equal(b.Pixels(), b.Pixels() + 640 * 480, back.Pixels()));
@@ -268,7 +241,7 @@ TEST_P(BmpSuiteGood, LoadsWithItsSizeAndPixels) {
   ASSERT_EQ(b.Height(), c.h);
 #ifdef VELMORA_HAVE_PNG
   Bitmap ref;
-  ASSERT_TRUE(ReadPng(dir + "/expected/" + c.reference, ref)) << c.reference;
+  ASSERT_TRUE(pngfile::Read(dir + "/expected/" + c.reference, ref)) << c.reference;
   ASSERT_EQ(ref.Width(), c.w);
   ASSERT_EQ(ref.Height(), c.h);
   int worst = 0;
@@ -351,7 +324,7 @@ TEST(BmpSuite, MaskedFormatsSdlCannotMapDecodeToTheReference) {
   for (const auto& [file, png] : cases) {
     Bitmap b, ref;
     ASSERT_NO_THROW(b.LoadFromFile(dir + "/q/" + file)) << file;
-    ASSERT_TRUE(ReadPng(dir + "/expected/" + png, ref)) << png;
+    ASSERT_TRUE(pngfile::Read(dir + "/expected/" + png, ref)) << png;
     ASSERT_EQ(b.Width(), ref.Width());
     int worst = 0;
     for (int y = 0; y < b.Height(); ++y)
