@@ -56,8 +56,9 @@ const char* ReachName(Reach r) {
   return "?";
 }
 
-// A truncated MIDI file still plays (up to its last whole event) and a
-// truncated wave plays its first half: both are silent cases.
+// A truncated MIDI file cannot be opened by the music player (its last
+// track ends in the middle of an event): a message, as for a missing one.
+// A truncated wave plays its first half, silently.
 const FaultCase kCases[] = {
     {"lc\\wk.lc", Reach::Start, Expect::Exit, Expect::Exit},
     {"data\\mpgo00.ask", Reach::Start, Expect::Silent, Expect::Silent},
@@ -73,7 +74,7 @@ const FaultCase kCases[] = {
     {"lc\\sub_01.lc", Reach::Scene, Expect::Message, Expect::Message},
     {"snd\\sub.wav", Reach::Scene, Expect::Silent, Expect::Silent},
     {"lc\\vl_bk01.lc", Reach::Scene, Expect::Message, Expect::Message},
-    {"mus\\vl_01.mid", Reach::Scene, Expect::Message, Expect::Silent},
+    {"mus\\vl_01.mid", Reach::Scene, Expect::Message, Expect::Message},
     {"snd\\wind.wav", Reach::Scene, Expect::Silent, Expect::Silent},
     {"lc\\hozon.lc", Reach::Scene, Expect::Message, Expect::Message},
     {"data\\mpgo01.drm", Reach::Battle, Expect::Message, Expect::Message},
@@ -86,7 +87,7 @@ const FaultCase kCases[] = {
     {"lc\\select.lc", Reach::Battle, Expect::Message, Expect::Message},
     {"lc\\num.lc", Reach::Battle, Expect::Message, Expect::Message},
     {"lc\\turn.lc", Reach::Battle, Expect::Message, Expect::Message},
-    {"mus\\vl_11.mid", Reach::Battle, Expect::Message, Expect::Silent},
+    {"mus\\vl_11.mid", Reach::Battle, Expect::Message, Expect::Message},
     {"lc\\btl_waku.lc", Reach::Battle, Expect::Message, Expect::Message},
     {"lc\\btl_bk01.lc", Reach::Battle, Expect::Message, Expect::Message},
     {"lc\\kati.lc", Reach::Battle, Expect::Message, Expect::Message},
