@@ -283,6 +283,24 @@ uint32_t MidiLengthMs(const std::vector<uint8_t>& smf) {
   return uint32_t(ms + 0.5);
 }
 
+void FitRiffChunks(std::vector<uint8_t>& riff) {
+  if (riff.size() < 12 || Le32(riff.data()) != 0x46464952) return;  // "RIFF"
+  auto put = [&riff](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) riff[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  if (Le32(riff.data() + 4) > riff.size() - 8) put(4, uint32_t(riff.size() - 8));
+  size_t pos = 12;
+  while (pos + 8 <= riff.size()) {
+    const size_t body = pos + 8;
+    uint32_t len = Le32(riff.data() + pos + 4);
+    if (len > riff.size() - body) {
+      len = uint32_t(riff.size() - body);
+      put(pos + 4, len);
+    }
+    pos = body + len + (len & 1);
+  }
+}
+
 bool WaveLengthMs(const std::vector<uint8_t>& wav, uint32_t& ms) {
   ms = 0;
   if (wav.size() < 12 || Le32(wav.data()) != 0x46464952 || Le32(wav.data() + 8) != 0x45564157) return false;

@@ -27,4 +27,10 @@ bool MidiPlayable(const std::vector<uint8_t>& smf, bool* endless = nullptr);
 // rounded to the nearest millisecond). false when the header is unusable.
 bool WaveLengthMs(const std::vector<uint8_t>& wav, uint32_t& ms);
 
+// Cuts every chunk length of a RIFF file (and the RIFF length) down to the
+// bytes that are there, so that a reader that allocates what a header
+// claims allocates no more than the file holds, and a cut file reads as the
+// part it has (as WaveLengthMs counts it). Anything else is left as it is.
+void FitRiffChunks(std::vector<uint8_t>& riff);
+
 }  // namespace plat

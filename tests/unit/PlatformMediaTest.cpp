@@ -164,6 +164,38 @@ TEST(MidiPlayable, CutFilesBadMetaLengthsTrackCountsAndEndlessChunks) {
   EXPECT_FALSE(endless);
 }
 
+// Chunk lengths beyond the end of the file are what a reader that trusts
+// them allocates: cut to what is there, the length read stays the same.
+TEST(FitRiffChunks, LengthsBeyondTheEndAreCutAndWholeFilesStayAsTheyAre) {
+  const std::vector<uint8_t> whole = GameFixture::WaveBytes(750);
+  std::vector<uint8_t> same = whole;
+  plat::FitRiffChunks(same);
+  EXPECT_EQ(same, whole);
+
+  std::vector<uint8_t> cut(whole.begin(), whole.begin() + 44 + 800);
+  uint32_t before = 0, after = 0;
+  ASSERT_TRUE(plat::WaveLengthMs(cut, before));
+  plat::FitRiffChunks(cut);
+  ASSERT_TRUE(plat::WaveLengthMs(cut, after));
+  EXPECT_EQ(after, before);
+  auto le32 = [&cut](size_t at) {
+    return uint32_t(cut[at]) | uint32_t(cut[at + 1]) << 8 | uint32_t(cut[at + 2]) << 16 | uint32_t(cut[at + 3]) << 24;
+  };
+  EXPECT_EQ(le32(4), cut.size() - 8);  // RIFF
+  EXPECT_EQ(le32(40), 800u);           // data
+
+  std::vector<uint8_t> huge = whole;
+  huge[40] = huge[41] = huge[42] = huge[43] = 0xE8;  // a data chunk of 3.9 GB in a file of 6 KB
+  plat::FitRiffChunks(huge);
+  EXPECT_EQ(uint32_t(huge[40]) | uint32_t(huge[41]) << 8 | uint32_t(huge[42]) << 16 | uint32_t(huge[43]) << 24,
+            huge.size() - 44);
+
+  std::vector<uint8_t> other = {'M', 'T', 'h', 'd', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+  const std::vector<uint8_t> copy = other;
+  plat::FitRiffChunks(other);
+  EXPECT_EQ(other, copy);
+}
+
 TEST(WaveLength, FromTheHeader) {
   uint32_t ms = 1;
   EXPECT_TRUE(plat::WaveLengthMs(GameFixture::WaveBytes(750), ms));

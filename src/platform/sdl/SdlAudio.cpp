@@ -351,6 +351,9 @@ std::shared_ptr<SdlAudio::Wave> SdlAudio::LoadWave(const std::string& file) {
   if (it != waves_.end()) return it->second;
   std::vector<uint8_t> bytes;
   if (!ReadFile(file, bytes, kMaxWaveBytes)) return nullptr;
+  // SDL's reader allocates what a chunk header claims: a few damaged bytes
+  // could ask for gigabytes.
+  FitRiffChunks(bytes);
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   if (!rw) return nullptr;
   SDL_AudioSpec wav{};
@@ -372,14 +375,14 @@ std::shared_ptr<SdlAudio::Wave> SdlAudio::LoadWave(const std::string& file) {
     return nullptr;
   }
   std::vector<Uint8> work(size_t(len) * size_t(cvt.len_mult) + 16);
-  std::memcpy(work.data(), buf, len);
+  if (len > 0) std::memcpy(work.data(), buf, len);
   SDL_FreeWAV(buf);
   cvt.buf = work.data();
   cvt.len = int(len);
   if (r > 0 && SDL_ConvertAudio(&cvt) != 0) return nullptr;
   const size_t outBytes = r > 0 ? size_t(cvt.len_cvt) : size_t(len);
   w->samples.resize(outBytes / sizeof(float));
-  std::memcpy(w->samples.data(), work.data(), w->samples.size() * sizeof(float));
+  if (!w->samples.empty()) std::memcpy(w->samples.data(), work.data(), w->samples.size() * sizeof(float));
   if (waves_.size() >= kMaxCachedWaves) waves_.clear();  // the wave that plays is held by the voice
   waves_[file] = w;
   return w;
