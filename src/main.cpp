@@ -1,12 +1,25 @@
 // Program entry: one copy at a time, the main window, the message loop.
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "app/Unit1.h"
 #include "platform/sdl/SdlHost.h"
 
 int main() {
-  if (!plat::AcquireInstanceLock("zt_kelpi")) return 1;
+  std::string lockProblem;
+  if (!plat::AcquireInstanceLock("zt_kelpi", &lockProblem)) {
+    // Another copy runs: leave silently. A lock file we cannot use is
+    // worth a box, or the player sees nothing happen at all.
+    if (!lockProblem.empty()) {
+      try {
+        plat::CreateSdlHost()->MessageBox(lockProblem);
+      } catch (const std::exception&) {
+        // No window either: the line on stderr is all there is.
+      }
+    }
+    return 1;
+  }
   std::unique_ptr<plat::Host> host;
   try {
     host = plat::CreateSdlHost();

@@ -186,9 +186,15 @@ std::string ToSjis(const std::string& utf8);
 std::string FromSjis(const std::string& sjis);
 inline bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
-// --- single instance: an exclusive lock named `name` in the user's runtime
-// folder. Returns false when another process holds it.
-bool AcquireInstanceLock(const std::string& name);
+// --- single instance: an exclusive lock named `name`, one file per user
+// whatever the environment: /run/user/<uid>/<name>.lock when that folder
+// is the user's own, else /tmp/<name>-<uid>.lock. Only tests set
+// VELMORA_LOCK_DIR, to give each test's game a lock of its own.
+std::string InstanceLockPath(const std::string& name);
+// false when another process holds the lock (*problem stays empty) or when
+// the lock file cannot be used, for example one another user planted
+// (*problem says so, naming the file).
+bool AcquireInstanceLock(const std::string& name, std::string* problem = nullptr);
 void ReleaseInstanceLock();
 
 }  // namespace plat

@@ -355,7 +355,7 @@ TEST(InstanceLock, HeldByOneProcessAtATimeAndNeverThroughALink) {
   const fs::path run = fs::temp_directory_path() / ("velmora-lock-" + std::to_string(getpid()));
   fs::create_directories(run);
   fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
-  setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+  setenv("VELMORA_LOCK_DIR", run.c_str(), 1);
   const std::string path = (run / "zt_test.lock").string();
   // Whether a separate process (flock(1), its own open of the file) gets the lock.
   auto otherGets = [&] { return std::system(("flock -n " + path + " true").c_str()) == 0; };
@@ -388,8 +388,63 @@ TEST(InstanceLock, HeldByOneProcessAtATimeAndNeverThroughALink) {
   fs::create_symlink(run / "elsewhere", run / "planted.lock");
   EXPECT_FALSE(plat::AcquireInstanceLock("planted"));
   EXPECT_FALSE(fs::exists(run / "elsewhere"));
+  // A lock file of another user: refused, with a message naming it.
+  const std::string foreign = (run / "foreign.lock").string();
+  WriteBytes(foreign, {});
+  ASSERT_EQ(chown(foreign.c_str(), getuid() + 1, getgid()), 0);
+  std::string problem;
+  EXPECT_FALSE(plat::AcquireInstanceLock("foreign", &problem));
+  EXPECT_NE(problem.find(foreign), std::string::npos) << problem;
   fs::remove_all(run);
+  unsetenv("VELMORA_LOCK_DIR");
+}
+
+// Whatever the environment, one user's copies meet the same lock: a copy
+// started with XDG_RUNTIME_DIR and one started without it, at the same
+// time, and exactly one of them runs. (A name of its own, so that no other
+// test or game on the machine shares it.)
+TEST(InstanceLock, CopiesWithAndWithoutARuntimeFolderMeetTheSameLock) {
+  unsetenv("VELMORA_LOCK_DIR");
+  const std::string name = "zt_env_test_" + std::to_string(getpid());
+  const fs::path xdg = fs::temp_directory_path() / ("velmora-xdg-" + std::to_string(getpid()));
+  fs::create_directories(xdg);
+  fs::permissions(xdg, fs::perms::owner_all, fs::perm_options::replace);
+  const std::string plainPath = plat::InstanceLockPath(name);
+  setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+  EXPECT_EQ(plat::InstanceLockPath(name), plainPath);
   unsetenv("XDG_RUNTIME_DIR");
+
+  // Two processes, one with the variable and one without, each trying the
+  // lock and holding it until told to end.
+  int results[2], go[2];
+  ASSERT_EQ(pipe(results), 0);
+  ASSERT_EQ(pipe(go), 0);
+  pid_t kids[2];
+  for (int k = 0; k < 2; ++k) {
+    kids[k] = fork();
+    if (kids[k] == 0) {
+      if (k == 0) setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+      const char got = plat::AcquireInstanceLock(name) ? 'y' : 'n';
+      (void)!write(results[1], &got, 1);
+      close(go[1]);  // so that the parent's close is the end of the pipe
+      char c;
+      (void)!read(go[0], &c, 1);
+      _exit(0);
+    }
+  }
+  int runs = 0;
+  for (int k = 0; k < 2; ++k) {
+    char got = 0;
+    ASSERT_EQ(read(results[0], &got, 1), 1);
+    runs += got == 'y';
+  }
+  EXPECT_EQ(runs, 1);
+  close(go[1]);  // both end
+  for (pid_t p : kids) waitpid(p, nullptr, 0);
+  for (int fd : {results[0], results[1], go[0]}) close(fd);
+  std::error_code ec;
+  fs::remove(plainPath, ec);
+  fs::remove_all(xdg, ec);
 }
 
 }  // namespace
