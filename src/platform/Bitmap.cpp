@@ -369,4 +369,6 @@ bool Bitmap::SaveToFile(const std::string& path) const {
   return WriteFile(path, out);
 }
 
+void EndOfThread() { SDL_TLSCleanup(); }
+
 }  // namespace plat

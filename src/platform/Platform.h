@@ -179,6 +179,12 @@ int RemoveStaleTemporaries(const std::string& gamePath);
 // Writes a whole file in place (creating or emptying it); false on failure.
 bool WriteFile(const std::string& gamePath, const std::vector<uint8_t>& data);
 
+// --- threads
+// Frees what the libraries below keep for the calling thread (SDL's error
+// text is kept per thread and freed only for SDL's own threads). Call last
+// on a thread of one's own that loaded pictures or drew text.
+void EndOfThread();
+
 // --- text encoding
 // UTF-8 to Shift-JIS (CP932). The game's own texts are written in UTF-8.
 std::string ToSjis(const std::string& utf8);

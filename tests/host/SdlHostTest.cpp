@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/MediaInfo.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlTestHooks.h"
@@ -326,6 +328,64 @@ TEST_F(SdlHostTest, FilesThePlayerCannotReadAreAnOpenError) {
   // A game path with backslashes is mapped to the folder separator.
   std::string gamePath = dir_.string() + "\\ok.mid";
   EXPECT_NO_THROW(host_->MidiOpen(gamePath));
+}
+
+// The judge both hosts ask first agrees with FluidSynth's own parser, both
+// ways: on the whole MIDI collection and on every cut of two files.
+TEST_F(SdlHostTest, TheSharedMusicJudgeAgreesWithThePlayer) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {{"one note", OneNoteMidi(58)}};
+  const fs::path suite = fs::path(VELMORA_SHARED_DIR) / "testdata" / "midi";
+  if (fs::is_directory(suite))
+    for (const auto& e : fs::directory_iterator(suite)) {
+      std::vector<uint8_t> b;
+      if (e.path().extension() == ".mid" && plat::ReadFile(e.path().string(), b))
+        files.push_back({e.path().filename().string(), b});
+    }
+  const size_t whole = files.size();
+  for (size_t i = 0; i < whole && i < 2; ++i)
+    for (size_t n = 0; n < files[i].second.size(); ++n)
+      files.push_back({files[i].first + " cut to " + std::to_string(n),
+                       std::vector<uint8_t>(files[i].second.begin(), files[i].second.begin() + long(n))});
+  int taken = 0, refused = 0;
+  for (const auto& [name, bytes] : files) {
+    bool endless = false;
+    const bool judged = plat::MidiPlayable(bytes, &endless);
+    ASSERT_FALSE(endless) << name;  // the player would never come back from it
+    EXPECT_EQ(judged, !bytes.empty() && plat::sdltest::PlayerTakesMidi(bytes)) << name;
+    (judged ? taken : refused)++;
+  }
+  EXPECT_GT(taken, 0);
+  EXPECT_GT(refused, 0);
+}
+
+// What is no music file at all, or one too large for any track, or one on
+// which FluidSynth's parser would loop for ever: refused at once with a
+// message naming the file, never read whole, never a hang. The same
+// stand-ins as sounds: silent, and the call returns.
+TEST_F(SdlHostTest, HostileMusicAndWaveFilesAreRefusedWithoutHanging) {
+  std::vector<uint8_t> endless = {'M', 'T', 'h', 'd', 0,   0,   0,   6,    0,    1,    0,
+                                  1,   0,   96,  'X', 'X', 'X', 'X', 0xFF, 0xFF, 0xFF, 0xFC};
+  std::vector<uint8_t> junk(1000);
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = uint8_t(i * 7919 >> 3);
+  WriteBytes(dir_ / "endless.mid", endless);
+  WriteBytes(dir_ / "random.bin", junk);
+  WriteBytes(dir_ / "huge.bin", {});
+  fs::resize_file(dir_ / "huge.bin", uint64_t(100) << 20);  // sparse
+  fs::create_directory(dir_ / "folder.bin");
+  fs::create_symlink("/dev/zero", dir_ / "zero.bin");
+  ASSERT_EQ(mkfifo((dir_ / "pipe.bin").c_str(), 0644), 0);
+  for (const char* name : {"endless.mid", "random.bin", "huge.bin", "folder.bin", "zero.bin", "pipe.bin"}) {
+    const std::string path = (dir_ / name).string();
+    try {
+      host_->MidiOpen(path);
+      ADD_FAILURE() << name << " opened as music";
+    } catch (const plat::Error& e) {
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+    host_->PlayWave(path, true);
+    host_->PlayWave(path, false);
+  }
+  EXPECT_TRUE(sink_.log.empty());
 }
 
 // ------------------------------------------------------------------ waves

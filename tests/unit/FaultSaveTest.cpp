@@ -91,36 +91,52 @@ TEST_F(FaultSaveTest, WriteFailingAtAnyByteKeepsTheOldSaveAndSaysSo) {
   EXPECT_EQ(newSave[2], 4);
 }
 
-TEST_F(FaultSaveTest, ProcessKilledAtAnyByteLeavesTheOldOrTheNewSaveWhole) {
-  std::vector<uint8_t> oldSave(92, 0), newSave(92, 0);
-  for (size_t i = 0; i < 92; ++i) {
-    oldSave[i] = uint8_t(i + 1);
-    newSave[i] = uint8_t(200 - i);
-  }
-  const std::string path = ExeDir() + "data\\mpgo00.onp";
-  for (rlim_t k = 0; k <= 92; ++k) {
-    SCOPED_TRACE("killed at byte " + std::to_string(k));
-    for (const auto& e : fs::directory_iterator(Dir() + "/data")) fs::remove(e.path());
-    ASSERT_TRUE(plat::WriteFile(path, oldSave));
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      // The child writes the new save; the byte past the limit ends it
-      // with SIGXFSZ, as abruptly as a crash.
-      signal(SIGXFSZ, SIG_DFL);
-      rlimit l{k, k};
-      setrlimit(RLIMIT_FSIZE, &l);
-      _exit(plat::WriteFileAtomic(path, newSave) ? 0 : 3);
+// Either file, killed at any byte of its write: the old file or the new
+// one, whole. Each through the writer the game uses for it.
+TEST_F(FaultSaveTest, ProcessKilledAtAnyByteLeavesTheOldOrTheNewFileWhole) {
+  struct Case {
+    const char* rel;
+    size_t size;
+    bool (*write)(const std::string&, const std::vector<uint8_t>&);
+  } cases[] = {
+      {"data\\mpgo00.onp", 92,
+       [](const std::string& p, const std::vector<uint8_t>& d) {
+         return plat::WriteFileAtomic(p, d, plat::Links::Follow);
+       }},
+      {"data\\mpgo00.ask", 4, &WriteSettingsFile},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> oldFile(c.size, 0), newFile(c.size, 0);
+    for (size_t i = 0; i < c.size; ++i) {
+      oldFile[i] = uint8_t(i + 1);
+      newFile[i] = uint8_t(200 - i);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    const std::vector<uint8_t> now = SaveFile();
-    if (k < 92) {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
-      EXPECT_EQ(now, oldSave);
-    } else {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-      EXPECT_EQ(now, newSave);
+    const std::string path = ExeDir() + c.rel;
+    for (rlim_t k = 0; k <= c.size; ++k) {
+      SCOPED_TRACE(std::string(c.rel) + " killed at byte " + std::to_string(k));
+      for (const auto& e : fs::directory_iterator(Dir() + "/data")) fs::remove(e.path());
+      ASSERT_TRUE(plat::WriteFile(path, oldFile));
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        // The child writes the new file; the byte past the limit ends it
+        // with SIGXFSZ, as abruptly as a crash.
+        signal(SIGXFSZ, SIG_DFL);
+        rlimit l{k, k};
+        setrlimit(RLIMIT_FSIZE, &l);
+        _exit(c.write(path, newFile) ? 0 : 3);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      std::vector<uint8_t> now;
+      ASSERT_TRUE(plat::ReadFile(path, now));
+      if (k < c.size) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+        EXPECT_EQ(now, oldFile);
+      } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(now, newFile);
+      }
     }
   }
 }
@@ -153,37 +169,6 @@ TEST_F(FaultSaveTest, ConfigWriteFailingAtAnyByteKeepsTheOldOne) {
   std::vector<uint8_t> written;
   ASSERT_TRUE(plat::ReadFile(ExeDir() + "data\\mpgo00.ask", written));
   EXPECT_EQ(written, (std::vector<uint8_t>{0, 2, 1, 1}));
-}
-
-// Either file, killed at any byte of its write: the old file or the new one,
-// whole. The configuration through the game's own writer.
-TEST_F(FaultSaveTest, ProcessKilledAtAnyByteOfTheConfigLeavesTheOldOrTheNewWhole) {
-  const std::vector<uint8_t> oldConfig = {1, 1, 0, 0}, newConfig = {0, 2, 1, 1};
-  const std::string path = ExeDir() + "data\\mpgo00.ask";
-  for (rlim_t k = 0; k <= 4; ++k) {
-    SCOPED_TRACE("killed at byte " + std::to_string(k));
-    for (const auto& e : fs::directory_iterator(Dir() + "/data")) fs::remove(e.path());
-    ASSERT_TRUE(plat::WriteFile(path, oldConfig));
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      signal(SIGXFSZ, SIG_DFL);
-      rlimit l{k, k};
-      setrlimit(RLIMIT_FSIZE, &l);
-      _exit(WriteSettingsFile(path, newConfig) ? 0 : 3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    std::vector<uint8_t> now;
-    ASSERT_TRUE(plat::ReadFile(path, now));
-    if (k < 4) {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
-      EXPECT_EQ(now, oldConfig);
-    } else {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-      EXPECT_EQ(now, newConfig);
-    }
-  }
 }
 
 // Killed after its temporary file and before the rename: the old files are

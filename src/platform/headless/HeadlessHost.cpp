@@ -307,6 +307,7 @@ void HeadlessHost::Start(std::function<void()> body) {
     } catch (...) {
       bodyError_ = "unknown exception";
     }
+    EndOfThread();
     std::lock_guard<std::mutex> lock(p_->mutex);
     p_->finished = true;
     p_->gameTurn = false;
