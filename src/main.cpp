@@ -1,4 +1,5 @@
 // Program entry: one copy at a time, the main window, the message loop.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -7,6 +8,9 @@
 #include "platform/sdl/SdlHost.h"
 
 int main() {
+  // A write beyond the file-size limit fails (and the file it would have
+  // replaced stays) instead of ending the game.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string lockProblem;
   if (!plat::AcquireInstanceLock("zt_kelpi", &lockProblem)) {
     // Another copy runs: leave silently. A lock file we cannot use is
