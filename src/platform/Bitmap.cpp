@@ -326,7 +326,8 @@ void Put32(std::vector<uint8_t>& v, uint32_t x) {
 
 void Bitmap::LoadFromFile(const std::string& gamePath) {
   std::vector<uint8_t> bytes;
-  if (!ReadFile(gamePath, bytes)) throw Error("Cannot open file \"" + gamePath + "\"");
+  ReadError why;
+  if (!ReadFile(gamePath, bytes, kMaxPictureBytes, &why)) throw Error(why.message);
   LoadBmp(*this, bytes.data(), bytes.size(), gamePath);
 }
 
@@ -367,5 +368,7 @@ bool Bitmap::SaveToFile(const std::string& path) const {
   }
   return WriteFile(path, out);
 }
+
+void EndOfThread() { SDL_TLSCleanup(); }
 
 }  // namespace plat

@@ -383,11 +383,24 @@ TEST_F(HeadlessMediaTest, MusicNoticeComesAtTheTracksRealLength) {
   EXPECT_EQ(what, want);
 }
 
-TEST_F(HeadlessMediaTest, MissingMidiThrowsAndCorruptMidiStillOpens) {
+// As on the real host: a file the music player cannot parse is an open
+// error, and the track that was open stays open.
+TEST_F(HeadlessMediaTest, MissingOrDamagedMidiThrowsAndKeepsTheOpenTrack) {
+  WriteMidi("mus\\good.mid", 300);
+  host.MidiOpen(ExeDir() + "mus\\good.mid");
   EXPECT_THROW(host.MidiOpen(ExeDir() + "mus\\none.mid"), plat::Error);
   WriteBytes("mus\\bad.mid", {'M', 'T', 'h', 'd', 0, 0});
-  EXPECT_NO_THROW(host.MidiOpen(ExeDir() + "mus\\bad.mid"));
-  EXPECT_EQ(host.OpenMidi, ExeDir() + "mus\\bad.mid");
+  EXPECT_THROW(host.MidiOpen(ExeDir() + "mus\\bad.mid"), plat::Error);
+  std::vector<uint8_t> cut = MidiBytes(300);
+  cut.resize(cut.size() - 2);
+  WriteBytes("mus\\cut.mid", cut);
+  try {
+    host.MidiOpen(ExeDir() + "mus\\cut.mid");
+    ADD_FAILURE() << "a cut MIDI file opened";
+  } catch (const plat::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("mus\\cut.mid"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(host.OpenMidi, ExeDir() + "mus\\good.mid");
 }
 
 TEST_F(HeadlessMediaTest, SyncWaveTakesItsLengthAndAsyncNone) {
