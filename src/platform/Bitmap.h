@@ -4,6 +4,7 @@
 // operation treats the three colour bytes alike and independently.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -74,6 +75,10 @@ class Bitmap {
   // first fills the text's cell (its width x height) with the brush colour.
   void TextOut(int x, int y, const std::string& sjis);
   int TextWidth(const std::string& sjis) const;
+  // Bytes of the leading whole characters of sjis that stay below `limit`
+  // pixels: the cut falls right before the character with which the text
+  // first reaches the limit (sjis.size() when the whole text stays below).
+  size_t TextFit(const std::string& sjis, int limit) const;
   int TextHeight(const std::string& sjis) const;
 
  private:

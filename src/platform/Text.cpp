@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/Platform.h"
+#include "platform/TextCache.h"
 
 namespace plat {
 
@@ -107,10 +108,66 @@ class TextEngine {
     }
     if (fontFile_.empty()) fontFile_ = FindFontFile();
     if (fontFile_.empty()) throw Error("No Japanese gothic font found (install fonts-ipafont-gothic)");
-    TTF_Font* f = TTF_OpenFontDPI(fontFile_.c_str(), size, 96, 96);
+    // The file is read once and every size opens it from memory: FreeType
+    // then loads each glyph without a seek and a read through stdio.
+    if (fontData_.empty() && (!ReadFile(fontFile_, fontData_) || fontData_.empty()))
+      throw Error("Cannot open font \"" + fontFile_ + "\": it cannot be read");
+    SDL_RWops* rw = SDL_RWFromConstMem(fontData_.data(), int(fontData_.size()));
+    TTF_Font* f = rw ? TTF_OpenFontDPIRW(rw, 1, size, 96, 96) : nullptr;
     if (!f) throw Error("Cannot open font \"" + fontFile_ + "\": " + TTF_GetError());
     fonts_[size] = f;
     return f;
+  }
+
+  void ForgetTexts() { cache_.clear(); }
+
+  int Width(const std::string& sjis, int size) { return sjis.empty() ? 0 : Entry(sjis, size, false).w; }
+
+  // The width of one character (one or two Shift-JIS bytes) at size,
+  // measured once per size.
+  int CharWidth(const std::string& sjis, size_t at, size_t len, int size) {
+    uint32_t code = uint8_t(sjis[at]);
+    if (len == 2) code = code << 8 | uint8_t(sjis[at + 1]);
+    const uint64_t key = uint64_t(uint32_t(size)) << 32 | code;
+    auto it = charWidths_.find(key);
+    if (it != charWidths_.end()) return it->second;
+    const int w = Width(sjis.substr(at, len), size);
+    charWidths_.emplace(key, w);
+    return w;
+  }
+
+  // Bytes of the leading whole characters of sjis to keep so that the text
+  // up to and including the next character reaches `limit` (all of it when
+  // it never does). The summed widths of single characters find the cut;
+  // the text is then measured as a whole on both sides of it, and the cut
+  // moves while a measure disagrees, so kerning, ligatures or overhangs
+  // that make the whole differ from the sum cannot move a cut. A text
+  // grows no narrower as characters are added to it, so the first prefix
+  // that reaches the limit lies where the measures change sides.
+  size_t Fit(const std::string& sjis, int size, int limit) {
+    std::vector<size_t> ends;  // ends[j]: bytes of the first j + 1 characters
+    ends.reserve(sjis.size());
+    int sum = 0;
+    size_t first = std::string::npos;  // characters in the first prefix whose sum reaches the limit
+    for (size_t i = 0; i < sjis.size();) {
+      const size_t len = SjisCharLength(sjis, i);
+      if (first == std::string::npos) {
+        sum += CharWidth(sjis, i, len, size);
+        if (sum >= limit) first = ends.size() + 1;
+      }
+      i += len;
+      ends.push_back(i);
+    }
+    const size_t n = ends.size();
+    auto reaches = [&](size_t chars) { return Width(sjis.substr(0, ends[chars - 1]), size) >= limit; };
+    size_t j = first == std::string::npos ? n + 1 : first;  // the first prefix (in characters) that reaches
+    if (j <= n && reaches(j)) {
+      while (j > 1 && reaches(j - 1)) --j;
+    } else {
+      if (j > n) j = n;
+      while (j <= n && !reaches(j)) ++j;
+    }
+    return j <= 1 ? 0 : ends[j - 2];
   }
 
   // The cache entry for text at size; measured always, rendered on demand.
@@ -168,6 +225,8 @@ class TextEngine {
 
   bool ttfReady_ = false;
   std::string fontFile_;
+  std::vector<uint8_t> fontData_;                 // the font file, open as every size's font
+  std::unordered_map<uint64_t, int> charWidths_;  // (size, character code) -> width
   std::map<int, TTF_Font*> fonts_;
   std::unordered_map<Key, Rendered, KeyHash> cache_;
 };
@@ -184,6 +243,19 @@ inline uint32_t Blend(uint32_t dst, uint32_t src, uint32_t a) {
 }
 
 }  // namespace
+
+void ForgetRenderedTexts() {
+  TextEngine& e = TextEngine::Get();
+  std::lock_guard<std::mutex> lock(e.mutex);
+  e.ForgetTexts();
+}
+
+size_t Bitmap::TextFit(const std::string& sjis, int limit) const {
+  if (sjis.empty()) return 0;
+  TextEngine& e = TextEngine::Get();
+  std::lock_guard<std::mutex> lock(e.mutex);
+  return e.Fit(sjis, Canvas.FontSize, limit);
+}
 
 int Bitmap::TextWidth(const std::string& sjis) const {
   if (sjis.empty()) return 0;
