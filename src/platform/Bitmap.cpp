@@ -38,6 +38,7 @@ void Bitmap::FillRect(int l, int t, int r, int b, TColor c) {
 }
 
 void BitBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap& src, int sx, int sy, Rop rop) {
+  if (dst.IgnoresCopies()) return;
   // Clip against the source, then the destination, moving both origins together.
   if (sx < 0) {
     x -= sx;

@@ -68,6 +68,12 @@ class Bitmap {
 
   CanvasState Canvas;
 
+  // A picture that nobody looks at (a test host's screen that no test
+  // reads) can be told to take block copies into it as done without doing
+  // them: BitBlt leaves it as it is.
+  void SetIgnoresCopies(bool ignore) { ignoresCopies_ = ignore; }
+  bool IgnoresCopies() const { return ignoresCopies_; }
+
   // Fills [l, r) x [t, b) with the brush colour (whatever the brush style), clipped.
   void FillRect(int l, int t, int r, int b);
   void FillRect(int l, int t, int r, int b, TColor c);
@@ -84,6 +90,7 @@ class Bitmap {
  private:
   int w_ = 0, h_ = 0;
   std::vector<uint32_t> px_;
+  bool ignoresCopies_ = false;
 };
 
 // Block copy of the w x h rectangle at (sx, sy) of src to (x, y) of dst,

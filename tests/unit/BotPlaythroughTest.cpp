@@ -34,6 +34,7 @@ TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
   if (!CopyGame()) GTEST_SKIP() << "the game's content is not built in " << VELMORA_GAME_DIR;
   // VELMORA_BOT_SEED=<n> plays with another clock, so other random numbers.
   if (const char* seed = std::getenv("VELMORA_BOT_SEED")) host.SetCurrentTimeSeconds(std::strtoul(seed, nullptr, 10));
+  host.SetKeepScreen(false);  // the bot reads the game, never the screen
   const auto started = std::chrono::steady_clock::now();
   Boot();
   PlayBot bot(host, *form);
@@ -58,6 +59,7 @@ TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
   host.Stop();
   plat::HeadlessHost again;
   again.SetExeDir(ExeDir());
+  again.SetKeepScreen(false);
   TForm1 second(again);
   Form1 = &second;
   again.Start([&] {
@@ -80,6 +82,7 @@ TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
 TEST_F(BotPlaythrough, CarelessPlayLosesABattleOnTheWay) {
   if (!CopyGame()) GTEST_SKIP() << "the game's content is not built in " << VELMORA_GAME_DIR;
   if (const char* seed = std::getenv("VELMORA_BOT_SEED")) host.SetCurrentTimeSeconds(std::strtoul(seed, nullptr, 10));
+  host.SetKeepScreen(false);
   Boot();
   PlayBot bot(host, *form);
   bot.Careless = true;

@@ -112,7 +112,19 @@ class HeadlessHost : public Host {
     frameW_ = extraW;
     frameH_ = extraH;
   }
-  void SetKeepFrames(bool keep) { keepFrames_ = keep; }
+  void SetKeepFrames(bool keep) {
+    keepFrames_ = keep;
+    screen_.SetIgnoresCopies(!keepScreen_ && !keepFrames_);
+  }
+  // false: the screen's picture is not kept up to date (block copies into
+  // it are not done), for a test that reads neither the screen nor its
+  // frames: the copy of every presented frame is saved. Frames kept with
+  // SetKeepFrames(true) keep the screen up to date all the same. The game
+  // plays the same: nothing it decides depends on what the screen shows.
+  void SetKeepScreen(bool keep) {
+    keepScreen_ = keep;
+    screen_.SetIgnoresCopies(!keepScreen_ && !keepFrames_);
+  }
   void SetNow(uint32_t ms) { now_ = ms; }  // the virtual tick count (before Start, or while parked)
 
   // ---- captured output
@@ -209,6 +221,7 @@ class HeadlessHost : public Host {
   bool onTop_ = false;
   int left_ = 0, top_ = 0, clientW_ = 640, clientH_ = 480;
   bool keepFrames_ = false;
+  bool keepScreen_ = true;
   uint32_t clickLead_ = 100;
   std::string bodyError_;
 };
