@@ -34,7 +34,10 @@ TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
   if (!CopyGame()) GTEST_SKIP() << "the game's content is not built in " << VELMORA_GAME_DIR;
   // VELMORA_BOT_SEED=<n> plays with another clock, so other random numbers.
   if (const char* seed = std::getenv("VELMORA_BOT_SEED")) host.SetCurrentTimeSeconds(std::strtoul(seed, nullptr, 10));
-  host.SetKeepScreen(false);  // the bot reads the game, never the screen
+  // The bot reads the game, never a picture: neither the screen nor the
+  // back buffer is kept up to date (the games played are the same).
+  host.SetKeepScreen(false);
+  form->BackBuffer.SetIgnoresCopies(true);
   const auto started = std::chrono::steady_clock::now();
   Boot();
   PlayBot bot(host, *form);
@@ -61,6 +64,7 @@ TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
   again.SetExeDir(ExeDir());
   again.SetKeepScreen(false);
   TForm1 second(again);
+  second.BackBuffer.SetIgnoresCopies(true);
   Form1 = &second;
   again.Start([&] {
     second.FormCreate();
@@ -83,6 +87,7 @@ TEST_F(BotPlaythrough, CarelessPlayLosesABattleOnTheWay) {
   if (!CopyGame()) GTEST_SKIP() << "the game's content is not built in " << VELMORA_GAME_DIR;
   if (const char* seed = std::getenv("VELMORA_BOT_SEED")) host.SetCurrentTimeSeconds(std::strtoul(seed, nullptr, 10));
   host.SetKeepScreen(false);
+  form->BackBuffer.SetIgnoresCopies(true);
   Boot();
   PlayBot bot(host, *form);
   bot.Careless = true;
