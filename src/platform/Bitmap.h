@@ -48,10 +48,25 @@ class Bitmap {
   // Resizes; pixels that existed keep their value, new ones are black.
   void SetSize(int w, int h);
 
-  uint32_t* Row(int y) { return px_.data() + size_t(y) * size_t(w_); }
+  // Writable access marks the picture as changed (see Generation): write
+  // through the pointer before the next look at the generation.
+  uint32_t* Row(int y) {
+    changed_ = true;
+    return px_.data() + size_t(y) * size_t(w_);
+  }
   const uint32_t* Row(int y) const { return px_.data() + size_t(y) * size_t(w_); }
-  uint32_t* Pixels() { return px_.data(); }
+  uint32_t* Pixels() {
+    changed_ = true;
+    return px_.data();
+  }
   const uint32_t* Pixels() const { return px_.data(); }
+  // A number that names what the picture holds: it is new after every
+  // writable access (and every change of size) since it was last asked
+  // for, and no two states of any two pictures share one, so an unchanged
+  // number means unchanged pixels. A block copy into a picture that
+  // compares its copies (SetComparesCopies) changes it only when a pixel
+  // really changes.
+  uint64_t Generation() const;
   TColor Pixel(int x, int y) const { return Row(y)[x]; }
   void SetPixel(int x, int y, TColor c) {
     if (x >= 0 && y >= 0 && x < w_ && y < h_) Row(y)[x] = c & 0xFFFFFF;
@@ -73,6 +88,11 @@ class Bitmap {
   // them: BitBlt leaves it as it is.
   void SetIgnoresCopies(bool ignore) { ignoresCopies_ = ignore; }
   bool IgnoresCopies() const { return ignoresCopies_; }
+  // A picture shown by a host compares each row of a block copy into it
+  // with what it holds and writes only the rows that differ, so a frame
+  // drawn again the same leaves it (and its generation) unchanged.
+  void SetComparesCopies(bool compare) { comparesCopies_ = compare; }
+  bool ComparesCopies() const { return comparesCopies_; }
 
   // Fills [l, r) x [t, b) with the brush colour (whatever the brush style), clipped.
   void FillRect(int l, int t, int r, int b);
@@ -91,6 +111,10 @@ class Bitmap {
   int w_ = 0, h_ = 0;
   std::vector<uint32_t> px_;
   bool ignoresCopies_ = false;
+  bool comparesCopies_ = false;
+  mutable bool changed_ = true;
+  mutable uint64_t generation_ = 0;
+  friend void BitBlt(Bitmap&, int, int, int, int, const Bitmap&, int, int, Rop);
 };
 
 // Block copy of the w x h rectangle at (sx, sy) of src to (x, y) of dst,
