@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/TextCache.h"
 
 namespace fs = std::filesystem;
 using plat::Bitmap;
@@ -103,4 +104,31 @@ TEST(TextWrap, EdgeCasesAsMeasuredPrefixByPrefix) {
     EXPECT_EQ(b.TextFit("", 470), 0u);
     EXPECT_EQ(b.TextFit("abc", 470), 3u);  // all of it stays below
   }
+}
+
+// New text is drawn from its characters' own renderings where that gives
+// what the font renderer draws for the whole text: every shipped line, and
+// the edge cases, come out the same either way.
+TEST(TextWrap, TextDrawnFromItsCharactersAsRenderedWhole) {
+  const fs::path sx = fs::path(VELMORA_GAME_DIR) / "sx";
+  if (!fs::exists(sx)) GTEST_SKIP() << "the game's content is not built in " << VELMORA_GAME_DIR;
+  std::vector<std::string> texts = {"AVAWATAYLTVAWa.To",
+                                    "office affine fjord",
+                                    "1,234",
+                                    "\xB1\xB2\xB3\xDE\xDF",
+                                    plat::ToSjis("「…」――！？　ａｂ"),
+                                    std::string("abc\x82"),
+                                    "a b\tc"};
+  for (const auto& e : fs::directory_iterator(sx))
+    if (e.path().extension() == ".sx")
+      for (const std::string& line : plat::ReadLines(e.path().string()))
+        if (!line.empty()) texts.push_back(line);
+  int composed = 0;
+  for (int size : {14, 20})
+    for (const std::string& t : texts) {
+      bool c = false;
+      EXPECT_TRUE(plat::ComposedTextSameAsWhole(t, size, c)) << "size " << size << ": \"" << plat::FromSjis(t) << "\"";
+      composed += c;
+    }
+  EXPECT_GT(composed, int(texts.size()));  // most lines are drawn from their characters
 }
