@@ -1,6 +1,10 @@
 // Canvas text: the game's Japanese gothic face through fontconfig and
 // SDL2_ttf, Shift-JIS converted with iconv, rendered strings cached.
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
@@ -70,15 +74,15 @@ std::string FindFontFile() {
 // Whether a TrueType/OpenType file (or the first face of a collection)
 // carries a kern or GPOS table: the tables that move glyphs off their
 // advances. An unreadable directory counts as carrying them.
-bool HasKerningTables(const std::vector<uint8_t>& f) {
+bool HasKerningTables(const uint8_t* f, size_t size) {
   auto u32 = [&](size_t at) {
     return uint32_t(f[at]) << 24 | uint32_t(f[at + 1]) << 16 | uint32_t(f[at + 2]) << 8 | uint32_t(f[at + 3]);
   };
   size_t dir = 0;
-  if (f.size() >= 16 && u32(0) == 0x74746366) dir = u32(12);  // "ttcf": the first face's directory
-  if (f.size() < dir + 12) return true;
+  if (size >= 16 && u32(0) == 0x74746366) dir = u32(12);  // "ttcf": the first face's directory
+  if (size < dir + 12) return true;
   const size_t tables = size_t(f[dir + 4]) << 8 | f[dir + 5];
-  if (f.size() < dir + 12 + 16 * tables) return true;
+  if (size < dir + 12 + 16 * tables) return true;
   for (size_t i = 0; i < tables; ++i) {
     const uint32_t tag = u32(dir + 12 + 16 * i);
     if (tag == 0x6B65726E || tag == 0x47504F53) return true;  // "kern", "GPOS"
@@ -127,12 +131,13 @@ class TextEngine {
     }
     if (fontFile_.empty()) fontFile_ = FindFontFile();
     if (fontFile_.empty()) throw Error("No Japanese gothic font found (install fonts-ipafont-gothic)");
-    // The file is read once and every size opens it from memory: FreeType
-    // then loads each glyph without a seek and a read through stdio.
-    if (fontData_.empty() && (!ReadFile(fontFile_, fontData_) || fontData_.empty()))
-      throw Error("Cannot open font \"" + fontFile_ + "\": it cannot be read");
-    if (faceKerns_ < 0) faceKerns_ = HasKerningTables(fontData_) ? 1 : 0;
-    SDL_RWops* rw = SDL_RWFromConstMem(fontData_.data(), int(fontData_.size()));
+    // The file is mapped once and every size opens it from memory: FreeType
+    // then loads each glyph without a seek and a read through stdio, and
+    // only the pages of the glyphs drawn are ever read (read whole into
+    // memory where it cannot be mapped).
+    if (!fontBytes_) MapFont();
+    if (faceKerns_ < 0) faceKerns_ = HasKerningTables(fontBytes_, fontSize_) ? 1 : 0;
+    SDL_RWops* rw = SDL_RWFromConstMem(fontBytes_, int(fontSize_));
     TTF_Font* f = rw ? TTF_OpenFontDPIRW(rw, 1, size, 96, 96) : nullptr;
     if (!f) throw Error("Cannot open font \"" + fontFile_ + "\": " + TTF_GetError());
     fonts_[size] = f;
@@ -142,6 +147,24 @@ class TextEngine {
   void ForgetTexts() { cache_.clear(); }
 
   int Width(const std::string& sjis, int size) { return sjis.empty() ? 0 : Entry(sjis, size, false).w; }
+
+  void MapFont() {
+    const int fd = ::open(fontFile_.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0) {
+      void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (p != MAP_FAILED) {
+        fontBytes_ = static_cast<const uint8_t*>(p);  // kept mapped until the process ends
+        fontSize_ = size_t(st.st_size);
+      }
+    }
+    if (fd >= 0) ::close(fd);
+    if (fontBytes_) return;
+    if (!ReadFile(fontFile_, fontData_) || fontData_.empty())
+      throw Error("Cannot open font \"" + fontFile_ + "\": it cannot be read");
+    fontBytes_ = fontData_.data();
+    fontSize_ = fontData_.size();
+  }
 
   // The width of one character (one or two Shift-JIS bytes) at size,
   // measured once per size.
@@ -384,7 +407,9 @@ class TextEngine {
 
   bool ttfReady_ = false;
   std::string fontFile_;
-  std::vector<uint8_t> fontData_;                     // the font file, open as every size's font
+  const uint8_t* fontBytes_ = nullptr;  // the font file, mapped (or in fontData_), open as every size's font
+  size_t fontSize_ = 0;
+  std::vector<uint8_t> fontData_;
   int faceKerns_ = -1;                                // the face has kerning tables (1), none (0), not yet known (-1)
   std::unordered_map<uint64_t, int> charWidths_;      // (size, character code) -> width
   std::unordered_map<uint64_t, CharMask> charMasks_;  // (size, character code)
