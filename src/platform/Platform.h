@@ -231,6 +231,11 @@ std::string ToSjis(const std::string& utf8);
 // Shift-JIS (CP932) to UTF-8.
 std::string FromSjis(const std::string& sjis);
 inline bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// Length in bytes of the character that starts at byte i of s: a lead byte
+// with a byte after it starts a two-byte character.
+inline size_t SjisCharLength(const std::string& s, size_t i) {
+  return (IsSjisLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+}
 
 // --- pictures
 // Writes a picture as an 8-bit RGB PNG file (real path), or RGBA with one

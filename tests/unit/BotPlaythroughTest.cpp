@@ -24,6 +24,10 @@ TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
   if (!CopyGame()) GTEST_SKIP() << "the game's content is not built in " << VELMORA_GAME_DIR;
   // VELMORA_BOT_SEED=<n> plays with another clock, so other random numbers.
   if (const char* seed = std::getenv("VELMORA_BOT_SEED")) host.SetCurrentTimeSeconds(std::strtoul(seed, nullptr, 10));
+  // The bot reads the game, never a picture: neither the screen nor the
+  // back buffer is kept up to date (the games played are the same).
+  host.SetKeepScreen(false);
+  form->BackBuffer.SetIgnoresCopies(true);
   const auto started = std::chrono::steady_clock::now();
   Boot();
   PlayBot bot(host, *form);
@@ -48,7 +52,9 @@ TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
   host.Stop();
   plat::HeadlessHost again;
   again.SetExeDir(ExeDir());
+  again.SetKeepScreen(false);
   TForm1 second(again);
+  second.BackBuffer.SetIgnoresCopies(true);
   Form1 = &second;
   again.Start([&] {
     second.FormCreate();
@@ -70,6 +76,8 @@ TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
 TEST_F(BotPlaythrough, CarelessPlayLosesABattleOnTheWay) {
   if (!CopyGame()) GTEST_SKIP() << "the game's content is not built in " << VELMORA_GAME_DIR;
   if (const char* seed = std::getenv("VELMORA_BOT_SEED")) host.SetCurrentTimeSeconds(std::strtoul(seed, nullptr, 10));
+  host.SetKeepScreen(false);
+  form->BackBuffer.SetIgnoresCopies(true);
   Boot();
   PlayBot bot(host, *form);
   bot.Careless = true;

@@ -456,3 +456,25 @@ TEST(HeadlessWindow, PresentsAndCursorsAreRecorded) {
   EXPECT_EQ(host.CursorChanges[0].cursor, plat::crClick);
   EXPECT_EQ(host.GetCursor(), plat::crArrow);
 }
+
+// A screen nobody reads takes block copies as done without doing them;
+// kept frames keep it up to date all the same.
+TEST(HeadlessWindow, AScreenNotKeptTakesNoCopiesUnlessFramesAreKept) {
+  HeadlessHost host;
+  plat::Bitmap red(640, 480);
+  red.FillRect(0, 0, 640, 480, plat::clRed);
+  host.SetKeepScreen(false);
+  plat::BitBlt(host.Screen(), 0, 0, 640, 480, red, 0, 0);
+  host.Repaint();
+  EXPECT_EQ(host.Screen().Pixel(5, 5), plat::clBlack);
+  ASSERT_EQ(host.Presents.size(), 1u);  // still presented
+  host.SetKeepFrames(true);
+  plat::BitBlt(host.Screen(), 0, 0, 640, 480, red, 0, 0);
+  host.Repaint();
+  EXPECT_EQ(host.Presents.back().picture.Pixel(5, 5), plat::clRed);
+  host.SetKeepFrames(false);
+  host.SetKeepScreen(true);
+  red.FillRect(0, 0, 640, 480, plat::clWhite);
+  plat::BitBlt(host.Screen(), 0, 0, 640, 480, red, 0, 0);
+  EXPECT_EQ(host.Screen().Pixel(5, 5), plat::clWhite);
+}

@@ -56,6 +56,7 @@ struct SdlAudio::Play {
   std::atomic<bool> ended{false};  // the tick reached the last event
   bool reported = false;           // audio thread: a notice has been posted
   int lastTick = -1;               // audio thread
+  int lastTrackTick = -1;          // audio thread: the track's last tick, once it is loaded
 };
 
 namespace {
@@ -332,11 +333,14 @@ int SdlAudio::TakeNotice(const SDL_Event& e) {
 }
 
 // Audio thread, inside fluid_synth_write_float: called with each new tick
-// before the events of that tick are sent.
+// before the events of that tick are sent. The player has loaded the track
+// by its first tick; its length is asked for once (the player finds it by
+// walking every event of the track).
 int SdlAudio::TickCallback(void* data, int tick) {
   Play* p = static_cast<Play*>(data);
   p->lastTick = tick;
-  if (!p->reported && tick >= fluid_player_get_total_ticks(p->player)) {
+  if (p->lastTrackTick < 0) p->lastTrackTick = fluid_player_get_total_ticks(p->player);
+  if (!p->reported && tick >= p->lastTrackTick) {
     p->reported = true;
     p->ended = true;
     p->owner->PostNotice(kEnded, p->generation);
