@@ -596,7 +596,12 @@ class PlayBot {
       if (!canFight) return -loss * 10.0 + nearest;
       if (bold && fragile) return -loss * 10.0 + nearest * 0.5;
       if (bold) return (falls ? -1000 : -loss * 0.2) - nearest;
-      return -loss * (2.0 + 2 * (1 - health)) - nearest * (health < 0.4 ? -0.5 : 1.0);
+      // Allies are already fighting: a healthy unit moves up beside them
+      // rather than leave them to fight alone.
+      if (Mode == Style::Sharing && attackedThisTurn_ && health >= 0.5 && !fragile)
+        return (falls ? -1000 : -loss * 0.2) - nearest * 2.0;
+      // Falling where it waits is as bad as falling where it strikes.
+      return (falls ? -1000 : 0) - loss * (2.0 + 2 * (1 - health)) - nearest * (health < 0.4 ? -0.5 : 1.0);
     };
 
     struct Candidate {
@@ -729,7 +734,7 @@ class PlayBot {
         Plan defeat;
         Plan p = BestPlan(i, reach, reach2, &defeat);
         // Of those who can make a defeat safely, the least experienced takes it.
-        if (Mode == Style::Sharing && defeat.unit >= 0 && defeat.score > 0 &&
+        if (Mode == Style::Sharing && defeat.unit >= 0 && defeat.score > kShareAbove &&
             (share.unit < 0 || Seniority(i) < Seniority(share.unit)))
           share = defeat;
         // Units that can attack go first; among movers the farthest forward first.
@@ -806,6 +811,9 @@ class PlayBot {
   // phase later counts, and what a point of experience counts.
   static constexpr double exposureWeight_ = 0.3;
   static constexpr size_t kForesight = 8;  // candidates of each kind played out
+  // A defeat is handed to a less experienced unit only while what it
+  // risks stays well below what the defeat is worth.
+  static constexpr double kShareAbove = 100.0;
   static constexpr double expWeight_ = 0.3;
   bool log_ = std::getenv("VELMORA_BOT_LOG") != nullptr;
 };

@@ -18,7 +18,8 @@ def play(build, mode, seed):
     env = dict(os.environ, VELMORA_BOT_MODE=mode, VELMORA_BOT_SEED=str(seed))
     out = subprocess.run([os.path.join(build, 'tests', 'velmora_tests'), '--gtest_also_run_disabled_tests',
                           '--gtest_filter=BotPlaythrough.DISABLED_PanelGame'],
-                         env=env, capture_output=True, text=True).stdout
+                         env=env, capture_output=True, text=True)
+    out = out.stdout + ('' if out.returncode == 0 else f'\npanel end exit {out.returncode}: {out.stderr[-300:]}\n')
     battles = [tuple(map(int, m.groups())) for m in
                re.finditer(r'^panel battle (\d+) won (\d) turns (\d+) left (\d+) of (\d+)', out, re.M)]
     end = re.search(r'^panel end (.*)$', out, re.M)

@@ -19,11 +19,11 @@ stages={
  # the wolf comes first and alone: kill it before the pack arrives
  4:(4,11,'狼の森 (the wolf forest)',
     {'0':(3,3),'1':(4,3),'2':(2,4),'3':(3,4),'5':(2,3)},
-    [('a',13,9),('e',11,3),('a',14,1),('b',16,7),('a',17,3),('b',15,5),('a',19,5),('a',18,9)]),
+    [('a',13,9),('e',11,3),('a',14,1),('b',16,7),('a',17,3),('b',15,5),('a',19,5)]),
  # up the terraces from the foot of the slope against the knights
  5:(5,11,'段々畑 (the terraced fields)',
     {'0':(6,10),'1':(7,10),'2':(8,10),'3':(9,10),'4':(10,10),'5':(8,9)},
-    [('f',10,2),('f',3,2),('b',6,5),('b',9,5),('b',12,6),('b',16,6),('c',18,2),('c',1,2)]),
+    [('f',10,2),('f',3,2),('b',6,5),('b',12,6),('b',16,6),('c',18,2),('c',1,2)]),
  # into the burning town from the east; an archer and a stone soldier behind the fires
  6:(6,11,'燃える町 (the burning town)',
     {'0':(18,3),'1':(18,7),'2':(17,3),'3':(17,7),'4':(19,2),'5':(19,5)},
@@ -35,8 +35,8 @@ stages={
  # the one bridge over the moat before the gate, archers behind the attackers
  8:(8,12,'南門の攻防 (the siege of the south gate)',
     {'0':(14,5),'1':(14,4),'2':(14,6),'3':(16,4),'4':(16,6),'5':(18,5),'6':(15,5)},
-    [('a',7,5),('a',5,3),('a',5,7),('a',3,1),('a',3,9),('b',2,5),('b',1,3),('b',1,7),('b',0,5),
-     ('c',8,0),('c',6,1),('d',9,3),('d',9,7)]),
+    [('a',4,5),('a',3,3),('a',3,7),('b',1,5),('b',0,3),('b',0,7),
+     ('c',2,1),('c',2,9),('d',5,3),('d',5,7)]),
  # pursuit: the party strung out along the pass, hunted from the west and south
  9:(9,12,'北の峠 (the mountain pass)',
     {'0':(15,5),'1':(16,5),'2':(14,6),'3':(17,5),'4':(15,4),'5':(18,5),'6':(13,5)},
