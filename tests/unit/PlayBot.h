@@ -810,7 +810,7 @@ class PlayBot {
   // Weights of the tactics: what a hit point the enemies could take one
   // phase later counts, and what a point of experience counts.
   static constexpr double exposureWeight_ = 0.3;
-  static constexpr size_t kForesight = 8;  // candidates of each kind played out
+  static constexpr size_t kForesight = 14;  // candidates of each kind played out
   // A defeat is handed to a less experienced unit only while what it
   // risks stays well below what the defeat is worth.
   static constexpr double kShareAbove = 100.0;

@@ -19,7 +19,7 @@ stages={
  # the wolf comes first and alone: kill it before the pack arrives
  4:(4,11,'狼の森 (the wolf forest)',
     {'0':(3,3),'1':(4,3),'2':(2,4),'3':(3,4),'5':(2,3)},
-    [('a',13,9),('e',11,3),('a',14,1),('b',16,7),('a',17,3),('b',15,5),('a',19,5)]),
+    [('a',15,9),('e',13,4),('a',17,1),('b',18,7),('a',19,3),('b',18,5)]),
  # up the terraces from the foot of the slope against the knights
  5:(5,11,'段々畑 (the terraced fields)',
     {'0':(6,10),'1':(7,10),'2':(8,10),'3':(9,10),'4':(10,10),'5':(8,9)},
