@@ -813,7 +813,7 @@ class PlayBot {
   static constexpr size_t kForesight = 14;  // candidates of each kind played out
   // A defeat is handed to a less experienced unit only while what it
   // risks stays well below what the defeat is worth.
-  static constexpr double kShareAbove = 100.0;
+  static constexpr double kShareAbove = 150.0;
   static constexpr double expWeight_ = 0.3;
   bool log_ = std::getenv("VELMORA_BOT_LOG") != nullptr;
 };

@@ -22,6 +22,10 @@ def play(build, mode, seed):
     out = out.stdout + ('' if out.returncode == 0 else f'\npanel end exit {out.returncode}: {out.stderr[-300:]}\n')
     battles = [tuple(map(int, m.groups())) for m in
                re.finditer(r'^panel battle (\d+) won (\d) turns (\d+) left (\d+) of (\d+)', out, re.M)]
+    # the fighters' levels at the start of each battle (row 5 cannot fight)
+    levels = [[int(l) for r, l in re.findall(r'(\d):(\d+)', m.group(1)) if r != '5'] for m in
+              re.finditer(r'^panel battle .* levels (.*)$', out, re.M)]
+    battles = [b + (sum(l) / len(l), min(l), max(l)) for b, l in zip(battles, levels)]
     end = re.search(r'^panel end (.*)$', out, re.M)
     return mode, seed, battles, end.group(1) if end else 'no result'
 
@@ -43,7 +47,7 @@ def main():
         mine = [r for r in results if r[0] == mode]
         finished = sum(1 for r in mine if r[3] == 'finished')
         print(f'{mode}: finished {finished} of {len(mine)}')
-        print('  battle  won/reached  turns  units left')
+        print('  battle  won/reached  turns  units left  fighters\' levels at the start (mean, lowest, highest)')
         for stage in range(1, 13):
             rows = [b for r in mine for b in r[2] if b[0] == stage]
             if not rows:
@@ -52,7 +56,11 @@ def main():
             turns = sum(b[2] for b in rows) / len(rows)
             left = sum(b[3] for b in won) / len(won) if won else 0
             start = rows[0][4]
-            print(f'  {stage:6d}  {len(won):5d}/{len(rows):<5d}  {turns:5.1f}  {left:4.1f} of {start}')
+            mean = sum(b[5] for b in rows) / len(rows)
+            low = sum(b[6] for b in rows) / len(rows)
+            high = sum(b[7] for b in rows) / len(rows)
+            print(f'  {stage:6d}  {len(won):5d}/{len(rows):<5d}  {turns:5.1f}  {left:4.1f} of {start}'
+                  f'    {mean:4.1f} {low:4.1f} {high:4.1f}')
         if a.verbose:
             for r in mine:
                 print(f'    clock {r[1]}: {r[3]}')
