@@ -599,7 +599,7 @@ class PlayBot {
       // Allies are already fighting: a healthy unit moves up beside them
       // rather than leave them to fight alone.
       if (Mode == Style::Sharing && attackedThisTurn_ && health >= 0.5 && !fragile)
-        return (falls ? -1000 : -loss * 0.2) - nearest * 2.0;
+        return (falls ? -1000 : -loss * 0.2) - nearest * 4.0;
       // Falling where it waits is as bad as falling where it strikes.
       return (falls ? -1000 : 0) - loss * (2.0 + 2 * (1 - health)) - nearest * (health < 0.4 ? -0.5 : 1.0);
     };
