@@ -1,6 +1,7 @@
-// The shipped game played from the title to its end by the bot, through
-// mouse events only, with the battle rules checked after every frame; then
-// again from the save made before the last battle.
+// The shipped game played from the title to its end by the bot (the
+// careful player who shares its defeats), through mouse events only, with
+// the battle rules checked after every frame; then again from the save
+// made before the last battle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
