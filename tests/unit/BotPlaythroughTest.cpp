@@ -1,6 +1,7 @@
-// The shipped game played from the title to its end by the bot, through
-// mouse events only, with the battle rules checked after every frame; then
-// again from the save made before the last battle.
+// The shipped game played from the title to its end by the bot (the
+// careful player who shares its defeats), through mouse events only, with
+// the battle rules checked after every frame; then again from the save
+// made before the last battle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,7 +81,7 @@ TEST_F(BotPlaythrough, CarelessPlayLosesABattleOnTheWay) {
   form->BackBuffer.SetIgnoresCopies(true);
   Boot();
   PlayBot bot(host, *form);
-  bot.Careless = true;
+  bot.Mode = PlayBot::Style::Careless;
   const bool done = bot.PlayToEnd(8u * 3600u * 1000u);
   for (const auto& b : bot.Battles)
     std::printf("careless battle %2d: %2d turns, %d of %d party units left\n", b.stage, b.turns, b.partyLeft,
@@ -88,4 +89,24 @@ TEST_F(BotPlaythrough, CarelessPlayLosesABattleOnTheWay) {
   EXPECT_TRUE(host.MessageBoxes.empty()) << host.MessageBoxes.front();
   EXPECT_FALSE(done);
   EXPECT_EQ(bot.Failure.rfind("lost battle ", 0), 0u) << bot.Failure;
+}
+
+// One game for the panel of players (tools/authoring/bot_panel.py runs it on
+// many clocks and in every style): VELMORA_BOT_MODE names the style,
+// VELMORA_BOT_SEED the clock. Prints one line per battle reached.
+TEST_F(BotPlaythrough, DISABLED_PanelGame) {
+  if (!CopyGame()) GTEST_SKIP() << "the game's content is not built in " << VELMORA_GAME_DIR;
+  if (const char* seed = std::getenv("VELMORA_BOT_SEED")) host.SetCurrentTimeSeconds(std::strtoul(seed, nullptr, 10));
+  const char* mode = std::getenv("VELMORA_BOT_MODE");
+  Boot();
+  PlayBot bot(host, *form);
+  bot.Mode = PlayBot::StyleNamed(mode ? mode : "");
+  const bool done = bot.PlayToEnd(8u * 3600u * 1000u);
+  for (size_t i = 0; i < bot.Battles.size(); ++i) {
+    const auto& b = bot.Battles[i];
+    const bool won = done || i + 1 < bot.Battles.size();
+    std::printf("panel battle %d won %d turns %d left %d of %d levels %s\n", b.stage, won ? 1 : 0, b.turns, b.partyLeft,
+                b.partyStart, b.levels.c_str());
+  }
+  std::printf("panel end %s\n", done ? "finished" : bot.Failure.c_str());
 }
