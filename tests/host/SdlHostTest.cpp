@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/MessagePanel.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlTestHooks.h"
@@ -243,6 +244,78 @@ TEST_F(SdlHostTest, SleepUntilIsPunctualWithoutSpinning) {
   host_->SleepUntil(t - 5);
   host_->SleepUntil(t - 0x7FFFFFFFu);
   EXPECT_LE(host_->GetTickCount() - t, 1u);
+}
+
+// ------------------------------------------------------------------ message box
+
+// The box in the window is modal: input pushed before it is read by the box
+// until one answers it; what follows the answer reaches the game.
+TEST_F(SdlHostTest, TheMessageBoxInTheWindowTakesInputUntilItIsAnswered) {
+  const std::string text = plat::ToSjis("かけんがな");
+  const plat::MessagePanel panel(text);
+  const int okX = (panel.Button().l + panel.Button().r) / 2, okY = (panel.Button().t + panel.Button().b) / 2;
+  const int besideX = panel.Button().r + 10;
+  struct Case {
+    const char* what;
+    std::function<void()> push;  // up to and including the answer
+    bool closes;
+  } cases[] = {
+      {"a click on OK",
+       [&] {
+         plat::sdltest::PushButton(1, true, okX, okY);
+         plat::sdltest::PushButton(1, false, okX, okY);
+       },
+       false},
+      {"pressed on OK, released beside it: no answer; then Enter",
+       [&] {
+         plat::sdltest::PushButton(1, true, okX, okY);
+         plat::sdltest::PushButton(1, false, besideX, okY);
+         plat::sdltest::PushKey("Return");
+       },
+       false},
+      {"a click beside OK and a repeat of a held key: no answer; then Space",
+       [&] {
+         plat::sdltest::PushButton(1, true, besideX, okY);
+         plat::sdltest::PushButton(1, false, besideX, okY);
+         plat::sdltest::PushButton(3, true, 10, 10);
+         plat::sdltest::PushButton(3, false, 10, 10);
+         plat::sdltest::PushKey("Return", true);
+         plat::sdltest::PushKey("A");
+         plat::sdltest::PushKey("Space");
+       },
+       false},
+      {"Escape", [] { plat::sdltest::PushKey("Escape"); }, false},
+      {"Keypad Enter", [] { plat::sdltest::PushKey("Keypad Enter"); }, false},
+      {"a close request waits for the answer",
+       [] {
+         plat::sdltest::PushQuit();
+         plat::sdltest::PushKey("Return");
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    TearDown();  // a new host each time
+    SetUp();
+    c.push();
+    plat::sdltest::PushButton(3, true, 10, 10);  // after the answer: the game's
+    plat::sdltest::PushButton(3, false, 10, 10);
+    host_->MessageBox(text);
+    EXPECT_EQ(plat::sdltest::QueuedInput(), 2) << c.what;
+    host_->ProcessMessages();
+    EXPECT_EQ(Join(sink_.log), "down R, up R") << c.what;
+    EXPECT_EQ(host_->Terminated(), c.closes) << c.what;
+  }
+  TearDown();
+  SetUp();
+
+  // A press made before the box: its release goes nowhere, so no click.
+  plat::sdltest::PushButton(1, true, 10, 10);
+  host_->ProcessMessages();
+  plat::sdltest::PushButton(1, false, 10, 10);
+  plat::sdltest::PushKey("Return");
+  host_->MessageBox(text);
+  host_->ProcessMessages();
+  EXPECT_EQ(Join(sink_.log), "down L");
 }
 
 // ------------------------------------------------------------------ music

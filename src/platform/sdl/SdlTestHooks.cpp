@@ -42,4 +42,17 @@ void PushQuit() {
   SDL_PushEvent(&e);
 }
 
+void PushKey(const char* name, bool repeat) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = FirstWindowId();
+  e.key.state = SDL_PRESSED;
+  e.key.repeat = repeat ? 1 : 0;
+  e.key.keysym.sym = SDL_GetKeyFromName(name);
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+  SDL_PushEvent(&e);
+}
+
+int QueuedInput() { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL); }
+
 }  // namespace plat::sdltest

@@ -9,5 +9,10 @@ namespace plat::sdltest {
 void PushButton(int button, bool down, int x, int y, int clicks = 1);
 void PushMotion(int x, int y);
 void PushQuit();
+// A key press, by SDL's key name ("Return", "Space", "Escape", "Keypad Enter").
+// repeat: the window system's repeat of a key held down.
+void PushKey(const char* name, bool repeat = false);
+// Keyboard and mouse events still waiting in the queue.
+int QueuedInput();
 
 }  // namespace plat::sdltest
