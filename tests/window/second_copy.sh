@@ -8,6 +8,22 @@ start_game
 first=$GAME_PID
 wait_window 20
 
+# Reference: a start that ends at once for another reason (no display, its
+# own lock), timed the same way. A refusal takes about as long, on an idle
+# machine as on a busy one.
+mkdir -m 700 "$WORK/run-ref"
+t0=$(date +%s%N)
+ref=$(
+  unset DISPLAY
+  export XDG_RUNTIME_DIR="$WORK/run-ref"
+  start_game >/dev/null
+  echo "$GAME_PID"
+)
+ALL_PIDS+=("$ref")
+wait_exit "$ref" 10
+ref_ms=$((($(date +%s%N) - t0) / 1000000))
+[ "$EXIT_CODE" = 2 ] || fail "without a display the game exited with $EXIT_CODE, not 2"
+
 t0=$(date +%s%N)
 start_game
 second=$GAME_PID
@@ -15,8 +31,8 @@ wait_exit "$second" 5
 t1=$(date +%s%N)
 [ "$EXIT_CODE" = 1 ] || fail "second copy exited with $EXIT_CODE, not 1"
 ms=$(((t1 - t0) / 1000000))
-note "second copy refused in $ms ms"
-[ "$ms" -lt 2000 ] || fail "second copy took $ms ms to give up"
+note "second copy refused in $ms ms; a start without a display ended in $ref_ms ms"
+[ "$ms" -lt $((2 * ref_ms + 250)) ] || fail "second copy took $ms ms to give up (a start without a display: $ref_ms ms)"
 count=$(xdotool search --name '^Velmora$' 2>/dev/null | wc -l)
 [ "$count" = 1 ] || fail "$count game windows exist, expected 1"
 kill -0 "$first" 2>/dev/null || fail "the first copy died"
