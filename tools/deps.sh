@@ -8,6 +8,9 @@ PKGS=(build-essential cmake pkg-config
 if [ "${1:-}" = "--test" ]; then
   PKGS+=(xvfb xdotool x11-utils imagemagick clang libclang-rt-14-dev)
   PKGS+=(libpng-dev)
+  # The CI's own checks: formatting of the committed files, the game
+  # library's symbols (nm, from binutils).
+  PKGS+=(git clang-format binutils)
 fi
 missing=()
 for p in "${PKGS[@]}"; do

@@ -3,6 +3,7 @@
 // messages a player meets (a missing picture, a failed save, an unusable save).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ bool WholeCharacters(const std::string& s) {
   return i == s.size();
 }
 
-std::string Without(std::string s, const char* chars) {
+std::string Without(const std::string& s, const char* chars) {
   std::string out;
   for (char c : s)
     if (!std::strchr(chars, c)) out += c;
@@ -140,8 +141,8 @@ TEST(MessagePanel, DrawsTheTextInInkOnParchmentOverTheDimmedPicture) {
     EXPECT_GT(ink, 30) << "the text and the frame's lines";
     EXPECT_GT(button, (ok.r - ok.l) * (ok.b - ok.t) / 2);
   }
-  EXPECT_EQ(std::vector<uint32_t>(under.Pixels(), under.Pixels() + 640 * 480),
-            std::vector<uint32_t>(before.Pixels(), before.Pixels() + 640 * 480));
+  EXPECT_EQ(std::vector<uint32_t>(under.Pixels(), under.Pixels() + size_t(640) * 480),
+            std::vector<uint32_t>(before.Pixels(), before.Pixels() + size_t(640) * 480));
 }
 
 // ------------------------------------------------------------------ headless

@@ -150,6 +150,7 @@ TEST(Text, CachedLinesCostLittleNextToNewOnes) {
   double cold = 1e9, cached = 1e9, plain = 1e9;
   for (int round = 0; round < 7; ++round) {
     std::vector<std::string> lines;
+    lines.reserve(50);
     for (int i = 0; i < 50; ++i)
       lines.push_back(plat::ToSjis("これは三十文字ほどの行です。あいうえおかきくけこ") +
                       std::to_string(1000 * (round + 1) + i));
