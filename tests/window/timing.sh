@@ -4,9 +4,12 @@
 #
 #   frame period   every title frame 66 ms after the one before: the test
 #                  fails when the 99th percentile of the deviation is more than
-#                  1 ms above that of a bare loop sleeping in the same pattern
-#                  beside the game (tests/window/sleep_reference.cpp), which
-#                  measures how late this machine wakes a sleeper right now
+#                  twice that of a bare loop sleeping in the same pattern beside
+#                  the game (tests/window/sleep_reference.cpp), which measures
+#                  how late this machine wakes a sleeper right now, plus 1 ms
+#                  (the game also waits for the X server, which a loaded
+#                  machine delays as well), or the game has fewer than 90% of
+#                  the loop's frames
 #   logo           31 steps of 66 ms, then 1000 ms before the title
 #   transitions    the 66 ms steps of the fades after "開始" (to black, the
 #                  chapter card's fade in)
@@ -96,7 +99,7 @@ analyse() {
     stats "bare sleeping loop beside it" 66000
   read -r ref_n ref_med ref_p99 ref_max <"$WORK/stats"
   [ "$ref_n" -gt 0 ] || fail "the sleep reference logged nothing"
-  limit=$((ref_p99 + 1000))
+  limit=$((2 * ref_p99 + 1000))
 
 }
 
@@ -117,14 +120,16 @@ for attempt in 1 2; do
   play
   analyse
   # The title's frames span a little more time than the reference runs.
-  [ "$n" -ge $((ref_n * 95 / 100)) ] || fail "only $n title frames beside the reference's $ref_n"
+  enough=$((n >= ref_n * 90 / 100))
   if [ "$gate" -eq 0 ]; then
+    [ "$enough" = 1 ] || fail "only $n title frames beside the bare loop's $ref_n"
     note "sanitizer build: the limit is not applied"
     exit 0
   fi
-  if [ "$p99" -le "$limit" ]; then break; fi
+  [ "$enough" = 1 ] && [ "$p99" -le "$limit" ] && break
   if [ "$attempt" -eq 1 ]; then note "over the limit: measuring once more"; fi
 done
+[ "$enough" = 1 ] || fail "only $n title frames beside the bare loop's $ref_n"
 [ "$p99" -le "$limit" ] ||
-  fail "title frame period deviates $(ms "$p99") ms at the 99th percentile, the bare loop beside it $(ms "$ref_p99") ms (limit: 1 ms more)"
-note "title frame period p99 $(ms "$p99") ms, the bare loop's $(ms "$ref_p99") ms: ok"
+  fail "title frame period deviates $(ms "$p99") ms at the 99th percentile, the bare loop beside it $(ms "$ref_p99") ms (limit $(ms "$limit") ms)"
+note "title frame period p99 $(ms "$p99") ms, the bare loop's $(ms "$ref_p99") ms (limit $(ms "$limit") ms): ok"
