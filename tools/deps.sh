@@ -11,6 +11,9 @@ if [ "${1:-}" = "--test" ]; then
   # The CI's own checks: formatting of the committed files, the game
   # library's symbols (nm, from binutils).
   PKGS+=(git clang-format binutils)
+  # Sanitizer reports name their functions (llvm-symbolizer), and the leak
+  # suppressions match those names.
+  PKGS+=(llvm)
 fi
 missing=()
 for p in "${PKGS[@]}"; do
