@@ -433,8 +433,11 @@ const std::map<std::string, Recipe>& Recipes() {
        }},
       {"terraced_fields",
        [](Env& e) {
-         Sky(e, 0x8FB5D8, 0xF0E6C8, 130, false);
-         Clouds(e, pal::White, 10, 90, 0.6);
+         // the slope below the burning village: a sky gone hazy and brown, smoke from the ridge
+         Sky(e, 0x8A8FA0, 0xE8C8A0, 130, false);
+         Clouds(e, 0xB8A8A0, 10, 90, 0.6);
+         Smoke(e, 150, 120, 120);
+         Smoke(e, 380, 116, 116);
          Ridge(e, 120, 50, 200, pal::HazeLight, pal::Haze, 14);
          Terraces(e, 130, 8, pal::Reed, pal::WaterLight);
          House(e, 470, 180, 50, 30, pal::Parchment, pal::Ember, false);
