@@ -333,6 +333,17 @@ void Hall(Env& e, TColor wall, TColor floor) {
   });
 }
 
+// A night camp in front of any place: the fire's glow, a tent, crossed logs and the fire.
+void Camp(Env& e) {
+  Glow(e, 320, 290, 260, pal::Amber, 0.45);
+  e.p.Poly({{120, 300}, {180, 210}, {240, 300}}, Paint::Lit(pal::ParchmentDark, pal::InkLight, 120, 210, 240, 300));
+  e.p.Poly({{170, 300}, {180, 240}, {190, 300}}, pal::Ink);
+  e.p.Line(290, 318, 350, 306, 7, pal::EarthDark);
+  e.p.Line(292, 306, 352, 318, 7, pal::EarthDark);
+  e.Flush();
+  Fire(e, 320, 312, 60, 8);
+}
+
 void Carpet(Env& e, double x0, double x1, TColor c) {
   e.p.Poly({{320 - (320 - x0) * 0.25, 250}, {320 + (x1 - 320) * 0.25, 250}, {x1, 352}, {x0, 352}},
            Paint::Linear(Shade(c, 0.8), c, 0, 250, 0, 352));
@@ -396,14 +407,44 @@ const std::map<std::string, Recipe>& Recipes() {
          Sky(e, pal::NightDeep, pal::Night, 200, true);
          Conifers(e, 230, 22, 120, pal::NightDeep, pal::Slate, 7);
          Band(e, 228, 352, pal::RiverDeep, pal::NightDeep, 0.3);
-         Glow(e, 320, 290, 260, pal::Amber, 0.45);
-         e.p.Poly({{120, 300}, {180, 210}, {240, 300}},
-                  Paint::Lit(pal::ParchmentDark, pal::InkLight, 120, 210, 240, 300));
-         e.p.Poly({{170, 300}, {180, 240}, {190, 300}}, pal::Ink);
-         e.p.Line(290, 318, 350, 306, 7, pal::EarthDark);
-         e.p.Line(292, 306, 352, 318, 7, pal::EarthDark);
+         Camp(e);
+       }},
+      {"barn_camp",
+       [](Env& e) {
+         // the terraces at night, the burnt barns black against the glow of the fires still smouldering
+         Sky(e, pal::NightDeep, 0x5A2A20, 200, true);
+         Ridge(e, 190, 40, 200, 0x2A1E22, pal::NightDeep, 14);
+         Band(e, 228, 352, 0x2A2418, pal::NightDeep, 0.3);
+         for (double x : {40.0, 470.0}) {
+           e.p.Rect(x, 170, x + 110, 232, 0x1A1412);
+           for (int k = 0; k < 5; ++k) e.p.Line(x + 8 + k * 24, 170, x + 20 + k * 22, 130 + (k % 2) * 16, 5, 0x1A1412);
+           e.p.Line(x, 172, x + 110, 150, 5, 0x1A1412);
+         }
          e.Flush();
-         Fire(e, 320, 312, 60, 8);
+         Glow(e, 100, 200, 90, pal::Ember, 0.35);
+         Glow(e, 525, 200, 90, pal::Ember, 0.3);
+         Camp(e);
+       }},
+      {"pass_camp",
+       [](Env& e) {
+         // high on the pass: snowy peaks under the stars, bare rock, the wind
+         Sky(e, pal::NightDeep, pal::Slate, 220, true);
+         Ridge(e, 180, 110, 110, pal::SlateLight, pal::Night, 23, 2, 110);
+         Ridge(e, 240, 60, 80, 0x1E2432, pal::NightDeep, 24, 2);
+         Band(e, 240, 352, 0x2A2A2E, pal::NightDeep, 0.35);
+         Camp(e);
+       }},
+      {"lake_camp",
+       [](Env& e) {
+         // on the shore of the Mist's lake: grey water, the castle far off, frozen reeds
+         Sky(e, pal::NightDeep, pal::Slate, 200, false);
+         WaterBand(e, 170, 240, pal::SlateLight, pal::Slate, pal::Haze);
+         Battlements(e, 470, 560, 150, 172, 0x2A3448);
+         Tower(e, 498, 26, 120, 172, 0x2A3448, pal::Slate);
+         Mist(e, 170, 30, pal::Haze, 0.6, 29);
+         Band(e, 236, 352, 0x2E3440, pal::NightDeep, 0.3);
+         Reeds(e, 246, 90, pal::SlateLight, pal::Haze, 36);
+         Camp(e);
        }},
       {"stone_bridge",
        [](Env& e) {
