@@ -152,7 +152,11 @@ ScriptStats Check(const std::string& name, const std::vector<std::string>& lines
       case ']':
       case '[':
       case '\'':
-      case '^': break;
+      case '^':
+        // The game ignores what follows these commands, so text there is
+        // a page that was meant and would never be shown.
+        if (l.size() > 1) fail(i, "text after a command that takes none");
+        break;
       default: {
         // A page: this line and the following ones up to the first ending in ';'.
         ++st.pages;
