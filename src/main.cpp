@@ -1,11 +1,52 @@
-// Program entry: one copy at a time, the main window, the message loop.
+// Program entry: the command line, one copy at a time, the main window, the
+// message loop.
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "app/Unit1.h"
 #include "platform/sdl/SdlHost.h"
 
-int main() {
+#ifndef VELMORA_VERSION
+#define VELMORA_VERSION "0"
+#endif
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: velmora [OPTION]\n"
+    "A story-and-tactics game: scripted scenes, then turn-based battles.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "\n"
+    "The game plays with the mouse (and the keyboard, see the manual page).\n"
+    "The save and the settings are kept in the game folder's data/ when it is\n"
+    "writable (a build folder or a portable copy), otherwise in\n"
+    "$XDG_DATA_HOME/velmora/ (save) and $XDG_CONFIG_HOME/velmora/ (settings).\n";
+
+// Returns -1 to go on and start the game, or the exit code to end with.
+int ParseCommandLine(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (!std::strcmp(a, "-V") || !std::strcmp(a, "--version")) {
+      std::printf("velmora %s\n", VELMORA_VERSION);
+      return 0;
+    }
+    std::fprintf(stderr, "velmora: unknown option '%s'\nTry 'velmora --help' for more information.\n", a);
+    return 2;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const int rc = ParseCommandLine(argc, argv); rc >= 0) return rc;
   if (!plat::AcquireInstanceLock("zt_kelpi")) return 1;
   std::unique_ptr<plat::Host> host;
   try {

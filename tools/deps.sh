@@ -4,10 +4,10 @@ set -euo pipefail
 PKGS=(build-essential cmake pkg-config
       libsdl2-dev libsdl2-ttf-dev libfluidsynth-dev libfontconfig-dev
       fonts-ipafont-gothic fluid-soundfont-gm
-      libgtest-dev libgmock-dev libbenchmark-dev)
+      libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
 if [ "${1:-}" = "--test" ]; then
   PKGS+=(xvfb xdotool x11-utils imagemagick clang libclang-rt-14-dev)
-  PKGS+=(libpng-dev)
+  PKGS+=(dpkg-dev lintian appstream desktop-file-utils)
 fi
 missing=()
 for p in "${PKGS[@]}"; do

@@ -3,6 +3,7 @@
 
 #include "app/Resources.h"
 #include "app/Unit1.h"
+#include "platform/PlayerFolders.h"
 
 TForm1* Form1 = nullptr;
 
@@ -10,7 +11,7 @@ TForm1::TForm1(plat::Host& host) : Host(host) {}
 
 TForm1::~TForm1() = default;
 
-std::string TForm1::ConfigPath() const { return ExeDir + "data\\mpgo00.ask"; }
+std::string TForm1::ConfigPath() const { return plat::PlayerFolder(ExeDir, plat::PlayerFile::Config) + "mpgo00.ask"; }
 
 void TForm1::FormCreate() {
   ExeDir = Host.ExeFolder();

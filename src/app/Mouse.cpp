@@ -4,7 +4,35 @@
 // mouse in HoverItem and its click handler acts on that value.
 #include "app/Unit1.h"
 
+int TForm1::ItemUnderPointer(int x, int y) {
+  switch (GameState) {
+    case 2: return TitleItemAt(x, y);
+    case 3:
+    case 41: return SettingsItemAt(x, y);
+    case 50:
+    case 51:
+    case 52: return AnswerAt(x, y);
+    case 7:
+    case 8:
+    case 40:
+    case 42: return BattleMenuItemAt(x, y);
+    default: return HoverItem;  // screens without menu items
+  }
+}
+
 void TForm1::Image1Click() {
+  // A click acts on the item the last frame showed under the pointer only
+  // while the pointer is still on it on the screen now shown. A click that
+  // comes before a new screen's first frame (during the confirm or cancel
+  // sound of the click that opened it) or with a jump of the pointer would
+  // otherwise act on the new screen with the previous screen's item.
+  int mx = 0, my = 0;
+  GetClientMouse(mx, my);
+  if (ItemUnderPointer(mx, my) != HoverItem) {
+    const bool battleMenu = GameState == 7 || GameState == 8 || GameState == 40 || GameState == 42;
+    HoverItem = battleMenu ? Nothing : 0;
+  }
+
   switch (GameState) {
     case 2: TitleClick(); break;
     case 3:

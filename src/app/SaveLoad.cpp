@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "platform/PlayerFolders.h"
 
 namespace {
 
@@ -58,6 +59,13 @@ bool Playable(const SaveImage& s) {
 bool ReadSave(TForm1& f) {
   std::vector<uint8_t> data;
   if (!plat::ReadFile(f.SavePath(), data)) {
+    f.Host.MessageBox(TForm1::SJ("ひらけんがな"));
+    return false;
+  }
+  // The resume kind and the three counters must all be there: a field the
+  // file does not cover would keep what earlier screens left in it (the
+  // resume kind shares its field with the settings' music flag).
+  if (data.size() < 4) {
     f.Host.MessageBox(TForm1::SJ("ひらけんがな"));
     return false;
   }
@@ -133,16 +141,21 @@ void TForm1::DrawSaveLoadScreen() {
   BackBuffer.TextOut(kYesX, kAnswerY, YesText());
   BackBuffer.TextOut(kNoX, kAnswerY, NoText());
 
-  HoverItem = 0;
   int mx = 0, my = 0;
   GetClientMouse(mx, my);
-  if (Over(BackBuffer, YesText(), kYesX, kAnswerY, mx, my)) HoverItem = 1;
-  if (Over(BackBuffer, NoText(), kNoX, kAnswerY, mx, my)) HoverItem = 2;
+  HoverItem = AnswerAt(mx, my);
 
   BackBuffer.Canvas.Brush = plat::BrushStyle::Solid;
   BackBuffer.Canvas.BrushColor = plat::clRed;
   if (HoverItem == 1) BackBuffer.TextOut(kYesX, kAnswerY, YesText());
   if (HoverItem == 2) BackBuffer.TextOut(kNoX, kAnswerY, NoText());
+}
+
+int TForm1::AnswerAt(int x, int y) {
+  int item = 0;
+  if (Over(BackBuffer, YesText(), kYesX, kAnswerY, x, y)) item = 1;
+  if (Over(BackBuffer, NoText(), kNoX, kAnswerY, x, y)) item = 2;
+  return item;
 }
 
 void TForm1::SaveGame() {
@@ -189,4 +202,4 @@ void TForm1::LoadScreenClick() {
   }
 }
 
-std::string TForm1::SavePath() const { return ExeDir + "data\\mpgo00.onp"; }
+std::string TForm1::SavePath() const { return plat::PlayerFolder(ExeDir, plat::PlayerFile::Save) + "mpgo00.onp"; }

@@ -47,22 +47,32 @@ void TForm1::DrawSettings() {
   bb.TextOut(kValueX, 266, SJ(SoundOn == 1 ? "ON" : "OFF"));
   bb.TextOut(kValueX, 300, SJ(AnimationOn == 1 ? "ON" : "OFF"));
 
-  int hover = 0;
   int mx, my;
   GetClientMouse(mx, my);
-  for (const SettingsLabel& l : kLabels) {
-    const std::string text = SJ(l.text);
-    if (mx >= kLabelX && mx <= kLabelX + bb.TextWidth(text) && my >= l.y && my <= l.y + bb.TextHeight(text)) {
-      hover = l.item;
-      break;
-    }
-  }
-  HoverItem = hover;
+  HoverItem = SettingsItemAt(mx, my);
 
   bb.Canvas.Brush = plat::BrushStyle::Solid;
   bb.Canvas.BrushColor = plat::clRed;
   bb.Canvas.FontColor = plat::clWhite;
   if (const SettingsLabel* l = LabelOf(HoverItem)) bb.TextOut(kLabelX, l->y, SJ(l->text));
+}
+
+int TForm1::SettingsItemAt(int x, int y) {
+  // Measured with the screen's own font, whatever the back buffer holds now
+  // (the battle's size 14 until the first frame of state 41).
+  Bitmap& bb = BackBuffer;
+  const int size = bb.Canvas.FontSize;
+  bb.Canvas.FontSize = 20;
+  int item = 0;
+  for (const SettingsLabel& l : kLabels) {
+    const std::string text = SJ(l.text);
+    if (x >= kLabelX && x <= kLabelX + bb.TextWidth(text) && y >= l.y && y <= l.y + bb.TextHeight(text)) {
+      item = l.item;
+      break;
+    }
+  }
+  bb.Canvas.FontSize = size;
+  return item;
 }
 
 void TForm1::SettingsClick() {

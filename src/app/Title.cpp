@@ -55,23 +55,21 @@ void TForm1::DrawTitle() {
   const int x = (Host.WindowWidth() - BackBuffer.TextWidth(SJ(kTitleItems[0].text))) / 2;
   for (const TitleItem& item : kTitleItems) BackBuffer.TextOut(x, item.y, SJ(item.text));
 
-  int hover = 0;
   int mx, my;
   GetClientMouse(mx, my);
-  if (mx >= kHitLeft && mx <= kHitRight) {
-    for (int i = 0; i < 4; ++i) {
-      if (my >= kTitleItems[i].y && my <= kTitleItems[i].y + kHitHeight) {
-        hover = i + 1;
-        break;
-      }
-    }
-  }
-  HoverItem = hover;
+  HoverItem = TitleItemAt(mx, my);
 
   BackBuffer.Canvas.Brush = plat::BrushStyle::Solid;
   BackBuffer.Canvas.BrushColor = plat::clRed;
   if (HoverItem >= 1 && HoverItem <= 4)
     BackBuffer.TextOut(x, kTitleItems[HoverItem - 1].y, SJ(kTitleItems[HoverItem - 1].text));
+}
+
+int TForm1::TitleItemAt(int x, int y) {
+  if (x < kHitLeft || x > kHitRight) return 0;
+  for (int i = 0; i < 4; ++i)
+    if (y >= kTitleItems[i].y && y <= kTitleItems[i].y + kHitHeight) return i + 1;
+  return 0;
 }
 
 void TForm1::TitleClick() {

@@ -92,17 +92,22 @@ class TForm1 : public plat::EventSink {
   void Image1MouseUp(plat::MouseButton b) override;
   void HandlerAbandoned(bool outermost) override;
   void GetClientMouse(int& x, int& y);
+  // The item of the screen now shown under client point (x, y), by the same
+  // hit boxes its frame uses (0 or Nothing for none, as the screen counts).
+  int ItemUnderPointer(int x, int y);
 
   // Title (app/Title.cpp)
   void ShowLogo();
   void InitTitle();
   void DrawTitle();
+  static int TitleItemAt(int x, int y);
   void TitleClick();
   void ReturnToTitleFromBattle();
 
   // Settings (app/Settings.cpp)
   void OpenSettings();
   void DrawSettings();
+  int SettingsItemAt(int x, int y);
   void SettingsClick();
 
   // Display mode (app/Display.cpp)
@@ -124,6 +129,7 @@ class TForm1 : public plat::EventSink {
   void OpenSaveScreen();
   void OpenLoadScreen();
   void DrawSaveLoadScreen();
+  int AnswerAt(int x, int y);
   void SaveGame();
   void LoadGame();
   void SaveScreenClick();
@@ -223,6 +229,11 @@ class TForm1 : public plat::EventSink {
   // Turn controller (battle/Frame.cpp)
   void BattleFrame();
   void ResetActed();
+  // The entry of the battle menu, action menu, skill list or title question
+  // under client point (x, y), as the frame highlights it; Nothing for none.
+  int BattleMenuItemAt(int x, int y);
+  // Whether slot `slot` of unit `unit`'s skill list holds a skill to list.
+  bool SkillListed(int unit, int slot) const;
 
   // Player commands (battle/Commands.cpp)
   void BattleClick();

@@ -127,7 +127,7 @@ void TForm1::BattleClick() {
       int x = 0, y = 0;
       if (!MouseTile(*this, x, y) || !unitOk) return;
       const PDATA& u = Units[CurrentUnit];
-      if (HoverItem == Nothing || HoverItem < 0 || HoverItem >= u.SkillCount || HoverItem >= 4) return;
+      if (!SkillListed(CurrentUnit, HoverItem)) return;
       ClearReach();
       ChosenSlot = HoverItem;
       const int id = u.Skill[ChosenSlot];

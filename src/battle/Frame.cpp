@@ -37,7 +37,46 @@ constexpr MenuEntry kTitleQuestion[] = {
     {2, 256, 192, 96, 32, 192, 64, 288, 64, 8, 10, 6},
 };
 
+bool Hot(const MenuEntry& e, int cx, int cy) { return cy == e.row && cx >= e.c0 && cx <= e.c1; }
+
+// The skill list's rows: slot i on tile row i + 3, columns 5..13.
+bool SkillRowHot(int slot, int cx, int cy) { return cy == slot + 3 && cx >= 5 && cx <= 13; }
+
+// The tile a client point counts as for the menus: clamped into the map.
+void MenuTile(int px, int py, int& cx, int& cy) {
+  cx = std::clamp(px / 32, 0, MapW - 1);
+  cy = std::clamp(py / 32, 0, MapH - 1);
+}
+
 }  // namespace
+
+bool TForm1::SkillListed(int unit, int slot) const {
+  if (unit < 0 || unit >= 30 || slot < 0 || slot >= 4 || slot >= Units[unit].SkillCount) return false;
+  // A slot whose skill has no name (a unit that does not fight) is an empty
+  // row: neither drawn nor chosen.
+  const int id = Units[unit].Skill[slot];
+  return id >= 0 && id < 50 && !Skills[id].Name.empty();
+}
+
+int TForm1::BattleMenuItemAt(int x, int y) {
+  int cx = 0, cy = 0;
+  MenuTile(x, y, cx, cy);
+  auto entryAt = [&](const MenuEntry* e, int n) {
+    for (int i = 0; i < n; ++i)
+      if (Hot(e[i], cx, cy)) return e[i].item;
+    return Nothing;
+  };
+  switch (GameState) {
+    case 7: return entryAt(kActionMenu, 2);
+    case 40: return entryAt(kBattleMenu, 3);
+    case 42: return entryAt(kTitleQuestion, 2);
+    case 8:
+      for (int i = 0; i < 4; ++i)
+        if (SkillListed(CurrentUnit, i) && SkillRowHot(i, cx, cy)) return i;
+      return Nothing;
+    default: return Nothing;
+  }
+}
 
 void TForm1::ResetActed() {
   for (PDATA& u : Units)
@@ -68,7 +107,7 @@ void TForm1::BattleFrame() {
   auto menu = [&](const MenuEntry* e, int n, int cx, int cy) {
     ChoiceFlag = 0;
     for (int i = 0; i < n; ++i) {
-      const bool hot = cy == e[i].row && cx >= e[i].c0 && cx <= e[i].c1;
+      const bool hot = Hot(e[i], cx, cy);
       plat::BitBlt(bb, e[i].x, e[i].y, e[i].w, e[i].h, *SelectSheet, hot ? e[i].hx : e[i].sx, hot ? e[i].hy : e[i].sy);
       if (hot) {
         HoverItem = e[i].item;
@@ -84,8 +123,8 @@ void TForm1::BattleFrame() {
   GetClientMouse(px, py);
   CursorTileX = px / 32;
   CursorTileY = py / 32;
-  const int cx = std::clamp(CursorTileX, 0, MapW - 1);
-  const int cy = std::clamp(CursorTileY, 0, MapH - 1);
+  int cx = 0, cy = 0;
+  MenuTile(px, py, cx, cy);
 
   // Layers follow the state the frame began in; a change made by the first
   // layer (the enemy step, the defeat display) shows from the next frame on.
@@ -355,19 +394,17 @@ void TForm1::BattleFrame() {
       ChoiceFlag = 0;
       if (validSlot(CurrentUnit)) {
         const PDATA& u = Units[CurrentUnit];
-        const int count = std::clamp(u.SkillCount, 0, 4);
-        for (int i = 0; i < count; ++i) {
-          const bool hot = cy == i + 3 && cx >= 5 && cx <= 13;
+        for (int i = 0; i < 4; ++i) {
+          if (!SkillListed(CurrentUnit, i)) continue;  // an empty slot leaves its row blank
+          const bool hot = SkillRowHot(i, cx, cy);
           plat::BitBlt(bb, 160, 96 + 32 * i, 320, 32, *SelectSheet, hot ? 320 : 0, 96);
           if (hot) {
             HoverItem = i;
             ChoiceFlag = 1;
           }
-          const int id = u.Skill[i];
-          if (id >= 0 && id < 50) {
-            bb.TextOut(166, 102 + 32 * i, Skills[id].Name);
-            bb.TextOut(454, 102 + 32 * i, std::to_string(Skills[id].Cost));
-          }
+          const ADATA& s = Skills[u.Skill[i]];
+          bb.TextOut(166, 102 + 32 * i, s.Name);
+          bb.TextOut(454, 102 + 32 * i, std::to_string(s.Cost));
         }
       }
       if (ChoiceFlag == 0) HoverItem = Nothing;

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "platform/Platform.h"
+#include "platform/PlayerFolders.h"
 
 namespace plat {
 
@@ -62,6 +63,11 @@ std::string ExecutableDir() {
     const size_t slash = exe.rfind('/');
     if (slash != std::string::npos) dir = exe.substr(0, std::max<size_t>(slash, 1));
   }
+  // An installed copy keeps its pictures, scripts and music apart from the
+  // executable; the game sees that folder as its own.
+  bool installed = false;
+  dir = LocateGameFolder(dir, installed);
+  SetGameFolderInstalled(installed);
   {
     std::lock_guard<std::mutex> lock(gFolderMutex);
     gRealFolder = dir;

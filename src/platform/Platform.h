@@ -133,7 +133,8 @@ class Host {
 // Only real separators are mapped: a 0x5C that is the second byte of a
 // Shift-JIS character stays.
 std::string MapPath(const std::string& gamePath);
-// Folder of the running executable, ending in a backslash (game path form).
+// The game folder of the running executable (its own folder, or the installed
+// layout's share/velmora), ending in a backslash (game path form).
 std::string ExecutableDir();
 // Reads a text file as lines split at CR LF, CR or LF; bytes kept as they
 // are. Throws plat::Error naming the file when it cannot be opened.

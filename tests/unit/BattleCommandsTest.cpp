@@ -1,6 +1,8 @@
 // The player's commands: picking a unit, its destination, the action menu,
 // the skill list, the target, the battle menu, and the right button that
 // steps back. Each click follows the frame that set up its hover state.
+#include <vector>
+
 #include "BattleStage.h"
 
 namespace {
@@ -60,6 +62,14 @@ TEST_F(BattleCommandsTest, OnlyAPartyUnitThatHasNotActedCanBePicked) {
   ClickAt(2 * 32 + 16, 360);  // the panel under the unit
   EXPECT_EQ(form.GameState, 5);
 
+  // A click that no frame saw hovered (before the player phase's first
+  // frame, CurrentUnit is the enemies' last actor) picks nothing.
+  form.CurrentUnit = 2;
+  form.CursorTileX = form.CursorTileY = 2;
+  form.BattleClick();
+  EXPECT_EQ(form.GameState, 5);
+  EXPECT_EQ(form.CurrentUnit, 2);
+
   ClickTile(2, 2);
   EXPECT_EQ(form.GameState, 6);
   EXPECT_EQ(form.CurrentUnit, 0);
@@ -115,9 +125,26 @@ TEST_F(BattleCommandsTest, DestinationMovesTheUnitAndRightButtonUndoesIt) {
   RightUp();
   EXPECT_EQ(form.GameState, 6);
   EXPECT_EQ(MarkCount(), marks);
+  const std::vector<int> moveMarks(form.ReachGrid, form.ReachGrid + GridCells);
+  auto reachNow = [&] { return std::vector<int>(form.ReachGrid, form.ReachGrid + GridCells); };
+
+  // Back from a skill's target choice: the skill's marks gave way to the
+  // move's again when the move is undone.
+  ClickTile(2, 2);
+  ClickTile(9, 4);  // use a skill
+  ClickTile(9, 3);  // slot 0
+  ASSERT_EQ(form.GameState, 9);
+  ASSERT_NE(reachNow(), moveMarks);
+  RightUp();
+  RightUp();
+  ASSERT_EQ(form.GameState, 7);
+  RightUp();
+  EXPECT_EQ(form.GameState, 6);
+  EXPECT_EQ(reachNow(), moveMarks);
+  const size_t cancels = CancelSounds();
   RightUp();
   EXPECT_EQ(form.GameState, 5);
-  EXPECT_EQ(CancelSounds(), 1u);
+  EXPECT_EQ(CancelSounds(), cancels + 1);
 }
 
 TEST_F(BattleCommandsTest, ActionMenuEndsTheActionOrOpensTheSkills) {
@@ -141,6 +168,33 @@ TEST_F(BattleCommandsTest, ActionMenuEndsTheActionOrOpensTheSkills) {
   ClickTile(9, 5);
   EXPECT_EQ(form.GameState, 5);
   EXPECT_EQ(form.Units[0].Acted, 1);
+}
+
+TEST_F(BattleCommandsTest, AMenuClickActsOnlyOnTheEntryThatIsUnderThePointer) {
+  // The last frame highlighted an entry; the pointer has since left it
+  // (a jump, or a click that reached a menu opened after that frame).
+  struct Case {
+    int state, hoverX, hoverY;
+  } cases[] = {{7, 9, 5}, {8, 9, 3}, {40, 9, 4}, {40, 9, 5}, {42, 9, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("state " + std::to_string(c.state) + " tile " + std::to_string(c.hoverX) + "," +
+                 std::to_string(c.hoverY));
+    SetUp();
+    PDATA& u = Place(0, 0, 2, 2);
+    Place(1, 8, 15, 8);
+    u.SkillCount = 1;
+    form.CurrentUnit = 0;
+    form.MoveFromX = form.MoveFromY = 2;
+    form.GameState = c.state;
+    MouseTile(c.hoverX, c.hoverY);
+    Frame();
+    ASSERT_NE(form.HoverItem, 255);
+    MouseTile(3, 8);  // on the map, beside every menu
+    form.Image1Click();
+    EXPECT_EQ(form.GameState, c.state);
+    EXPECT_EQ(form.Units[0].Acted, 0);
+    EXPECT_EQ(form.SettingsPicture, nullptr);
+  }
 }
 
 TEST_F(BattleCommandsTest, SkillNeedsItsCostInSkillPoints) {

@@ -2,6 +2,7 @@
 // preview, menus, result numbers, the defeat display, the level-up message
 // and the enemy phase. Every frame must leave the battle consistent.
 #include "BattleStage.h"
+#include "TextProbe.h"
 
 namespace {
 
@@ -28,7 +29,13 @@ TEST_F(BattleFrameTest, BannersTake27FramesSlidingFromTheRight) {
       Frame();
       ++frames;
       if (xs.back() == 100) {
-        EXPECT_EQ(At(175, 175), side == 0 ? kPartyBanner : kEnemyBanner);
+        // Rows 138..212 (the picture's keyed edge lets the map through).
+        const TColor banner = side == 0 ? kPartyBanner : kEnemyBanner;
+        EXPECT_EQ(At(175, 175), banner);
+        EXPECT_EQ(At(175, 140), banner);
+        EXPECT_EQ(At(175, 210), banner);
+        EXPECT_EQ(At(175, 139), MapColour(1));
+        EXPECT_EQ(At(175, 211), MapColour(1));
       }
       if (xs.back() == 640) {  // still off screen
         EXPECT_EQ(At(630, 175), MapColour(1));
@@ -49,6 +56,7 @@ TEST_F(BattleFrameTest, BannersTake27FramesSlidingFromTheRight) {
 TEST_F(BattleFrameTest, HoverInUnitPickShowsAnyUnitAndTheMouseOffTheMapShowsNone) {
   Place(0, 0, 1, 1);
   Place(1, 9, 6, 4);
+  Place(2, 1, 1, 10);  // on the bottom row, right above the panel
   form.GameState = 5;
   form.CurrentUnit = 0;
 
@@ -180,11 +188,51 @@ TEST_F(BattleFrameTest, SkillListShowsNamesAndCostsOfUsableSlots) {
   EXPECT_EQ(form.HoverItem, 0);
   EXPECT_EQ(At(162, 98), SelectColour(320, 96));
   EXPECT_EQ(At(162, 130), MapColour(1));  // slot 1 is not usable: no row
+  const ADATA& s = form.Skills[u.Skill[0]];
+  EXPECT_EQ(textprobe::DrawnAt(form.BackBuffer, 166, 102, s.Name, plat::clWhite, 14), "");
+  EXPECT_EQ(textprobe::DrawnAt(form.BackBuffer, 454, 102, std::to_string(s.Cost), plat::clWhite, 14), "");
   // The name and cost texts are drawn on the row.
   bool text = false;
   for (int x = 166; x < 300; ++x)
     for (int y = 102; y < 120; ++y) text |= At(x, y) == plat::clWhite;
   EXPECT_TRUE(text);
+}
+
+TEST_F(BattleFrameTest, EmptySkillSlotsAreNeitherListedNorChosen) {
+  // ミーナ fights with no skill at all: both her slots hold skills without a name.
+  PDATA& u = Place(0, 5, 1, 1);
+  Place(1, 8, 18, 9);
+  ASSERT_EQ(u.SkillCount, 2);
+  ASSERT_TRUE(form.Skills[u.Skill[0]].Name.empty());
+  form.CurrentUnit = 0;
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    form.GameState = 8;
+    MouseTile(9, 3 + row);
+    Frame();
+    EXPECT_EQ(form.HoverItem, 255);
+    EXPECT_EQ(At(162, 98 + 32 * row), MapColour(1)) << "no nameless row";
+    form.BattleClick();
+    EXPECT_EQ(form.GameState, 8);
+    for (int c = 0; c < GridCells; ++c) ASSERT_EQ(form.ReachGrid[c], 0) << "no target mode";
+  }
+
+  // Between two named skills an empty slot leaves a gap; the others keep their rows.
+  u.SkillCount = 3;
+  u.Skill[0] = 4;
+  u.Skill[1] = 20;
+  u.Skill[2] = 5;
+  u.Sp = 99;
+  form.GameState = 8;
+  MouseTile(9, 5);
+  Frame();
+  EXPECT_EQ(form.HoverItem, 2);
+  EXPECT_EQ(At(162, 98), SelectColour(0, 96));
+  EXPECT_EQ(At(162, 130), MapColour(1));
+  EXPECT_EQ(At(162, 162), SelectColour(320, 96));
+  form.BattleClick();
+  EXPECT_EQ(form.GameState, 9);
+  EXPECT_EQ(form.ChosenSlot, 2);
 }
 
 TEST_F(BattleFrameTest, ResultDigitsAppearTwoFramesApartAndRise) {
@@ -285,6 +333,7 @@ TEST_F(BattleFrameTest, ResultNumbersLeadToDefeatLevelUpOrTheNextTurn) {
 TEST_F(BattleFrameTest, DefeatDisplayShowsTheFirstAndRemovesAllAtTheSixteenthFrame) {
   Place(0, 0, 1, 1);
   Place(1, 9, 4, 4).Line[4] = TForm1::SJ("むねん");
+  form.Units[1].Line[3] = TForm1::SJ("まだだ");
   Place(2, 8, 5, 4);
   Place(3, 8, 6, 4);
   Place(4, 8, 15, 9);  // one enemy is left standing
@@ -303,6 +352,9 @@ TEST_F(BattleFrameTest, DefeatDisplayShowsTheFirstAndRemovesAllAtTheSixteenthFra
     ASSERT_EQ(form.GameState, 11) << "frame " << f;
     EXPECT_EQ(form.Units[3].Alive, 1);
     EXPECT_EQ(At(15, 371), FaceColour(1, 9)) << "the first defeated unit's hurt face";
+    const int below = 369 + form.BackBuffer.TextHeight(form.Units[1].Name) + 5;
+    EXPECT_EQ(textprobe::DrawnAt(form.BackBuffer, 145, below, TForm1::SJ("むねん"), plat::clWhite, 14), "")
+        << "its defeat line";
     EXPECT_EQ(TileAt(4, 4), SpriteColour(LastColumn(), 9));
   }
   Frame();
@@ -503,6 +555,18 @@ TEST_F(BattleFrameTest, TargetHoverPreviewsLinesSquaresAndAreas) {
   Frame();
   EXPECT_EQ(form.ChoiceFlag, 0);
   EXPECT_EQ(TileAt(7, 7), kCursorFrame);
+
+  // A single-target skill: the target mark on a marked tile, else the frame.
+  u.Skill[0] = skillOfShape(0);
+  ASSERT_GE(u.Skill[0], 0);
+  MouseTile(6, 5);
+  Frame();
+  EXPECT_EQ(TileAt(6, 5), kTargetMark);
+  EXPECT_EQ(TileAt(9, 5), kRangeMark);
+  MouseTile(6, 6);
+  Frame();
+  EXPECT_EQ(TileAt(6, 6), kCursorFrame);
+  EXPECT_EQ(TileAt(6, 5), kRangeMark);
 
   // A square skill: hovering the user marks the area tiles and the user.
   for (int c = 0; c < GridCells; ++c) form.ReachGrid[c] = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "GameFixture.h"
+#include "TextProbe.h"
 #include "app/Unit1.h"
 
 namespace {
@@ -139,6 +140,21 @@ TEST_F(SceneTest, EnemyAttackSwapsTheSides) {
   EXPECT_EQ(p.Pixel(215, 135), DefenderColour(1));
   EXPECT_EQ(ReactionShown(p, 145, 13), 1);
 }
+
+// A party attacker's shout stands at the top, an enemy's at the bottom.
+class SceneShoutTest : public SceneTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SceneShoutTest, TheShoutStandsBesideTheAttackersFace) {
+  const bool party = GetParam();
+  SetUpUnits(party ? 2 : 11, party ? 9 : 1, 1);
+  form->Skills[12].Shout = "Shout!";
+  Play();
+  ASSERT_EQ(host.Presents.size(), 1u);
+  const Bitmap& p = host.Presents[0].picture;
+  EXPECT_EQ(textprobe::DrawnAt(p, party ? 145 : 14, party ? 13 : 373, "Shout!", plat::clWhite, 14), "");
+}
+INSTANTIATE_TEST_SUITE_P(Sides, SceneShoutTest, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Party" : "Enemy"); });
 
 TEST_F(SceneTest, ReactionFollowsTheHitPointsBeforeTheHit) {
   const struct { int hp, line; } cases[] = {{100, 0}, {76, 0}, {75, 1}, {51, 1}, {50, 2}, {26, 2}, {25, 3}, {1, 3}};

@@ -228,6 +228,7 @@ TEST_F(Rules, EnemyActionsHitPartyUnitsOnly) {
   const int p1 = Add(0, 5, 3);
   const int other = Add(9, 5, 2);
   const int p2 = Add(1, 5, 1);
+  const int beyond = Add(2, 5, 0);  // one tile past the line's length
   form.Units[e].Sp = 2;
   form.Units[p1].Exp = 50;
 
@@ -235,6 +236,7 @@ TEST_F(Rules, EnemyActionsHitPartyUnitsOnly) {
   form.ResolveEnemyAction(e, 5, 3);
   EXPECT_EQ(Hits(), (std::vector<int>{p1, p2}));
   EXPECT_EQ(form.Units[other].Hp, 100);
+  EXPECT_EQ(form.Units[beyond].Hp, 100);
   EXPECT_EQ(form.Units[p1].Hp, 60);
   EXPECT_EQ(form.Units[e].Sp, -3);  // not checked for enemies
   EXPECT_EQ(form.Units[p1].Exp, 50);
@@ -415,6 +417,57 @@ TEST_F(Experience, GrowthBelowTwoAddsNothingAndDrawsNothing) {
   EXPECT_EQ(p.AttackGrowth, 1 + attackCreep);
   EXPECT_EQ(p.DefenceGrowth, -4 + defenceCreep);
   EXPECT_EQ(form.Random.State, expected.State);
+}
+
+TEST_F(Experience, SmallMaximaAndGrowthsDrawTheirBonusUpToTwenty) {
+  // Hp and Sp growth 2 add exactly 1 (one draw each); attack and defence
+  // growth 30 add 15..29 (one draw each). A bonus is one more draw, taken
+  // when the value after the growth is 20 or less.
+  struct Case {
+    const char* what;
+    int hpMax, spMax, attackGrowth, defenceGrowth;
+    int draws;
+  } cases[] = {
+      {"none small", 100, 50, 30, 30, 4},        {"HpMax grows to 20", 19, 50, 30, 30, 5},
+      {"HpMax grows to 21", 20, 50, 30, 30, 4},  {"SpMax grows to 20", 100, 19, 30, 30, 5},
+      {"SpMax grows to 21", 100, 20, 30, 30, 4}, {"attack growth 20", 100, 50, 20, 30, 5},
+      {"attack growth 21", 100, 50, 21, 30, 4},  {"defence growth 20", 100, 50, 30, 20, 5},
+      {"defence growth 21", 100, 50, 30, 21, 4},
+  };
+  PDATA& p = form.Units[u];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    p.Level = 10, p.Exp = 100;
+    p.HpMax = c.hpMax, p.HpGrowth = 2;
+    p.SpMax = c.spMax, p.SpGrowth = 2;
+    p.Attack = 50, p.AttackGrowth = c.attackGrowth;
+    p.Defence = 50, p.DefenceGrowth = c.defenceGrowth;
+    RandomGen before = form.Random;
+    form.LevelUp(u);
+    int draws = 0;
+    while (before.State != form.Random.State && draws < 20) {
+      before.Draw();
+      ++draws;
+    }
+    EXPECT_EQ(draws, c.draws);
+    EXPECT_GE(p.HpMax, c.hpMax + 1);
+    EXPECT_LE(p.HpMax, c.hpMax + (c.hpMax + 1 <= 20 ? 2 : 1));
+  }
+}
+
+TEST_F(Experience, ReachingLevelFiftyDropsTheSurplus) {
+  PDATA& p = form.Units[u];
+  const struct {
+    int level, exp, endLevel, endExp;
+  } cases[] = {{48, 130, 49, 30}, {49, 130, 50, 0}, {49, 100, 50, 0}, {50, 130, 51, 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + " exp " + std::to_string(c.exp));
+    p.Level = c.level, p.Exp = c.exp;
+    form.LevelUp(u);
+    EXPECT_EQ(p.Level, c.endLevel);
+    EXPECT_EQ(p.Exp, c.endExp);
+    EXPECT_EQ(form.Roster[3].Exp, c.endExp);
+  }
 }
 
 TEST_F(Experience, Caps) {

@@ -34,6 +34,15 @@ TEST_F(BattleSetupTest, SlotsFollowColumnsThenRowsWithFullHpAndSp) {
   // Whatever the roster's current points, a battle starts with full ones.
   form->Roster[0].Hp = 1;
   form->Roster[0].Sp = 0;
+  // Every other field comes from the roster as it is now, not from the table.
+  {
+    PDATA& r = form->Roster[0];
+    r.HpGrowth = 11, r.SpGrowth = 12, r.AttackGrowth = 13, r.DefenceGrowth = 14;
+    r.TargetPriority = 7, r.Level = 9, r.Exp = 45, r.Move = 5, r.SkillCount = 3;
+    for (int k = 0; k < 4; ++k) r.SkillLevel[k] = 20 + k;
+    for (int k = 0; k < 5; ++k) r.Line[k] = "line " + std::to_string(k);
+  }
+  form->BackBuffer.Canvas.FontSize = 20;  // as the save screen leaves it
   host.SetKeepFrames(true);
   const uint32_t clickedAt = host.Now();
   AnswerNo();
@@ -64,7 +73,26 @@ TEST_F(BattleSetupTest, SlotsFollowColumnsThenRowsWithFullHpAndSp) {
   EXPECT_EQ(leon.HpMax, form->Roster[0].HpMax);
   EXPECT_EQ(leon.SpMax, form->Roster[0].SpMax);
   EXPECT_EQ(leon.Name, form->Roster[0].Name);
-  EXPECT_EQ(leon.SkillCount, form->Roster[0].SkillCount);
+  EXPECT_EQ(leon.SkillCount, 3);
+  EXPECT_EQ(leon.HpGrowth, 11);
+  EXPECT_EQ(leon.SpGrowth, 12);
+  EXPECT_EQ(leon.AttackGrowth, 13);
+  EXPECT_EQ(leon.DefenceGrowth, 14);
+  EXPECT_EQ(leon.TargetPriority, 7);
+  EXPECT_EQ(leon.Level, 9);
+  EXPECT_EQ(leon.Exp, 45);
+  EXPECT_EQ(leon.Move, 5);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(leon.Skill[k], form->Roster[0].Skill[k]);
+    EXPECT_EQ(leon.SkillLevel[k], 20 + k);
+  }
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(leon.Line[k], "line " + std::to_string(k));
+  EXPECT_EQ(form->Units[3].TargetPriority, form->Roster[2].TargetPriority);
+  EXPECT_EQ(form->Units[3].Line[4], form->Roster[2].Line[4]);
+  // The battle's text style.
+  EXPECT_EQ(form->BackBuffer.Canvas.FontSize, 14);
+  EXPECT_EQ(form->BackBuffer.Canvas.Brush, plat::BrushStyle::Clear);
+  EXPECT_EQ(form->BackBuffer.Canvas.FontColor, plat::clWhite);
   EXPECT_EQ(form->TerrainGrid[Cell(1, 0)], 255);
   EXPECT_EQ(form->TerrainGrid[Cell(0, 0)], 1);
   EXPECT_EQ(CheckBattleInvariants(*form), "");
@@ -84,6 +112,11 @@ TEST_F(BattleSetupTest, SlotsFollowColumnsThenRowsWithFullHpAndSp) {
     if (p.time >= clickedAt && !p.picture.Empty() && p.picture.Pixel(320, 240) == kStartPicture) shown = true;
   EXPECT_TRUE(shown);
   EXPECT_GE(startedAt - clickedAt, 2000u);
+  // The battle music starts when the start picture's 2 s are over, not before.
+  const auto open =
+      std::find_if(host.Music.begin(), host.Music.end(), [](const auto& m) { return m.what.rfind("open ", 0) == 0; });
+  ASSERT_NE(open, host.Music.end());
+  EXPECT_GE(open->time, clickedAt + host.ClickLead() + 2000u);
   EXPECT_LT(startedAt - clickedAt, 2600u);
   EXPECT_EQ(form->PhaseTimer, 640);
   EXPECT_TRUE(host.MessageBoxes.empty());
@@ -95,8 +128,8 @@ TEST_F(BattleSetupTest, TenthStageReadsItsOwnFiles) {
   s.Put(2, 2, 1);
   s.Put(10, 4, 13);
   s.Put(11, 4, 15);
-  s.map = {"5", "12"};
-  WriteStage(10, s);  // no other stage exists
+  s.map = {" +5", "12\t "};  // blanks around the numbers and a plus sign are allowed
+  WriteStage(10, s);         // no other stage exists
   ASSERT_TRUE(StartBattle(10));
   EXPECT_EQ(form->StageNo, 10);
   EXPECT_EQ(form->UnitCount, 3);

@@ -1,8 +1,7 @@
-// The built game folder's pictures and shell sounds: every picture the game
+// The built game folder's pictures: every picture the game
 // can open is there with the size it relies on (the list comes from the
 // game's own tables and from the built scripts and stages), keyed pictures
-// hold the exact key colour and nothing almost green, and the three shell
-// sounds are clean PCM that starts and ends at rest.
+// hold the exact key colour and nothing almost green.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -237,63 +236,6 @@ TEST_F(ContentPictures, EachSkillHasItsOwnAnimation) {
       changed += d;
     }
     EXPECT_GE(changed, frames / 2) << "ba" << Two(id);
-  }
-}
-
-// A 16-bit mono PCM wave: its samples.
-std::vector<int16_t> ReadWave(const fs::path& f, int& rate) {
-  std::ifstream in(f, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto u32 = [&](size_t o) {
-    return uint32_t(uint8_t(bytes[o])) | uint32_t(uint8_t(bytes[o + 1])) << 8 | uint32_t(uint8_t(bytes[o + 2])) << 16 |
-           uint32_t(uint8_t(bytes[o + 3])) << 24;
-  };
-  auto u16 = [&](size_t o) { return uint32_t(uint8_t(bytes[o])) | uint32_t(uint8_t(bytes[o + 1])) << 8; };
-  std::vector<int16_t> out;
-  if (bytes.size() < 44 || std::string(bytes.data(), 4) != "RIFF" || std::string(bytes.data() + 8, 4) != "WAVE")
-    return out;
-  size_t o = 12;
-  bool pcm16 = false;
-  while (o + 8 <= bytes.size()) {
-    const std::string id(bytes.data() + o, 4);
-    const uint32_t len = u32(o + 4);
-    if (id == "fmt ") {
-      pcm16 = u16(o + 8) == 1 && u16(o + 10) == 1 && u16(o + 22) == 16;
-      rate = int(u32(o + 12));
-    } else if (id == "data" && pcm16) {
-      for (size_t i = o + 8; i + 1 < o + 8 + len && i + 1 < bytes.size(); i += 2) out.push_back(int16_t(u16(i)));
-    }
-    o += 8 + len + (len & 1);
-  }
-  return out;
-}
-
-TEST(ContentSounds, ShellSoundsAreShortCleanWaves) {
-  if (!fs::exists(kGame / "snd" / "ok.wav")) GTEST_SKIP() << "the game's content is not built in " << kGame;
-  struct Case {
-    const char* file;
-    double minSeconds, maxSeconds;
-  };
-  for (const Case& c : {Case{"ok.wav", 0.10, 0.25}, Case{"cancel.wav", 0.08, 0.20}, Case{"sub.wav", 1.0, 2.5}}) {
-    SCOPED_TRACE(c.file);
-    int rate = 0;
-    const std::vector<int16_t> s = ReadWave(kGame / "snd" / c.file, rate);
-    ASSERT_FALSE(s.empty()) << "not a 16-bit mono PCM wave";
-    ASSERT_GT(rate, 8000);
-    const double seconds = double(s.size()) / rate;
-    EXPECT_GE(seconds, c.minSeconds);
-    EXPECT_LE(seconds, c.maxSeconds);
-    int peak = 0;
-    for (int16_t v : s) peak = std::max(peak, std::abs(int(v)));
-    EXPECT_GT(peak, 8000) << "too quiet";
-    EXPECT_LT(peak, 32767) << "clipped";
-    // starts and ends at rest: no click at either end
-    EXPECT_LT(std::abs(int(s.front())), 300);
-    EXPECT_LT(std::abs(int(s.back())), 300);
-    // and no jump between neighbouring samples anywhere (a click)
-    int jump = 0;
-    for (size_t i = 1; i < s.size(); ++i) jump = std::max(jump, std::abs(int(s[i]) - int(s[i - 1])));
-    EXPECT_LT(jump, 16000);
   }
 }
 

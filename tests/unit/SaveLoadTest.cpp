@@ -138,6 +138,15 @@ TEST_F(SaveLoadTest, AShortFileSetsOnlyTheFieldsItCovers) {
   EXPECT_EQ(form->Roster[0].Level, 1);
   EXPECT_EQ(form->Roster[7].Level, 10);
 
+  // The whole header and nothing more: the party keeps what it holds.
+  form->ScratchFlag = 0;
+  WriteBytes("data\\mpgo00.onp", {2, 1, 3, 1});
+  form->LoadGame();
+  EXPECT_TRUE(host.MessageBoxes.empty());
+  EXPECT_EQ(form->ScratchFlag, 2);
+  EXPECT_EQ(form->ScenarioNo, 3);
+  EXPECT_EQ(form->Roster[7].Level, 10);
+
   // A longer file: the bytes past 92 are not read.
   std::vector<uint8_t> longer = GoodSave();
   longer.resize(200, 0);
@@ -196,19 +205,39 @@ TEST_F(SaveLoadTest, FilesTheGameCannotGoOnFromAreRefusedWhole) {
 
 TEST_F(SaveLoadTest, AFailedLoadGoesBackToTheTitle) {
   Prepare();
-  for (bool present : {false, true}) {
-    SCOPED_TRACE(present ? "a hostile file" : "no file");
-    if (present) WriteBytes("data\\mpgo00.onp", {7, 7, 7, 7});
-    form->OpenLoadScreen();
-    form->GameState = 52;
-    const std::vector<int> before = State();
-    host.MessageBoxes.clear();
-    Answer(1);
-    ASSERT_EQ(host.MessageBoxes.size(), 1u);
-    EXPECT_EQ(host.MessageBoxes[0], TForm1::SJ("ひらけんがな"));
-    EXPECT_EQ(form->GameState, 2);
-    EXPECT_EQ(form->SaveLoadPicture, nullptr);
-    EXPECT_EQ(State(), before);
+  struct Case {
+    std::string what;
+    bool present;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Case> cases = {{"no file", false, {}}, {"a hostile file", true, {7, 7, 7, 7}}};
+  // A file without its whole header: the resume kind or a counter missing.
+  for (size_t size = 0; size < 4; ++size) {
+    std::vector<uint8_t> b = GoodSave(1);
+    b.resize(size);
+    cases.push_back({std::to_string(size) + " bytes", true, b});
+  }
+  // Whatever earlier screens left in the flag the resume kind is read into:
+  // nothing, a click on "MUSIC" in the settings, a save that resumed a scene.
+  for (const Case& c : cases) {
+    for (int flag : {0, 1, 2}) {
+      SCOPED_TRACE(c.what + ", flag " + std::to_string(flag));
+      form->FillRoster();
+      form->ScratchFlag = flag;
+      form->ChapterNo = form->ScenarioNo = form->StageNo = 0;
+      std::filesystem::remove(Real("data\\mpgo00.onp"));
+      if (c.present) WriteBytes("data\\mpgo00.onp", c.bytes);
+      form->OpenLoadScreen();
+      form->GameState = 52;
+      const std::vector<int> before = State();
+      host.MessageBoxes.clear();
+      Answer(1);
+      ASSERT_EQ(host.MessageBoxes.size(), 1u);
+      EXPECT_EQ(host.MessageBoxes[0], TForm1::SJ("ひらけんがな"));
+      EXPECT_EQ(form->GameState, 2);
+      EXPECT_EQ(form->SaveLoadPicture, nullptr);
+      EXPECT_EQ(State(), before);
+    }
   }
 }
 

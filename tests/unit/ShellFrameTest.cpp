@@ -163,6 +163,11 @@ TEST(ShellTitle, NewGameResetsTheCountersAndStartsTheStory) {
   ShellGame g;
   g.StartToTitle();
   g.form->ChapterNo = g.form->StageNo = 7;
+  // A party that has played a whole game before: levels, experience, skills.
+  g.form->Roster[3].Level = 30;
+  g.form->Roster[3].Exp = 77;
+  g.form->Roster[6].SkillCount = 4;
+  g.form->Roster[7].HpMax = 250;
   g.host.Click(320, 250);
   // The folder has no scripts: the story stops with a message naming the
   // first one, and the game is back on a title menu that answers the mouse.
@@ -172,6 +177,10 @@ TEST(ShellTitle, NewGameResetsTheCountersAndStartsTheStory) {
   EXPECT_EQ(g.host.Sounds[0].path, g.Path("snd\\ok.wav"));
   EXPECT_EQ(g.form->ChapterNo, 0);
   EXPECT_EQ(g.form->StageNo, 0);
+  EXPECT_EQ(g.form->Roster[3].Level, 5);
+  EXPECT_EQ(g.form->Roster[3].Exp, 0);
+  EXPECT_EQ(g.form->Roster[6].SkillCount, 3);
+  EXPECT_EQ(g.form->Roster[7].HpMax, 60);
   ASSERT_TRUE(g.host.RunUntil([&] { return g.form->GameState == 2; }, 1000));
   g.host.MoveMouse(320, 290);
   g.host.RunFor(140);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ShellFixture.h"
+#include "TextProbe.h"
 
 using namespace shelltest;
 
@@ -17,7 +18,10 @@ struct ShellSettings : ::testing::Test {
     g.form->OpenSettings();
     g.form->GameState = 3;
   }
+  // The pointer on the item's label, as the last frame saw it, then a click.
   void ClickItem(int item) {
+    static const int kLabelY[6] = {20, 210, 243, 276, 410, 310};  // 0: off every label
+    g.host.MoveMouse(item == 0 ? 600 : 110, kLabelY[item]);
     g.form->HoverItem = item;
     g.form->Image1Click();
   }
@@ -186,6 +190,92 @@ TEST(ShellSettingsScreen, LabelsAreTheHitBoxesAndTheirClicksAct) {
   g.host.Click(110, 405);  // RETURN, silent now
   ASSERT_TRUE(g.host.RunUntil([&] { return g.form->GameState == 2; }, 5000));
   EXPECT_EQ(g.host.Sounds.size(), 1u);  // only the title's ok
+}
+
+TEST(ShellSettingsScreen, EachValueShowsItsOwnText) {
+  struct Case {
+    uint8_t fullScreen;
+    int midiMode;
+    uint8_t sound, animation;
+    const char *screenText, *musicText, *soundText, *animationText;  // nullptr: nothing drawn
+  } cases[] = {
+      {0, 0, 0, 1, "WINDOW", "OFF", "OFF", "ON"},
+      {1, 1, 1, 0, "FULL", "GM", "ON", "OFF"},
+      {0, 2, 1, 1, "WINDOW", "88Pro", "ON", "ON"},
+      {1, 3, 0, 0, "FULL", nullptr, "OFF", "OFF"},  // a mode the game never writes
+  };
+  ShellGame g;
+  g.form->FormCreate();
+  g.form->OpenSettings();
+  g.form->GameState = 3;
+  g.host.MoveMouse(600, 20);
+  for (const Case& c : cases) {
+    TForm1& f = *g.form;
+    SCOPED_TRACE(c.screenText + std::string(" / ") + (c.musicText ? c.musicText : "-"));
+    f.FullScreen = c.fullScreen;
+    f.MidiMode = c.midiMode;
+    f.SoundOn = c.sound;
+    f.AnimationOn = c.animation;
+    f.DrawSettings();
+    const Bitmap& bb = f.BackBuffer;
+    EXPECT_EQ(textprobe::DrawnAt(bb, 320, 200, c.screenText, plat::clAqua, 20), "");
+    EXPECT_EQ(textprobe::DrawnAt(bb, 320, 266, c.soundText, plat::clAqua, 20), "");
+    EXPECT_EQ(textprobe::DrawnAt(bb, 320, 300, c.animationText, plat::clAqua, 20), "");
+    if (c.musicText) {
+      EXPECT_EQ(textprobe::DrawnAt(bb, 320, 233, c.musicText, plat::clAqua, 20), "");
+    } else {
+      for (int y = 233; y < 260; ++y)
+        for (int x = 320; x < 420; ++x) ASSERT_NE(bb.Pixel(x, y), plat::clAqua) << x << "," << y;
+    }
+  }
+}
+
+TEST(ShellSettingsScreen, FromTheBattleMenuItIsDrawnAndAnswersTheMouse) {
+  ShellGame g;
+  g.host.SetKeepFrames(true);
+  TForm1& f = *g.form;
+  f.FormCreate();
+  f.OpenSettings();
+  f.ScratchFlag = 0;
+  f.GameState = 41;
+  f.BackBuffer.Canvas.FontSize = 14;  // the battle's text style
+  g.host.MoveMouse(110, 275);         // SOUND
+  f.FrameLoop();
+  const Bitmap& s = g.host.Presents.back().picture;
+  EXPECT_EQ(textprobe::DrawnAt(s, 100, 200, "SCREEN", plat::clWhite, 20), "");
+  EXPECT_EQ(textprobe::DrawnAt(s, 320, 266, "ON", plat::clAqua, 20), "");
+  EXPECT_EQ(s.Pixel(10, 50), plat::RGB(0, 96, 0));
+  EXPECT_EQ(f.HoverItem, 3);
+  f.Image1Click();
+  EXPECT_EQ(f.SoundOn, 0);
+  EXPECT_EQ(f.GameState, 41);
+}
+
+// The right button's release steps back through the battle's states; in a
+// story scene it ends the skipping; elsewhere it does nothing.
+TEST(ShellMouse, RightButtonReleaseRowsByState) {
+  struct Case {
+    int state, next;
+    bool cancel;
+  } cases[] = {{5, 40, false}, {6, 5, true},  {8, 7, true},    {9, 8, true},    {40, 5, false},
+               {2, 2, false},  {3, 3, false}, {10, 10, false}, {42, 42, false}, {52, 52, false}};
+  ShellGame g;
+  TForm1& f = *g.form;
+  f.FormCreate();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("state " + std::to_string(c.state));
+    g.host.Sounds.clear();
+    f.GameState = c.state;
+    f.ChoiceFlag = 1;
+    f.Image1MouseUp(plat::MouseButton::Right);
+    EXPECT_EQ(f.GameState, c.next);
+    EXPECT_EQ(g.host.Sounds.size(), c.cancel ? 1u : 0u);
+    if (c.state == 9) {
+      EXPECT_EQ(f.ChoiceFlag, 0);
+    }
+    f.Image1MouseUp(plat::MouseButton::Left);  // only the right button counts
+    EXPECT_EQ(f.GameState, c.next);
+  }
 }
 
 }  // namespace

@@ -148,6 +148,7 @@ TEST_F(StoryTest, MusicLinesReadTwoDigits) {
 TEST_F(StoryTest, SoundLinesPlayFromTheGameFolderAndWait) {
   WriteWave("snd\\door.wav", 300);
   const std::string absolute = ExeDir() + "snd\\door.wav";
+  form->Skipping = 1;  // the right button held: sounds still take their time
   RunDirect({"@snd\\door.wav", "@" + absolute, "!"});
   ASSERT_GE(host.Sounds.size(), 2u);
   for (size_t k = 0; k < 2; ++k) {
@@ -156,6 +157,7 @@ TEST_F(StoryTest, SoundLinesPlayFromTheGameFolderAndWait) {
     EXPECT_TRUE(host.Sounds[k].played);
   }
   EXPECT_EQ(host.Sounds[1].time - host.Sounds[0].time, 300u);  // the script waited
+  EXPECT_EQ(host.Now() - host.Sounds[1].time, 300u + 256u);    // and again, then the shutter
 }
 
 TEST_F(StoryTest, TransitionLinesRunTheirTransition) {
@@ -197,11 +199,13 @@ TEST_F(StoryTest, ChapterCardStaysFourSecondsOrItsSoundsLength) {
   const TColor kCard = RGB(90, 60, 30), kTitle = RGB(250, 240, 200);
   WritePicture("lc\\sub_00.lc", 640, 480, kCard);
   WritePicture("lc\\sub_01.lc", 400, 100, kTitle);
-  for (uint32_t gong : {1500u, 5000u}) {
-    SCOPED_TRACE("gong of " + std::to_string(gong) + " ms");
+  // Holding the right button races through pages only: the card keeps its time.
+  for (auto [gong, skipping] : {std::pair{1500u, 0}, {5000u, 0}, {1500u, 1}}) {
+    SCOPED_TRACE("gong of " + std::to_string(gong) + " ms" + (skipping ? ", skipping" : ""));
     WriteWave("snd\\sub.wav", gong);
     form->ScenarioNo = 0;
     form->ChapterNo = 0;
+    form->Skipping = uint8_t(skipping);
     host.Presents.clear();
     const uint32_t start = host.Now();
     RunDirect({"~", "!"});
@@ -314,7 +318,11 @@ TEST_F(StoryTest, CentringPrefixesMoveTheRestOfThePage) {
   PlayToEnd();
 }
 
-TEST_F(StoryTest, LinesReachTheScreenThirtyThreeMillisecondsApart) {
+// From a fresh tick count, and from one that wraps around half-way down the page.
+class StoryPaceTest : public StoryTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(StoryPaceTest, LinesReachTheScreenThirtyThreeMillisecondsApart) {
+  host.SetNow(GetParam());
   StartScene({"one", "two", "three", "four;", "!"});
   ASSERT_TRUE(NextWait());
   const size_t n = host.Presents.size();
@@ -326,6 +334,8 @@ TEST_F(StoryTest, LinesReachTheScreenThirtyThreeMillisecondsApart) {
   ClickPage();
   PlayToEnd();
 }
+
+INSTANTIATE_TEST_SUITE_P(Clock, StoryPaceTest, ::testing::Values(0u, 0xFFFFFFFFu - 40u));
 
 TEST_F(StoryTest, HoldingTheRightButtonRacesThroughPagesButNotTransitions) {
   host.RightDown();
@@ -375,6 +385,32 @@ TEST_F(StoryTest, ADoubleClickEndsTheWaitingPage) {
   EXPECT_EQ(form->GameState, 51);
 }
 
+TEST_F(StoryTest, ADoubleClicksSecondEventEndsTheNextPageWhenItAlreadyWaits) {
+  StartScene({"a;", "b;", "c;", "!"});
+  ASSERT_TRUE(NextWait());
+  ClickPage();  // the double click's first event ends page a
+  ASSERT_TRUE(NextWait());
+  host.SetCursor(plat::crClick);
+  form->Image1DblClick();  // its second event finds page b already waiting
+  EXPECT_EQ(form->WaitingForClick, 0);
+  EXPECT_EQ(host.GetCursor(), plat::crArrow);
+  ASSERT_TRUE(NextWait());
+  EXPECT_EQ(PlayToEnd(), 1);  // only page c is left
+}
+
+TEST_F(StoryTest, TheEndOfASceneStopsItsMusic) {
+  WriteMidi("mus\\vl_01.mid", 60000);
+  WriteMidi("mus\\vl_01gm.mid", 60000);
+  for (const char* marker : {"!", "+"}) {
+    SCOPED_TRACE(marker);
+    form->ScenarioNo = 0;
+    host.Music.clear();
+    RunDirect({"*01", marker});
+    EXPECT_FALSE(host.MidiPlaying());
+    EXPECT_TRUE(std::any_of(host.Music.begin(), host.Music.end(), [](const auto& m) { return m.what == "stop"; }));
+  }
+}
+
 TEST_F(StoryTest, ClosingTheWindowDuringAWaitEndsTheScene) {
   WriteMidi("mus\\vl_01.mid", 60000);
   WriteMidi("mus\\vl_01gm.mid", 60000);
@@ -420,7 +456,17 @@ TEST_F(StoryTest, LongLinesWrapBeforeTheCharacterThatReaches470Pixels) {
   };
   const int half = b.TextWidth("a");
   const int perLineAfterA = (469 - half) / w;
+  // Narrow letters, then wide characters, so that a prefix measures exactly
+  // 470 pixels: the character with which it reaches 470 starts the next line.
+  int exactWide = -1, exactNarrow = 0;
+  for (int k = 1; k * w <= 470 && exactWide < 0; ++k)
+    if ((470 - k * w) % half == 0 &&
+        b.TextWidth(std::string(size_t((470 - k * w) / half), 'a') + repeat(wide, k)) == 470)
+      exactWide = k, exactNarrow = (470 - k * w) / half;
+  if (exactWide < 0) GTEST_SKIP() << "no prefix of exactly 470 pixels with this font";
+  const std::string exact = std::string(size_t(exactNarrow), 'a') + repeat(wide, exactWide);
   const Case cases[] = {
+      {"a prefix of exactly 470 pixels", exact + repeat(wide, 3), repeat(wide, 4), 1},
       {"sixty wide characters", repeat(wide, 60), repeat(wide, 60 - 2 * perLine), 2},
       // One narrow letter first: a cut by byte count would split a character.
       {"a narrow letter first", "a" + repeat(wide, 59), repeat(wide, 59 - perLineAfterA - perLine), 2},

@@ -1,6 +1,8 @@
 // The balance tables: roster, skills and the enemy table.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "app/Unit1.h"
 #include "platform/headless/HeadlessHost.h"
 
@@ -179,6 +181,100 @@ TEST_F(TablesTest, FillEnemyDrawsHpAttackDefenceInOrder) {
   EXPECT_EQ(form.Units[5].X, 7);
   EXPECT_EQ(form.Units[5].Y, 2);
   EXPECT_EQ(form.Random.State, ref.s);  // exactly six draws
+}
+
+// Every row of the enemy table: kind, then the stage's statistics. A value
+// is R(range) + base (just base when range is 0); several seeds make a
+// wrong range show as surely as a wrong base.
+TEST_F(TablesTest, EveryEnemyRowHoldsItsKindAndStageValues) {
+  struct Kind {
+    int kind, exp, move, skill;
+  };
+  const Kind kinds[] = {{8, 20, 2, 32},  {9, 30, 3, 33},  {10, 40, 4, 34}, {11, 50, 3, 35}, {12, 55, 4, 36},
+                        {13, 60, 3, 37}, {14, 65, 3, 38}, {15, 50, 3, 39}, {16, 70, 2, 40}, {17, 100, 0, 41}};
+  struct Stat {
+    int range, base;
+  };
+  struct Row {
+    int stage, kind;
+    Stat hp;
+    int sp;
+    Stat attack, defence;
+    int level;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {1, 8, {7, 12}, 0, {5, 15}, {5, 1}, 2},
+      {1, 9, {7, 25}, 3, {5, 27}, {5, 4}, 3},
+      {2, 8, {7, 15}, 0, {5, 20}, {5, 3}, 3},
+      {2, 9, {7, 30}, 3, {5, 27}, {5, 6}, 4},
+      {2, 10, {7, 35}, 6, {5, 30}, {5, 10}, 5},
+      {3, 8, {7, 20}, 0, {5, 28}, {5, 8}, 4},
+      {3, 9, {7, 30}, 3, {5, 35}, {5, 12}, 5},
+      {3, 10, {7, 40}, 6, {5, 38}, {5, 16}, 6},
+      {3, 11, {9, 51}, 10, {7, 36}, {7, 16}, 6},
+      {4, 8, {7, 25}, 0, {5, 32}, {5, 8}, 5},
+      {4, 9, {7, 35}, 3, {5, 38}, {5, 13}, 6},
+      {4, 12, {9, 61}, 15, {7, 44}, {7, 17}, 7},
+      {5, 9, {9, 39}, 3, {7, 38}, {7, 12}, 7},
+      {5, 10, {9, 49}, 6, {7, 41}, {7, 16}, 8},
+      {5, 13, {11, 70}, 18, {9, 42}, {9, 22}, 9},
+      {6, 8, {7, 35}, 0, {5, 46}, {5, 12}, 6},
+      {6, 9, {7, 42}, 3, {5, 51}, {5, 20}, 7},
+      {6, 10, {7, 55}, 6, {5, 53}, {5, 26}, 8},
+      {6, 11, {9, 76}, 18, {7, 53}, {7, 35}, 9},
+      {6, 14, {11, 70}, 20, {9, 58}, {9, 41}, 10},
+      {6, 15, {11, 35}, 25, {9, 53}, {9, 33}, 9},
+      {7, 14, {11, 70}, 20, {9, 58}, {9, 41}, 10},
+      {7, 15, {11, 35}, 25, {9, 53}, {9, 33}, 9},
+      {8, 8, {9, 44}, 0, {7, 62}, {7, 35}, 9},
+      {8, 9, {9, 55}, 3, {7, 66}, {7, 40}, 10},
+      {8, 10, {9, 65}, 6, {7, 69}, {7, 46}, 11},
+      {8, 11, {11, 90}, 12, {9, 69}, {9, 56}, 12},
+      {9, 9, {9, 60}, 3, {7, 70}, {7, 44}, 10},
+      {9, 10, {9, 75}, 6, {7, 76}, {7, 50}, 11},
+      {9, 12, {11, 105}, 15, {9, 75}, {9, 81}, 13},
+      {10, 9, {9, 60}, 3, {7, 78}, {7, 52}, 10},
+      {10, 10, {9, 75}, 6, {7, 85}, {7, 62}, 11},
+      {10, 13, {9, 145}, 25, {7, 97}, {7, 95}, 13},
+      {10, 14, {9, 110}, 30, {7, 88}, {7, 85}, 14},
+      {10, 15, {9, 44}, 25, {7, 72}, {7, 68}, 12},
+      {11, 10, {9, 90}, 6, {7, 97}, {7, 70}, 12},
+      {11, 15, {9, 55}, 25, {7, 84}, {7, 77}, 13},
+      {11, 16, {9, 170}, 40, {7, 107}, {7, 105}, 14},
+      {12, 17, {0, 777}, 99, {0, 120}, {0, 80}, 1},
+  };
+  // clang-format on
+  ASSERT_EQ(std::size(rows), 39u);
+  auto draw = [](Lcg& g, Stat s) { return s.range > 0 ? g.R(s.range) + s.base : s.base; };
+  for (const Row& r : rows) {
+    const Kind* k = nullptr;
+    for (const Kind& kk : kinds)
+      if (kk.kind == r.kind) k = &kk;
+    ASSERT_NE(k, nullptr);
+    for (uint32_t seed : {1u, 2u, 3u, 1000u, 0xDEADBEEFu, 0x7FFFFFFFu}) {
+      SCOPED_TRACE("stage " + std::to_string(r.stage) + " kind " + std::to_string(r.kind) + " seed " +
+                   std::to_string(seed));
+      form.StageNo = r.stage;
+      form.Random.State = seed;
+      form.FillEnemy(r.kind, 3, 4, 0);
+      Lcg ref{seed};
+      const int hp = draw(ref, r.hp), attack = draw(ref, r.attack), defence = draw(ref, r.defence);
+      const PDATA& u = form.Units[0];
+      EXPECT_EQ(u.Hp, hp);
+      EXPECT_EQ(u.HpMax, hp);
+      EXPECT_EQ(u.Sp, r.sp);
+      EXPECT_EQ(u.SpMax, r.sp);
+      EXPECT_EQ(u.Attack, attack);
+      EXPECT_EQ(u.Defence, defence);
+      EXPECT_EQ(u.Level, r.level);
+      EXPECT_EQ(form.Random.State, ref.s);
+      EXPECT_EQ(u.Exp, k->exp);
+      EXPECT_EQ(u.Move, k->move);
+      EXPECT_EQ(u.Skill[0], k->skill);
+      EXPECT_EQ(u.Kind, r.kind);
+    }
+  }
 }
 
 TEST_F(TablesTest, TheMistKingDrawsNothing) {

@@ -41,6 +41,8 @@ cleanup() {
   for p in "${ALL_PIDS[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
+  chmod -R u+w "$WORK" 2>/dev/null || true
+  [ -n "${KEEP_WORK:-}" ] && cp -r "$WORK" "$KEEP_WORK"
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -80,13 +82,13 @@ start_display() {
   note "display $DISPLAY ${SCREEN_W}x${SCREEN_H}"
 }
 
-# Starts a copy of the game in the background; sets GAME_PID (the game's own
-# process). Its exit code lands in $WORK/exit.<pid>, read by wait_exit.
+# Starts a copy of the game in the background (GAME_CMD, by default the copy
+# in $GAME); sets GAME_PID (the game's own process). Its exit code lands in $WORK/exit.<pid>, read by wait_exit.
 start_game() {
   rm -f "$WORK/started"
   (
     cd "$GAME"
-    ./velmora >>"$WORK/game.out" 2>>"$WORK/game.err" &
+    ${GAME_CMD:-./velmora} >>"$WORK/game.out" 2>>"$WORK/game.err" &
     pid=$!
     echo "$pid" >"$WORK/started"
     { wait "$pid"; } 2>/dev/null && rc=0 || rc=$?

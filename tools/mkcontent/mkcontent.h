@@ -30,4 +30,14 @@ inline void WriteBytesFile(const std::string& file, const std::string& bytes) {
 // A 16-bit mono PCM wave file.
 void WriteWave(const std::string& file, const std::vector<int16_t>& pcm, int rate);
 
+// White noise in [-1, 1), the same sequence for the same seed, so the build
+// writes the same bytes every time.
+struct WhiteNoise {
+  uint32_t s = 12345;
+  double Next() {
+    s = s * 1664525u + 1013904223u;
+    return double(int32_t(s)) / 2147483648.0;
+  }
+};
+
 }  // namespace mk

@@ -1,16 +1,25 @@
 // Music: compiles the scores in content/music/*.mml into Standard MIDI Files.
 //
 // Each score NN.mml gives two files: mus/vl_NN.mid for the 88Pro setting
-// (GS reset, reverb/chorus sends, variation banks) and mus/vl_NNgm.mid for
-// the GM setting (GM system on, plain programs). Every track of a score ends
+// (GS reset, reverb/chorus sends, variation tones by bank select, GS drum
+// kits, its own parts and voicings) and mus/vl_NNgm.mid for the GM setting
+// (GM system on, plain programs, no bank select). Every track of a score ends
 // on the same bar line, so the files loop without a seam.
 //
 // Score format (one command per line, ';' starts a comment):
 //   title TEXT
 //   tempo BPM
 //   meter N/D                     (bar length for the final padding; default 4/4)
-//   track ch=N prog=P [vol=V] [pan=P] [rev=R] [cho=C] [gsbank=B]
+//   gain gm=DB gs=DB              (loudness trim of each set, applied to the
+//                                  channel volumes, then the velocities)
+//   track ch=N prog=P [vol=V] [pan=P] [rev=R] [cho=C] [gate=G] [set=gs|gm]
+//         [gsprog=P] [gsbank=B] [gsvol=V] [gspan=P] [gsoct=N] [gsopen=1]
 //   <MML lines belonging to the last track>
+// Track options: gate is the default gate in eighths (8 = held to the next
+// note, legato); set= keeps a track to one set; the gs* options change the
+// part in the 88Pro set only: its program (a drum kit on channel 10), its
+// variation bank, volume, pan, octave, and gsopen=1 spreads its chords into
+// open position (the second voice from the top dropped an octave).
 // MML: c d e f g a b [+#-] [len][.]   note (length 1,2,4,8,16,32; dots)
 //      r[len]   rest        o N   octave      > <   octave up/down
 //      l N      default len v N   velocity    q N   gate in eighths (1..8)
@@ -18,6 +27,7 @@
 //      nNN:len  raw note number (drums)        [ ... ]N  repeat N times
 //      |        bar line (ignored)
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -49,6 +59,12 @@ struct Track {
   int reverb = 40;
   int chorus = 0;
   int gsBank = 0;
+  int gsProgram = -1;  // -1: the same program as the GM set
+  int gsVolume = -1, gsPan = -1;
+  int gsOctave = 0;
+  bool gsOpen = false;
+  int gate = 7;
+  int only = 0;  // 0 both sets, 1 the 88Pro set only, 2 the GM set only
   std::string mml;
 };
 
@@ -56,6 +72,7 @@ struct Score {
   std::string title;
   int tempo = 120;
   int meterNum = 4, meterDen = 4;
+  double gainGm = 0, gainGs = 0;  // dB
   std::vector<Track> tracks;
 };
 
@@ -79,6 +96,20 @@ Score ParseScore(const std::string& file) {
       char slash = 0;
       ls >> s.meterNum >> slash >> s.meterDen;
       if (slash != '/' || s.meterNum < 1 || s.meterDen < 1) Fail(file, "bad meter");
+    } else if (word == "gain") {
+      std::string kv;
+      while (ls >> kv) {
+        auto eq = kv.find('=');
+        if (eq == std::string::npos) Fail(file, "bad gain " + kv);
+        const double db = std::stod(kv.substr(eq + 1));
+        if (db < -24 || db > 24) Fail(file, "gain out of range");
+        if (kv.substr(0, eq) == "gm")
+          s.gainGm = db;
+        else if (kv.substr(0, eq) == "gs")
+          s.gainGs = db;
+        else
+          Fail(file, "bad gain " + kv);
+      }
     } else if (word == "track") {
       Track t;
       std::string kv;
@@ -86,25 +117,29 @@ Score ParseScore(const std::string& file) {
         auto eq = kv.find('=');
         if (eq == std::string::npos) Fail(file, "bad track option " + kv);
         std::string k = kv.substr(0, eq);
-        int v = std::stoi(kv.substr(eq + 1));
-        if (k == "ch")
-          t.channel = v - 1;
-        else if (k == "prog")
-          t.program = v;
-        else if (k == "vol")
-          t.volume = v;
-        else if (k == "pan")
-          t.pan = v;
-        else if (k == "rev")
-          t.reverb = v;
-        else if (k == "cho")
-          t.chorus = v;
-        else if (k == "gsbank")
-          t.gsBank = v;
-        else
-          Fail(file, "unknown track option " + k);
+        if (k == "set") {
+          const std::string v = kv.substr(eq + 1);
+          if (v != "gs" && v != "gm") Fail(file, "set= takes gs or gm");
+          t.only = v == "gs" ? 1 : 2;
+          continue;
+        }
+        int channel = t.channel + 1, open = t.gsOpen;
+        const std::map<std::string, int*> options = {
+            {"ch", &channel},         {"prog", &t.program},   {"vol", &t.volume},  {"pan", &t.pan},
+            {"rev", &t.reverb},       {"cho", &t.chorus},     {"gate", &t.gate},   {"gsbank", &t.gsBank},
+            {"gsprog", &t.gsProgram}, {"gsvol", &t.gsVolume}, {"gspan", &t.gsPan}, {"gsoct", &t.gsOctave},
+            {"gsopen", &open}};
+        const auto option = options.find(k);
+        if (option == options.end()) Fail(file, "unknown track option " + k);
+        *option->second = std::stoi(kv.substr(eq + 1));
+        t.channel = channel - 1;
+        t.gsOpen = open != 0;
       }
       if (t.channel < 0 || t.channel > 15) Fail(file, "channel out of range");
+      if (t.gate < 1 || t.gate > 8) Fail(file, "gate out of range");
+      for (int v : {t.program, t.gsProgram < 0 ? 0 : t.gsProgram, t.gsBank, t.volume, t.pan, t.reverb, t.chorus,
+                    t.gsVolume < 0 ? 0 : t.gsVolume, t.gsPan < 0 ? 0 : t.gsPan})
+        if (v < 0 || v > 127) Fail(file, "track option out of range");
       s.tracks.push_back(t);
     } else {
       if (s.tracks.empty()) Fail(file, "notes before the first track line");
@@ -142,7 +177,13 @@ std::string ExpandRepeats(const std::string& m, size_t& i, const std::string& fi
 
 class MmlCompiler {
  public:
-  MmlCompiler(const std::string& file, const Track& t) : file_(file), ch_(t.channel) {}
+  MmlCompiler(const std::string& file, const Track& t, bool gs, double velocityScale)
+      : file_(file),
+        ch_(t.channel),
+        transpose_(gs ? 12 * t.gsOctave : 0),
+        open_(gs && t.gsOpen),
+        velocityScale_(velocityScale),
+        gate_(t.gate) {}
 
   std::vector<NoteEvent> Compile(const std::string& src, int& endTick) {
     size_t i = 0;
@@ -255,20 +296,27 @@ class MmlCompiler {
   }
   int NotePitch(char c, const std::string& m, size_t& i) {
     static const int base[7] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
-    int p = 12 * (octave_ + 1) + base[c - 'a'];
+    int p = 12 * (octave_ + 1) + base[c - 'a'] + transpose_;
     while (i < m.size() && (m[i] == '+' || m[i] == '#' || m[i] == '-')) p += (m[i++] == '-') ? -1 : 1;
     if (p < 0 || p > 127) Fail(file_, "note out of range");
     return p;
   }
   // Emits the notes of one step; a following '&' ties them into the next step.
-  void Sound(const std::vector<int>& pitches, int len, const std::string& m, size_t& i) {
+  void Sound(std::vector<int> pitches, int len, const std::string& m, size_t& i) {
+    if (open_ && pitches.size() >= 3) {
+      // open position: the second voice from the top goes down an octave
+      std::sort(pitches.begin(), pitches.end());
+      pitches[pitches.size() - 2] -= 12;
+    }
+    const int velocity = std::clamp(int(std::lround(velocity_ * velocityScale_)), 1, 127);
     size_t j = i;
     while (j < m.size() && isspace((unsigned char)m[j])) ++j;
     bool tie = j < m.size() && m[j] == '&';
     if (tie) i = j + 1;
     for (int p : pitches) {
+      if (p < 0 || p > 127) Fail(file_, "note out of range");
       if (held_.count(p) == 0) {
-        events_.push_back({tick_, 1, {uint8_t(0x90 | ch_), uint8_t(p), uint8_t(velocity_)}});
+        events_.push_back({tick_, 1, {uint8_t(0x90 | ch_), uint8_t(p), uint8_t(velocity)}});
         held_[p] = true;
       }
     }
@@ -284,11 +332,14 @@ class MmlCompiler {
 
   std::string file_;
   int ch_;
+  int transpose_;
+  bool open_;
+  double velocityScale_;
   int tick_ = 0;
   int octave_ = 4;
   int defaultLen_ = kTpq;
   int velocity_ = 96;
-  int gate_ = 7;
+  int gate_;
   std::map<int, bool> held_;
   std::vector<NoteEvent> events_;
 };
@@ -324,17 +375,40 @@ std::vector<uint8_t> TrackChunk(std::vector<NoteEvent> ev, int endTick) {
   return chunk;
 }
 
+// A track's channel volume and the velocity scale that give it `db` more level:
+// the volume first (the level follows its square), the rest on the velocities.
+void Trim(int volume, double db, int& newVolume, double& velocityScale) {
+  const double want = volume * std::pow(10.0, db / 40.0);
+  newVolume = std::clamp(int(std::lround(want)), 1, 127);
+  velocityScale = std::pow(want / newVolume, 0.5);
+}
+
 std::vector<uint8_t> BuildSmf(const Score& s, const std::string& file, bool gs, double& seconds) {
+  std::vector<const Track*> parts;
+  for (const Track& t : s.tracks)
+    if (t.only == 0 || t.only == (gs ? 1 : 2)) parts.push_back(&t);
   std::vector<std::vector<NoteEvent>> tracks;
+  std::vector<int> volumes;
   int end = 0;
-  for (const Track& t : s.tracks) {
-    MmlCompiler mc(file, t);
+  for (const Track* t : parts) {
+    int volume = 0;
+    double velocityScale = 1;
+    Trim(gs && t->gsVolume >= 0 ? t->gsVolume : t->volume, gs ? s.gainGs : s.gainGm, volume, velocityScale);
+    volumes.push_back(volume);
+    MmlCompiler mc(file, *t, gs, velocityScale);
     int trackEnd = 0;
-    tracks.push_back(mc.Compile(t.mml, trackEnd));
+    tracks.push_back(mc.Compile(t->mml, trackEnd));
     end = std::max(end, trackEnd);
   }
   const int bar = kTpq * 4 * s.meterNum / s.meterDen;
   end = (end + bar - 1) / bar * bar;  // every track ends on the same bar line
+  // Parts sharing a channel (the drums) must agree on its tone.
+  for (size_t a = 0; a < parts.size(); ++a)
+    for (size_t b = a + 1; b < parts.size(); ++b)
+      if (parts[a]->channel == parts[b]->channel &&
+          (parts[a]->program != parts[b]->program || parts[a]->gsProgram != parts[b]->gsProgram ||
+           parts[a]->gsBank != parts[b]->gsBank))
+        Fail(file, "two parts on channel " + std::to_string(parts[a]->channel + 1) + " ask for different tones");
 
   std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
   out.push_back(uint8_t((tracks.size() + 1) >> 8));
@@ -362,15 +436,20 @@ std::vector<uint8_t> BuildSmf(const Score& s, const std::string& file, bool gs, 
   out.insert(out.end(), c.begin(), c.end());
 
   for (size_t k = 0; k < tracks.size(); ++k) {
-    const Track& t = s.tracks[k];
+    const Track& t = *parts[k];
     const uint8_t cc = uint8_t(0xB0 | t.channel);
     // Set-up at tick 0, before any note (the conductor track with the reset is read first).
+    // The GM set selects no bank; the 88Pro set picks its variation tone (bank
+    // number in CC0, the default map in CC32), and on channel 10 its program is the kit.
     std::vector<NoteEvent> setup;
-    if (gs && t.gsBank) setup.push_back({0, -1, {cc, 0, uint8_t(t.gsBank)}});
-    if (!gs || !t.gsBank) setup.push_back({0, -1, {cc, 0, 0}});
-    setup.push_back({0, -1, {uint8_t(0xC0 | t.channel), uint8_t(t.program)}});
-    setup.push_back({0, -1, {cc, 7, uint8_t(t.volume)}});
-    setup.push_back({0, -1, {cc, 10, uint8_t(t.pan)}});
+    if (gs) {
+      setup.push_back({0, -1, {cc, 0, uint8_t(t.gsBank)}});
+      setup.push_back({0, -1, {cc, 32, 0}});
+    }
+    const int program = gs && t.gsProgram >= 0 ? t.gsProgram : t.program;
+    setup.push_back({0, -1, {uint8_t(0xC0 | t.channel), uint8_t(program)}});
+    setup.push_back({0, -1, {cc, 7, uint8_t(volumes[k])}});
+    setup.push_back({0, -1, {cc, 10, uint8_t(gs && t.gsPan >= 0 ? t.gsPan : t.pan)}});
     setup.push_back({0, -1, {cc, 91, uint8_t(gs ? t.reverb : std::min(t.reverb, 40))}});
     setup.push_back({0, -1, {cc, 93, uint8_t(gs ? t.chorus : 0)}});
     std::vector<NoteEvent> ev = setup;

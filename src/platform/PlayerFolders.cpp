@@ -1,0 +1,81 @@
+#include "platform/PlayerFolders.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/Platform.h"
+
+namespace plat {
+namespace {
+
+std::atomic<bool> gInstalled{false};
+
+bool IsFolder(const std::string& realPath) {
+  struct stat st;
+  return ::stat(realPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// mkdir -p with mode 0700 for every folder it makes; existing ones are kept
+// as they are.
+void MakeFolders(const std::string& realPath) {
+  for (size_t i = 1; i <= realPath.size(); ++i) {
+    if (i < realPath.size() && realPath[i] != '/') continue;
+    const std::string part = realPath.substr(0, i);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+  }
+}
+
+}  // namespace
+
+std::string LocateGameFolder(const std::string& exeDir, bool& installed) {
+  installed = false;
+  if (IsFolder(exeDir + "/lc")) return exeDir;
+  const size_t slash = exeDir.rfind('/');
+  if (slash != std::string::npos) {
+    const std::string share = exeDir.substr(0, slash) + "/share/velmora";
+    if (IsFolder(share + "/lc")) {
+      installed = true;
+      return share;
+    }
+  }
+  return exeDir;
+}
+
+bool GameFolderInstalled() { return gInstalled; }
+void SetGameFolderInstalled(bool installed) { gInstalled = installed; }
+
+std::string ChoosePlayerFolder(const std::string& gameFolder, PlayerFile kind, const PlayerFolderFacts& facts) {
+  if (!facts.installed && facts.dataWritable) return gameFolder + "data\\";
+  std::string base = facts.xdgHome;
+  if (base.empty() || base[0] != '/') {
+    base = facts.home.empty() ? std::string("/tmp") : facts.home;
+    base += kind == PlayerFile::Save ? "/.local/share" : "/.config";
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base + "/velmora\\";
+}
+
+std::string PlayerFolder(const std::string& gameFolder, PlayerFile kind) {
+  PlayerFolderFacts facts;
+  facts.installed = GameFolderInstalled();
+  // A data folder that is not there at all is no reason to look elsewhere:
+  // writing there fails and the game says so.
+  const std::string data = MapPath(gameFolder + "data");
+  facts.dataWritable = ::access(data.c_str(), F_OK) != 0 || ::access(data.c_str(), W_OK) == 0;
+  facts.xdgHome = Env(kind == PlayerFile::Save ? "XDG_DATA_HOME" : "XDG_CONFIG_HOME");
+  facts.home = Env("HOME");
+  const std::string folder = ChoosePlayerFolder(gameFolder, kind, facts);
+  if (folder.compare(0, gameFolder.size(), gameFolder) != 0) MakeFolders(folder.substr(0, folder.size() - 1));
+  return folder;
+}
+
+}  // namespace plat

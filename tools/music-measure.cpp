@@ -1,0 +1,263 @@
+// music-measure GS.wav GM.wav GS.mid GM.mid: compares the renders of one track
+// in its two sets (each render holds the file played twice, back to back, as
+// the game loops it) and prints one line:
+//   loop_s rms_gs_db rms_gm_db wave_corr env_corr seam_gs_db seam_gm_db bars_db gap_ms
+// rms: the first pass, mono, dB of full scale; wave_corr: the sample-by-sample
+// correlation of the first passes; env_corr: the correlation of their band
+// envelopes (third-octave bands, 46 ms frames, each band's mean removed), which
+// stays high when the two sets play the same parts with other tones; seam: the
+// level step (dB) from the last 50 ms of the first pass to the first 50 ms of
+// the second; bars: the median size of the same step at the track's own bar
+// lines, for scale; gap: how late the second pass starts after the loop length.
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<uint8_t> ReadAll(const char* file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error(std::string("cannot read ") + file);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t Le(const std::vector<uint8_t>& b, size_t o, int n) {
+  uint32_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = v << 8 | b.at(o + i);
+  return v;
+}
+uint32_t Be(const std::vector<uint8_t>& b, size_t o, int n) {
+  uint32_t v = 0;
+  for (int i = 0; i < n; ++i) v = v << 8 | b.at(o + i);
+  return v;
+}
+
+struct Wave {
+  int rate = 0;
+  std::vector<double> mono;  // (left + right) / 2, full scale 1
+};
+
+Wave ReadWave(const char* file) {
+  const auto b = ReadAll(file);
+  if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF") throw std::runtime_error("not a wave file");
+  Wave w;
+  int channels = 0, bits = 0;
+  for (size_t o = 12; o + 8 <= b.size();) {
+    const std::string id(b.begin() + long(o), b.begin() + long(o) + 4);
+    const uint32_t len = Le(b, o + 4, 4);
+    if (id == "fmt ") {
+      channels = int(Le(b, o + 10, 2));
+      w.rate = int(Le(b, o + 12, 4));
+      bits = int(Le(b, o + 22, 2));
+    } else if (id == "data") {
+      if (bits != 16 || channels < 1) throw std::runtime_error("expects 16-bit PCM");
+      const size_t frames = std::min<size_t>(len, b.size() - o - 8) / size_t(2 * channels);
+      w.mono.resize(frames);
+      for (size_t f = 0; f < frames; ++f) {
+        double v = 0;
+        for (int c = 0; c < channels; ++c) v += int16_t(Le(b, o + 8 + (f * channels + c) * 2, 2));
+        w.mono[f] = v / channels / 32768.0;
+      }
+    }
+    o += 8 + len + (len & 1);
+  }
+  return w;
+}
+
+// The loop of a Standard MIDI File: its length in seconds (one tempo) and its bar.
+struct Loop {
+  double seconds = 0, barSeconds = 0;
+};
+
+Loop ReadLoop(const char* file) {
+  const auto b = ReadAll(file);
+  const int division = int(Be(b, 12, 2));
+  double usPerQuarter = 500000;
+  int num = 4, den = 4;
+  uint32_t end = 0;
+  for (size_t o = 14; o + 8 <= b.size();) {
+    const uint32_t len = Be(b, o + 4, 4);
+    size_t p = o + 8, stop = o + 8 + len;
+    uint32_t tick = 0;
+    uint8_t status = 0;
+    auto var = [&] {
+      uint32_t v = 0;
+      uint8_t c;
+      do {
+        c = b.at(p++);
+        v = v << 7 | (c & 0x7F);
+      } while (c & 0x80);
+      return v;
+    };
+    while (p < stop) {
+      tick += var();
+      uint8_t c = b.at(p);
+      if (c & 0x80) {
+        status = c;
+        ++p;
+      }
+      if (status == 0xFF) {
+        const uint8_t type = b.at(p++);
+        const uint32_t n = var();
+        if (type == 0x51) usPerQuarter = Be(b, p, 3);
+        if (type == 0x58) num = b.at(p), den = 1 << b.at(p + 1);
+        p += n;
+      } else if (status == 0xF0 || status == 0xF7) {
+        p += var();
+      } else {
+        p += (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
+      }
+    }
+    end = std::max(end, tick);
+    o = stop;
+  }
+  Loop l;
+  l.seconds = end / double(division) * usPerQuarter / 1e6;
+  l.barSeconds = 4.0 * num / den * usPerQuarter / 1e6;
+  return l;
+}
+
+double Db(double power) { return 10 * std::log10(std::max(power, 1e-12)); }
+
+double Power(const std::vector<double>& x, size_t from, size_t to) {
+  double s = 0;
+  to = std::min(to, x.size());
+  for (size_t i = from; i < to; ++i) s += x[i] * x[i];
+  return to > from ? s / double(to - from) : 0;
+}
+
+double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
+  const size_t n = std::min(a.size(), b.size());
+  double ma = 0, mb = 0;
+  for (size_t i = 0; i < n; ++i) ma += a[i], mb += b[i];
+  ma /= double(n), mb /= double(n);
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t i = 0; i < n; ++i) {
+    ab += (a[i] - ma) * (b[i] - mb);
+    aa += (a[i] - ma) * (a[i] - ma);
+    bb += (b[i] - mb) * (b[i] - mb);
+  }
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+void Fft(std::vector<std::complex<double>>& a) {
+  const size_t n = a.size();
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    const std::complex<double> w = std::polar(1.0, -2 * kPi / double(len));
+    for (size_t i = 0; i < n; i += len) {
+      std::complex<double> u = 1;
+      for (size_t k = 0; k < len / 2; ++k, u *= w) {
+        const auto x = a[i + k], y = a[i + k + len / 2] * u;
+        a[i + k] = x + y;
+        a[i + k + len / 2] = x - y;
+      }
+    }
+  }
+}
+
+// Band envelopes in dB: frames x third-octave bands from 50 Hz to 12.5 kHz.
+std::vector<std::vector<double>> Envelopes(const std::vector<double>& x, size_t n, int rate) {
+  const size_t frame = 2048, hop = 2048;
+  std::vector<double> edges;
+  for (double f = 50; f < 12500; f *= std::pow(2.0, 1.0 / 3)) edges.push_back(f);
+  std::vector<std::vector<double>> env;
+  for (size_t s = 0; s + frame <= n; s += hop) {
+    std::vector<std::complex<double>> a(frame);
+    for (size_t i = 0; i < frame; ++i) a[i] = x[s + i] * (0.5 - 0.5 * std::cos(2 * kPi * double(i) / frame));
+    Fft(a);
+    std::vector<double> bands(edges.size() - 1, 0.0);
+    for (size_t k = 1; k < frame / 2; ++k) {
+      const double f = double(k) * rate / double(frame);
+      const auto it = std::upper_bound(edges.begin(), edges.end(), f);
+      if (it == edges.begin() || it == edges.end()) continue;
+      bands[size_t(it - edges.begin() - 1)] += std::norm(a[k]);
+    }
+    for (double& v : bands) v = std::max(Db(v), -60.0);  // silence floors at -60 dB
+    env.push_back(bands);
+  }
+  return env;
+}
+
+double EnvelopeCorrelation(const Wave& a, const Wave& b, size_t n) {
+  auto ea = Envelopes(a.mono, n, a.rate), eb = Envelopes(b.mono, n, b.rate);
+  std::vector<double> fa, fb;
+  for (size_t band = 0; band < ea.at(0).size(); ++band) {
+    double ma = 0, mb = 0;
+    for (size_t t = 0; t < ea.size(); ++t) ma += ea[t][band], mb += eb[t][band];
+    ma /= double(ea.size()), mb /= double(eb.size());
+    for (size_t t = 0; t < ea.size(); ++t) fa.push_back(ea[t][band] - ma), fb.push_back(eb[t][band] - mb);
+  }
+  return Correlation(fa, fb);
+}
+
+// Where the second pass starts: the offset near the loop length at which the
+// render matches its own start best.
+size_t SecondStart(const Wave& w, size_t loop) {
+  const size_t probe = size_t(w.rate) * 2, reach = size_t(w.rate / 5);
+  size_t best = loop;
+  double bestC = -2;
+  for (size_t off = loop > reach ? loop - reach : 0; off <= loop + reach; off += 4) {
+    if (off + probe > w.mono.size()) break;
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = size_t(w.rate / 2); i < probe; i += 3) {  // past the first pass's own start
+      ab += w.mono[i] * w.mono[off + i];
+      aa += w.mono[i] * w.mono[i];
+      bb += w.mono[off + i] * w.mono[off + i];
+    }
+    const double c = aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+    if (c > bestC) bestC = c, best = off;
+  }
+  return best;
+}
+
+double Step(const Wave& w, size_t at) {
+  const size_t win = size_t(w.rate / 20);
+  if (at < win) return 0;
+  return Db(Power(w.mono, at, at + win)) - Db(Power(w.mono, at - win, at));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: music-measure GS.wav GM.wav GS.mid GM.mid\n");
+    return 2;
+  }
+  try {
+    const Wave gs = ReadWave(argv[1]), gm = ReadWave(argv[2]);
+    const Loop lgs = ReadLoop(argv[3]), lgm = ReadLoop(argv[4]);
+    if (gs.rate != gm.rate) throw std::runtime_error("renders at different rates");
+    const size_t n = size_t(std::lround(lgs.seconds * gs.rate));
+    if (gs.mono.size() < n || gm.mono.size() < n) throw std::runtime_error("render shorter than the loop");
+    const std::vector<double> a(gs.mono.begin(), gs.mono.begin() + long(n)),
+        b(gm.mono.begin(), gm.mono.begin() + long(std::min(n, gm.mono.size())));
+    const size_t startGs = SecondStart(gs, n), startGm = SecondStart(gm, size_t(std::lround(lgm.seconds * gm.rate)));
+    std::vector<double> bars;
+    for (double t = lgs.barSeconds; t < lgs.seconds - 0.01; t += lgs.barSeconds)
+      bars.push_back(std::fabs(Step(gs, size_t(std::lround(t * gs.rate)))));
+    std::sort(bars.begin(), bars.end());
+    std::printf("%.1f %.1f %.1f %.2f %.2f %+.1f %+.1f %.1f %.0f\n", lgs.seconds, Db(Power(a, 0, n)),
+                Db(Power(b, 0, b.size())), Correlation(a, b), EnvelopeCorrelation(gs, gm, n), Step(gs, startGs),
+                Step(gm, startGm), bars.empty() ? 0.0 : bars[bars.size() / 2],
+                (double(startGs) - double(n)) * 1000.0 / gs.rate);
+    if (std::fabs(lgs.seconds - lgm.seconds) > 0.001) std::fprintf(stderr, "the two sets differ in length\n");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "music-measure: %s\n", e.what());
+    return 1;
+  }
+}
