@@ -1,70 +1,40 @@
 // Writes the window icon as PNG files in the sizes a desktop's icon theme
 // asks for: OUT/NxN/apps/velmora.png. Larger sizes repeat each pixel (the
-// icon is pixel art); 16x16 averages each 2x2 block.
-#include <png.h>
-
+// icon is pixel art); 16x16 averages each 2x2 block. The icon's key colour
+// becomes transparent.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/Resources.h"
+#include "platform/Platform.h"
 
 namespace {
 
-struct Rgba {
-  unsigned char r, g, b, a;
+struct Scaled {
+  plat::Bitmap picture;
+  std::vector<uint8_t> alpha;
 };
 
-Rgba At(const plat::Bitmap& icon, int x, int y) {
-  const plat::TColor c = icon.Pixel(x, y);
-  if (c == plat::clLime) return {0, 0, 0, 0};
-  return {static_cast<unsigned char>((c >> 16) & 0xFF), static_cast<unsigned char>((c >> 8) & 0xFF),
-          static_cast<unsigned char>(c & 0xFF), 255};
-}
-
-std::vector<Rgba> Scaled(const plat::Bitmap& icon, int size) {
+Scaled Scale(const plat::Bitmap& icon, int size) {
   const int n = icon.Width();
-  std::vector<Rgba> out(size_t(size) * size);
+  Scaled out{plat::Bitmap(size, size), std::vector<uint8_t>(size_t(size) * size)};
+  const int k = size >= n ? 1 : n / size;  // source pixels averaged per side
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      if (size >= n) {
-        out[size_t(y) * size + x] = At(icon, x * n / size, y * n / size);
-        continue;
-      }
-      const int k = n / size;
-      unsigned r = 0, g = 0, b = 0, a = 0;
+      unsigned r = 0, g = 0, b = 0, opaque = 0;
       for (int j = 0; j < k; ++j)
         for (int i = 0; i < k; ++i) {
-          const Rgba p = At(icon, x * k + i, y * k + j);
-          r += p.r * p.a, g += p.g * p.a, b += p.b * p.a, a += p.a;
+          const int sx = size >= n ? x * n / size : x * k + i, sy = size >= n ? y * n / size : y * k + j;
+          const plat::TColor c = icon.Pixel(sx, sy);
+          if (c == plat::clLime) continue;
+          r += (c >> 16) & 0xFF, g += (c >> 8) & 0xFF, b += c & 0xFF, ++opaque;
         }
-      Rgba& o = out[size_t(y) * size + x];
-      o.a = static_cast<unsigned char>(a / (k * k));
-      if (a)
-        o.r = static_cast<unsigned char>(r / a), o.g = static_cast<unsigned char>(g / a),
-        o.b = static_cast<unsigned char>(b / a);
+      out.alpha[size_t(y) * size + x] = uint8_t(255 * opaque / unsigned(k * k));
+      out.picture.SetPixel(x, y, opaque ? plat::RGB(int(r / opaque), int(g / opaque), int(b / opaque)) : 0);
     }
   return out;
-}
-
-bool WritePng(const std::string& path, const std::vector<Rgba>& px, int size) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = png && info;
-  if (ok && setjmp(png_jmpbuf(png))) ok = false;
-  if (ok) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < size; ++y) png_write_row(png, reinterpret_cast<png_const_bytep>(px.data() + size_t(y) * size));
-    png_write_end(png, nullptr);
-  }
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace
@@ -80,7 +50,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = std::filesystem::path(argv[1]) / (s + "x" + s) / "apps";
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "velmora.png").string();
-    if (!WritePng(path, Scaled(icon, size), size)) {
+    const Scaled scaled = Scale(icon, size);
+    if (!plat::WritePng(path, scaled.picture, &scaled.alpha)) {
       std::fprintf(stderr, "mkicons: cannot write %s\n", path.c_str());
       return 1;
     }

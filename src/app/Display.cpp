@@ -4,6 +4,20 @@
 // sees the screen size change and arranges its window to match.
 #include "app/Unit1.h"
 
+void TForm1::ToggleFullScreen() {
+  if (FullScreen != 0) {
+    FullScreen = 0;
+    RestoreDisplayMode();
+    ApplyWindowedWindow();
+  } else if (SetDisplayMode(640, 480)) {
+    FullScreen = 1;
+    ApplyFullScreenWindow();
+  } else {
+    FullScreen = 0;
+    ApplyWindowedWindow();
+  }
+}
+
 bool TForm1::SetDisplayMode(int w, int h) {
   if (Host.ScreenWidth() == w && Host.ScreenHeight() == h) return true;
   SavedWidth = Host.ScreenWidth();

@@ -36,6 +36,10 @@ void TForm1::FormCreate() {
   PresentFrame = 1;
 
   LoadConfig();
+  LoadOptions();
+  Host.SetWindowScale(Options.WindowScale);
+  Host.SetFullScreenIntegerScale(Options.FullScreenIntegerScale);
+  Host.SetPauseWhenHidden(Options.PauseAudioWhenHidden);
 
   if (FullScreen == 1 && SetDisplayMode(640, 480)) {
     FullScreen = 1;

@@ -1,10 +1,15 @@
-// The frame loop: one call per frame, dispatched on GameState, paced to 66 ms.
+// The frame loop: one call per frame, dispatched on GameState, paced to 66 ms
+// (a quarter of that in a hurried enemy phase).
 #include <exception>
 
 #include "app/Unit1.h"
 
 void TForm1::FrameLoop() {
   const uint32_t start = Host.GetTickCount();
+  // The enemy phase at four times the pace while the right button or Ctrl is
+  // held (or always, by option): the same frames, shorter waits between them.
+  const bool enemyPhase = GameState == 31 || (GameState >= 13 && GameState <= 15);
+  const uint32_t pace = enemyPhase && (Options.FastEnemyPhase || RaceKeyHeld || RightHeld) ? 66 / 4 : 66;
 
   switch (GameState) {
     case 1:
@@ -37,13 +42,21 @@ void TForm1::FrameLoop() {
       break;
   }
 
+  // An Enter that came right after an arrow key acts now that this frame
+  // has drawn (and so hovered) what the arrow moved to, as a click would.
+  KeyPointerFresh = false;
+  if (ConfirmPending) {
+    ConfirmPending = false;
+    ConfirmKey();
+  }
+
   if (PresentFrame == 1) {
     plat::BitBlt(Host.Screen(), 0, 0, 640, 480, BackBuffer, 0, 0);
     Host.Repaint();
   }
-  // Pads the frame to 66 ms from its start without processing messages; a
+  // Pads the frame to its pace from its start without processing messages; a
   // frame that already took longer is followed at once.
-  Host.SleepUntil(start + 66);
+  Host.SleepUntil(start + pace);
   PresentFrame = 1;
 }
 
@@ -70,4 +83,13 @@ void TForm1::HandlerAbandoned(bool outermost) {
   }
 }
 
-void TForm1::GetClientMouse(int& x, int& y) { Host.GetCursorPos(x, y); }
+void TForm1::GetClientMouse(int& x, int& y) {
+  Host.GetCursorPos(x, y);
+  if (!KeyPointer) return;
+  if (x != KeyPointerMouseX || y != KeyPointerMouseY) {
+    KeyPointer = false;  // the mouse moved: it leads again
+    return;
+  }
+  x = KeyPointerX;
+  y = KeyPointerY;
+}

@@ -38,7 +38,9 @@ void TForm1::Image1Click() {
     case 3:
     case 41: SettingsClick(); break;
     case 4:  // a story scene waits for a click
-      if (WaitingForClick == 1) {
+      if (HistoryBack > 0) {
+        HistoryBack = 0;  // back from the text history to the waiting page
+      } else if (WaitingForClick == 1) {
         WaitingForClick = 0;
         Host.SetCursor(plat::crArrow);
       }
@@ -60,20 +62,28 @@ void TForm1::Image1Click() {
 
 void TForm1::Image1DblClick() {
   // The second click of a double click still ends a story page wait.
-  if (GameState == 4 && WaitingForClick == 1) {
+  if (GameState == 4 && HistoryBack > 0) {
+    HistoryBack = 0;
+  } else if (GameState == 4 && WaitingForClick == 1) {
     WaitingForClick = 0;
     Host.SetCursor(plat::crArrow);
   }
 }
 
 void TForm1::Image1MouseDown(plat::MouseButton b) {
-  if (b == plat::MouseButton::Right && GameState == 4) {
+  if (b == plat::MouseButton::Middle) DangerHeld = true;  // the danger zone while held
+  if (b == plat::MouseButton::Right) RightHeld = true;    // hurries the enemy phase
+  if (b == plat::MouseButton::Right && GameState == 4 && HistoryBack > 0) {
+    HistoryBack = 0;
+  } else if (b == plat::MouseButton::Right && GameState == 4) {
     Skipping = 1;
     Host.SetCursor(plat::crSkip);
   }
 }
 
 void TForm1::Image1MouseUp(plat::MouseButton b) {
+  if (b == plat::MouseButton::Middle) DangerHeld = false;
+  if (b == plat::MouseButton::Right) RightHeld = false;
   if (b != plat::MouseButton::Right) return;
   switch (GameState) {
     case 4:

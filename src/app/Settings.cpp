@@ -78,17 +78,7 @@ int TForm1::SettingsItemAt(int x, int y) {
 void TForm1::SettingsClick() {
   switch (HoverItem) {
     case 1:  // SCREEN
-      if (FullScreen != 0) {
-        FullScreen = 0;
-        RestoreDisplayMode();
-        ApplyWindowedWindow();
-      } else if (SetDisplayMode(640, 480)) {
-        FullScreen = 1;
-        ApplyFullScreenWindow();
-      } else {
-        FullScreen = 0;
-        ApplyWindowedWindow();
-      }
+      ToggleFullScreen();
       break;
     case 2:  // MUSIC: the change takes effect with the next track
       if (MidiMode == 0)

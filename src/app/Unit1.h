@@ -111,11 +111,42 @@ class TForm1 : public plat::EventSink {
   void SettingsClick();
 
   // Display mode (app/Display.cpp)
+  // Window <-> full screen, as "SCREEN" on the settings screen does it.
+  void ToggleFullScreen();
   bool SetDisplayMode(int w, int h);
   bool RestoreDisplayMode();
   int ScreenColourDepth();
   void ApplyFullScreenWindow();
   void ApplyWindowedWindow();
+
+  // Options of their own file, beside the config (app/Options.cpp)
+  struct TOptions {
+    int WindowScale = 1;                  // window factor, 1 = 640x480
+    bool FullScreenIntegerScale = false;  // full screen at a whole factor
+    bool FastEnemyPhase = false;          // the enemy phase always at 4x pace
+    bool PauseAudioWhenHidden = true;
+    bool TacticalInfo = false;  // damage forecasts, move costs, skill shapes
+  } Options;
+  std::string OptionsPath() const;
+  void LoadOptions();
+  void SaveOptions();
+
+  // Keyboard play (app/Keys.cpp). The arrow keys place a pointer of their
+  // own, which stands in for the mouse until the mouse moves.
+  bool KeyPointer = false;
+  int32_t KeyPointerX = 0, KeyPointerY = 0;
+  int32_t KeyPointerMouseX = 0, KeyPointerMouseY = 0;  // where the mouse stood then
+  bool KeyPointerFresh = false;                        // moved since the last frame drew its hover
+  int32_t KeyPointerState = 0;                         // the game state it was placed in
+  bool ConfirmPending = false;                         // Enter waits for that frame
+  bool RaceKeyHeld = false;                            // Ctrl
+  bool RightHeld = false;                              // the right button
+  void KeyDown(plat::Key k) override;
+  void KeyUp(plat::Key k) override;
+  void MoveKeyPointer(plat::Key k);
+  void PlaceKeyPointer(int x, int y);
+  void ConfirmKey();
+  void ChangeWindowScale(int step);
 
   // Music and sounds (app/Music.cpp)
   std::string MusicFileName(const std::string& track) const;
@@ -150,6 +181,21 @@ class TForm1 : public plat::EventSink {
   int32_t TextX = 0, TextY = 0;
   TFaceCell FaceCell;
   std::unique_ptr<Bitmap> BackgroundPicture;
+
+  // Text history: every page of the scene so far as drawn (the waiting one
+  // last), and how many pages back the wait shows now (0 = the waiting page).
+  struct TPageRecord {
+    TFaceCell Face;
+    struct Line {
+      int x, y;
+      std::string text;
+    };
+    std::vector<Line> Lines;
+  };
+  std::vector<TPageRecord> PageHistory;
+  int32_t HistoryBack = 0;
+  void PageText(int x, int y, const std::string& text);
+  void DrawHistoryPage(const Bitmap& waiting, int back);
 
   void RunScenario();
   void ShowChapterCard();
@@ -243,6 +289,17 @@ class TForm1 : public plat::EventSink {
   void ClearReach();
   void MoveReach(int unit);
   void SkillReach(int unit, int slot);
+
+  // The danger zone (battle/Danger.cpp): D toggles it, the middle button
+  // shows it while held, in the party's phase.
+  Grid DangerGrid = {};
+  bool DangerKey = false;
+  bool DangerHeld = false;
+  static constexpr uint32_t DangerTint(uint32_t c) { return ((c >> 1) & 0x7F7F7F) + 0x800000; }
+  void ComputeDangerZone();
+  void TintDangerZone();
+  // Tactical information in the panel (battle/Tactics.cpp).
+  void DrawTacticalLine(int state, int cx, int cy, bool onMap);
 
   // Battle scene and damage (battle/Scene.cpp)
   std::string ComputeDamage(int attacker, int target, int slot);

@@ -133,6 +133,10 @@ void TForm1::BattleFrame() {
 
   // 2. The map.
   plat::BitBlt(bb, 0, 0, 640, 352, *MapPicture, 0, 0);
+  if ((state == 5 || state == 6) && (DangerKey || DangerHeld)) {
+    ComputeDangerZone();
+    TintDangerZone();
+  }
 
   // 3. First layer.
   switch (state) {
@@ -481,6 +485,7 @@ void TForm1::BattleFrame() {
 
     default: break;
   }
+  if (state == 5 || state == 6 || state == 8 || state == 9) DrawTacticalLine(state, cx, cy, onMap);
 
   // 6. Animation counter.
   if (++SpriteFrame >= 10) SpriteFrame = 0;

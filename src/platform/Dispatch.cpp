@@ -58,6 +58,14 @@ void Dispatch::MouseUp(MouseButton b, bool click) {
   Guarded([b](EventSink& s) { s.Image1MouseUp(b); });
 }
 
+void Dispatch::KeyDown(Key k) {
+  Guarded([k](EventSink& s) { s.KeyDown(k); });
+}
+
+void Dispatch::KeyUp(Key k) {
+  Guarded([k](EventSink& s) { s.KeyUp(k); });
+}
+
 void Dispatch::MusicNotify(bool success) {
   Guarded([success](EventSink& s) { s.MPNotify(success); });
 }

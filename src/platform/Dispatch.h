@@ -9,6 +9,7 @@
 //   left second press     -> Image1DblClick, Image1MouseDown(Left)
 //   left release after it -> Image1MouseUp(Left)                (no click)
 //   right/middle          -> Image1MouseDown / Image1MouseUp with that button
+//   a key or wheel notch  -> KeyDown, and KeyUp for a held key's release
 //
 // Exceptions: anything derived from std::exception is caught per event (or
 // per FrameLoop call) and shown with Host::MessageBox; HandlerAbandoned(outermost)
@@ -37,6 +38,8 @@ class Dispatch {
   // click = false: the left button was released off the picture, so the
   // press gives no click (the release is still delivered).
   void MouseUp(MouseButton b, bool click = true);
+  void KeyDown(Key k);
+  void KeyUp(Key k);
   void MusicNotify(bool success);
   // One call of the idle handler (the frame loop).
   void Idle();

@@ -23,6 +23,29 @@ class Error : public std::runtime_error {
 
 enum class MouseButton { Left, Right, Middle };
 
+// The keys the game reads, by what they do (the host maps the keyboard and
+// the mouse wheel onto them). Held keys report a release; the wheel and the
+// one-shot keys only a press.
+enum class Key {
+  Confirm,  // Enter, Space, keypad Enter
+  Cancel,   // Escape
+  Up,       // arrow keys (repeat while held)
+  Down,
+  Left,
+  Right,
+  Race,      // Ctrl, held
+  PageUp,    // Page Up (repeats)
+  PageDown,  // Page Down (repeats)
+  WheelUp,   // mouse wheel, one notch
+  WheelDown,
+  Danger,      // D
+  FullScreen,  // F11, Alt+Enter
+  Screenshot,  // F12
+  Bigger,      // + (or =, keypad +): a larger window
+  Smaller,     // - (keypad -): a smaller window
+  Info,        // I: tactical information on or off
+};
+
 // Cursor numbers as the game uses them.
 constexpr int crArrow = 0;
 constexpr int crClick = 1;  // the CLICK cursor
@@ -37,6 +60,9 @@ class EventSink {
   virtual void Image1DblClick() = 0;
   virtual void Image1MouseDown(MouseButton b) = 0;
   virtual void Image1MouseUp(MouseButton b) = 0;
+  // A key pressed (or repeated) and released; see Key.
+  virtual void KeyDown(Key) {}
+  virtual void KeyUp(Key) {}
   // Completion notice of the music player: success = the track reached its end.
   virtual void MPNotify(bool success) = 0;
   // The idle handler: one frame. Called whenever the message queue is empty.
@@ -106,6 +132,19 @@ class Host {
   virtual void SetWindowSize(int w, int h) = 0;  // outer size
   virtual int WindowWidth() = 0;                 // outer, frame included
   virtual int WindowHeight() = 0;
+  // The window shows the picture at a whole factor (1 = 640x480), sharp
+  // pixels; the logical sizes above stay as for factor 1 (the frame is
+  // counted as it is). Takes effect at once in a window, else when the
+  // window comes back. Factors above MaxWindowScale() are clamped.
+  virtual void SetWindowScale(int factor) = 0;
+  virtual int WindowScale() = 0;
+  // The largest factor whose window fits the desktop's usable area (>= 1).
+  virtual int MaxWindowScale() = 0;
+  // Full screen at the largest whole factor that fits, black bars around,
+  // rather than filling the display's height or width.
+  virtual void SetFullScreenIntegerScale(bool on) = 0;
+  // Music and waves are paused while the window is minimised or hidden.
+  virtual void SetPauseWhenHidden(bool on) = 0;
 
   // --- music (one track at a time)
   // Opens a MIDI file (game path). Throws plat::Error when it cannot.
@@ -153,6 +192,18 @@ std::string ToSjis(const std::string& utf8);
 // Shift-JIS (CP932) to UTF-8.
 std::string FromSjis(const std::string& sjis);
 inline bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// --- pictures
+// Writes a picture as an 8-bit RGB PNG file (real path), or RGBA with one
+// alpha byte per pixel (row by row) when alpha is given; false on failure.
+bool WritePng(const std::string& path, const Bitmap& picture, const std::vector<uint8_t>* alpha = nullptr);
+// The user's picture folder for the game: $XDG_PICTURES_DIR/velmora, else
+// ~/Pictures/velmora (real path, not created).
+std::string ScreenshotFolder();
+// Writes the picture into ScreenshotFolder() (made if missing) as
+// velmora_<date>_<time>.png, with a notice on stderr; returns the file's
+// path, empty when it could not be written.
+std::string SaveScreenshot(const Bitmap& picture);
 
 // --- single instance: an exclusive lock named `name` in the user's runtime
 // folder. Returns false when another process holds it.

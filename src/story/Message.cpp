@@ -1,5 +1,6 @@
 // The message window of the story scenes: the panel with its face, and the
-// text pages that build up line by line and wait for a click.
+// text pages that build up line by line and wait for a click. Each page is
+// recorded as it is drawn, so the wait can show the earlier pages again.
 #include <string>
 
 #include "app/Unit1.h"
@@ -27,6 +28,31 @@ void TForm1::DrawMessagePanel() {
                FaceCell.Row * kFaceSize);
 }
 
+// Draws one line of the page and keeps it in the page's record.
+void TForm1::PageText(int x, int y, const std::string& text) {
+  BackBuffer.TextOut(x, y, text);
+  if (!PageHistory.empty()) PageHistory.back().Lines.push_back({x, y, text});
+}
+
+// An earlier page over the waiting page's picture, dimmed to half; its own
+// face and text in the panel. back = 0 puts the waiting page back as it was.
+void TForm1::DrawHistoryPage(const Bitmap& waiting, int back) {
+  plat::BitBlt(BackBuffer, 0, 0, 640, 480, waiting, 0, 0);
+  const int n = int(PageHistory.size());
+  if (back > 0 && back < n) {
+    const TPageRecord& page = PageHistory[size_t(n - 1 - back)];
+    uint32_t* px = BackBuffer.Pixels();
+    for (size_t i = 0, end = size_t(BackBuffer.Width()) * size_t(BackBuffer.Height()); i < end; ++i)
+      px[i] = (px[i] >> 1) & 0x7F7F7F;
+    const TFaceCell face = FaceCell;
+    FaceCell = page.Face;
+    DrawMessagePanel();
+    FaceCell = face;
+    for (const TPageRecord::Line& l : page.Lines) BackBuffer.TextOut(l.x, l.y, l.text);
+  }
+  Present();
+}
+
 // Length in bytes of the character that starts at byte i.
 static size_t CharLength(const std::string& s, size_t i) {
   return (plat::IsSjisLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
@@ -52,7 +78,7 @@ std::string TForm1::WrapLine(const std::string& line) {
     // removes at least one character.
     if (keep == 0 && !rest.empty()) keep = CharLength(rest, 0);
     const std::string head = rest.substr(0, keep);
-    BackBuffer.TextOut(TextX, TextY, head);
+    PageText(TextX, TextY, head);
     TextY += BackBuffer.TextHeight(head) + kLineGap;
     rest.erase(0, keep);
   } while (BackBuffer.TextWidth(rest) > kWrapWidth);
@@ -64,6 +90,7 @@ int TForm1::ShowTextPage(const std::vector<std::string>& script, int index) {
   TextY = kTextTop;
   WaitingForClick = 0;
   DrawMessagePanel();
+  PageHistory.push_back({FaceCell, {}});
 
   int i = index;
   do {
@@ -83,11 +110,11 @@ int TForm1::ShowTextPage(const std::vector<std::string>& script, int index) {
 
     if (!line.empty() && line.back() == ';') {
       line.pop_back();
-      BackBuffer.TextOut(TextX, TextY, line);
+      PageText(TextX, TextY, line);
       WaitingForClick = 1;
     } else {
       const uint32_t t = Host.GetTickCount();
-      BackBuffer.TextOut(TextX, TextY, line);
+      PageText(TextX, TextY, line);
       TextY += BackBuffer.TextHeight(line) + kLineGap;
       // The line pause: messages keep flowing; holding the right button ends it.
       const uint32_t due = t + kLinePaceMs;
@@ -101,7 +128,11 @@ int TForm1::ShowTextPage(const std::vector<std::string>& script, int index) {
   // player is skipping; the wait sleeps between passes instead of spinning.
   // The first pass only looks at what is pending, so a page that is being
   // skipped costs no time, yet a released right button is still noticed.
+  // The wheel (or Page Up/Down) meanwhile sets HistoryBack; the earlier
+  // page it names is shown over the waiting page, which comes back whole.
   bool firstPass = true;
+  int shownBack = 0;
+  Bitmap waiting;
   do {
     if (Skipping != 1 && Host.GetCursor() != plat::crClick) Host.SetCursor(plat::crClick);
     if (firstPass)
@@ -109,7 +140,16 @@ int TForm1::ShowTextPage(const std::vector<std::string>& script, int index) {
     else
       Host.WaitAndProcessMessages(Host.GetTickCount() + kClickPollMs);
     firstPass = false;
+    if (HistoryBack != shownBack) {
+      if (shownBack == 0) waiting = BackBuffer;
+      shownBack = HistoryBack;
+      DrawHistoryPage(waiting, shownBack);
+    }
   } while (WaitingForClick == 1 && !Host.Terminated() && Skipping == 0);
+  if (shownBack != 0) {
+    HistoryBack = 0;
+    DrawHistoryPage(waiting, 0);
+  }
 
   if (Host.Terminated()) return -1;
   return i;

@@ -50,9 +50,17 @@ void TForm1::RunScenario() {
   FaceCell.Row = -1;  // no face until the script's first "#"
   FaceCell.Column = -1;
   BackgroundPicture = std::make_unique<Bitmap>();
+  PageHistory.clear();  // the text history covers this scene only
+  HistoryBack = 0;
+  // Ctrl held since before the scene began races it from its first page.
+  if (RaceKeyHeld && Skipping == 0) Image1MouseDown(plat::MouseButton::Right);
   struct ReleaseOnExit {
     TForm1& f;
-    ~ReleaseOnExit() { f.BackgroundPicture.reset(); }
+    ~ReleaseOnExit() {
+      f.BackgroundPicture.reset();
+      f.PageHistory.clear();
+      f.HistoryBack = 0;
+    }
   } release{*this};
 
   auto fail = [&](size_t i, const std::string& what) {

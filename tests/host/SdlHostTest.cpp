@@ -43,6 +43,8 @@ struct Recorder : plat::EventSink {
   void Image1DblClick() override { log.push_back("dbl"); }
   void Image1MouseDown(MouseButton b) override { log.push_back(std::string("down ") + Name(b)); }
   void Image1MouseUp(MouseButton b) override { log.push_back(std::string("up ") + Name(b)); }
+  void KeyDown(plat::Key k) override { log.push_back("key " + std::to_string(int(k))); }
+  void KeyUp(plat::Key k) override { log.push_back("release " + std::to_string(int(k))); }
   void MPNotify(bool ok) override {
     log.push_back(ok ? "notify ok" : "notify failed");
     notifyTimes.push_back(host ? host->GetTickCount() : 0);
@@ -188,6 +190,57 @@ TEST_F(SdlHostTest, ButtonsBecomeTheFourHandlersInWindowOrder) {
   }
 }
 
+// The keyboard and the wheel: each key as the game's Key, Alt+Enter as the
+// full screen key, repeats only for the keys that step, a notch a press.
+TEST_F(SdlHostTest, KeysAndTheWheelBecomeTheGamesKeys) {
+  using plat::Key;
+  const auto k = [](Key key) { return "key " + std::to_string(int(key)); };
+  const auto r = [](Key key) { return "release " + std::to_string(int(key)); };
+  struct Case {
+    const char* name;
+    bool alt;
+    Key key;
+    bool repeats;
+  } cases[] = {
+      {"Return", false, Key::Confirm, false},
+      {"Keypad Enter", false, Key::Confirm, false},
+      {"Space", false, Key::Confirm, false},
+      {"Escape", false, Key::Cancel, false},
+      {"Up", false, Key::Up, true},
+      {"Down", false, Key::Down, true},
+      {"Left", false, Key::Left, true},
+      {"Right", false, Key::Right, true},
+      {"Left Ctrl", false, Key::Race, false},
+      {"Right Ctrl", false, Key::Race, false},
+      {"PageUp", false, Key::PageUp, true},
+      {"PageDown", false, Key::PageDown, true},
+      {"D", false, Key::Danger, false},
+      {"I", false, Key::Info, false},
+      {"F11", false, Key::FullScreen, false},
+      {"Return", true, Key::FullScreen, false},
+      {"F12", false, Key::Screenshot, false},
+      {"=", false, Key::Bigger, false},
+      {"Keypad +", false, Key::Bigger, false},
+      {"-", false, Key::Smaller, false},
+      {"Keypad -", false, Key::Smaller, false},
+  };
+  for (const Case& c : cases) {
+    sink_.log.clear();
+    plat::sdltest::PushKey(c.name, true, c.alt);
+    plat::sdltest::PushKey(c.name, true, c.alt, true);
+    plat::sdltest::PushKey(c.name, false, c.alt);
+    host_->ProcessMessages();
+    const std::string want = c.repeats ? k(c.key) + ", " + k(c.key) + ", " + r(c.key) : k(c.key) + ", " + r(c.key);
+    EXPECT_EQ(Join(sink_.log), want) << c.name << (c.alt ? " with Alt" : "");
+  }
+  sink_.log.clear();
+  plat::sdltest::PushKey("Q", true);  // not one of the game's
+  plat::sdltest::PushWheel(2);
+  plat::sdltest::PushWheel(-1);
+  host_->ProcessMessages();
+  EXPECT_EQ(Join(sink_.log), k(Key::WheelUp) + ", " + k(Key::WheelUp) + ", " + k(Key::WheelDown));
+}
+
 TEST_F(SdlHostTest, CursorPositionFollowsTheLastMoveEvenOffThePicture) {
   int x = 0, y = 0;
   plat::sdltest::PushMotion(321, 123);
@@ -284,6 +337,35 @@ TEST_F(SdlHostTest, AStoppedTrackGivesNoSuccessAndResumesWhereItStood) {
   const uint32_t rest = sink_.notifyTimes.back() - resumed;
   EXPECT_GE(rest, 250u);
   EXPECT_LE(rest, 800u) << "resumed track ran " << rest << " ms of 1000: it started over";
+}
+
+// Minimised, the window's music holds still and goes on where it stood when
+// the window comes back; with the option off it plays on.
+TEST_F(SdlHostTest, MusicPausesWhileTheWindowIsMinimised) {
+  host_->MidiOpen(Midi("p.mid", 192));  // 1000 ms
+  host_->MidiPlay(true);
+  PumpFor(300);
+  plat::sdltest::PushWindowShown(false);
+  PumpFor(1500);  // well past the end had it gone on
+  for (const auto& s : sink_.log) EXPECT_NE(s, "notify ok");
+  const uint32_t shown = host_->GetTickCount();
+  plat::sdltest::PushWindowShown(true);
+  ASSERT_TRUE(PumpUntil([&] { return !sink_.log.empty(); }, 3000));
+  EXPECT_EQ(Join(sink_.log), "notify ok");
+  const uint32_t rest = sink_.notifyTimes.back() - shown;
+  EXPECT_GE(rest, 400u) << "the track did not hold still";
+  EXPECT_LE(rest, 1000u) << "the track started over";
+
+  sink_.log.clear();
+  host_->SetPauseWhenHidden(false);
+  host_->MidiOpen(Midi("q.mid", 58));  // 302 ms
+  const uint32_t start = host_->GetTickCount();
+  host_->MidiPlay(true);
+  plat::sdltest::PushWindowShown(false);
+  ASSERT_TRUE(PumpUntil([&] { return !sink_.log.empty(); }, 3000));
+  EXPECT_LE(sink_.notifyTimes.back() - start, 900u) << "the option off still paused";
+  plat::sdltest::PushWindowShown(true);
+  host_->ProcessMessages();
 }
 
 TEST_F(SdlHostTest, ASupersededPlayIsToldSoBeforeTheNewOneEnds) {

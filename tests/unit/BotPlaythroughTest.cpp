@@ -16,18 +16,8 @@ namespace fs = std::filesystem;
 
 class BotPlaythrough : public GameFixture {
  protected:
-  // Copies the built game folder's assets (not its settings or save).
-  bool CopyGame() {
-    const fs::path game = VELMORA_GAME_DIR;
-    if (!fs::exists(game / "sx" / "snr_01.sx")) return false;
-    for (const char* sub : {"lc", "sx", "data", "mus", "snd"})
-      for (const auto& e : fs::directory_iterator(game / sub)) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind("mpgo00.", 0) == 0) continue;
-        fs::copy_file(e.path(), fs::path(Dir()) / sub / name, fs::copy_options::overwrite_existing);
-      }
-    return true;
-  }
+  // The built game folder's assets (not its settings or save).
+  bool CopyGame() { return CopyShippedGame(); }
 };
 
 TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {

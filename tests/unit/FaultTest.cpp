@@ -102,22 +102,6 @@ const FaultCase kCases[] = {
 
 class FaultTest : public GameFixture {
  protected:
-  // The built game's files, linked into the fixture's folder (a file to
-  // break is replaced, never written through the link).
-  bool CopyGame() {
-    const fs::path src = VELMORA_GAME_DIR;
-    if (!fs::exists(src / "sx" / "snr_01.sx")) return false;
-    for (const char* sub : {"lc", "sx", "data", "mus", "snd"}) {
-      for (const auto& e : fs::directory_iterator(src / sub)) {
-        const fs::path to = fs::path(Dir()) / sub / e.path().filename();
-        std::error_code ec;
-        fs::create_hard_link(e.path(), to, ec);
-        if (ec) fs::copy_file(e.path(), to, fs::copy_options::overwrite_existing);
-      }
-    }
-    return true;
-  }
-
   void Break(const std::string& rel, bool cut) {
     const fs::path p = Real(rel);
     if (!fs::exists(p)) return;  // not shipped: removed already; cut below when written
@@ -298,12 +282,12 @@ class FaultTest : public GameFixture {
 class FaultEachFile : public FaultTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FaultEachFile, RemovedFileIsReportedAndTheGameRecovers) {
-  if (!CopyGame()) GTEST_SKIP() << "no built game content in " << VELMORA_GAME_DIR;
+  if (!CopyShippedGame()) GTEST_SKIP() << "no built game content in " << VELMORA_GAME_DIR;
   Run(GetParam(), false);
 }
 
 TEST_P(FaultEachFile, TruncatedFileIsReportedAndTheGameRecovers) {
-  if (!CopyGame()) GTEST_SKIP() << "no built game content in " << VELMORA_GAME_DIR;
+  if (!CopyShippedGame()) GTEST_SKIP() << "no built game content in " << VELMORA_GAME_DIR;
   Run(GetParam(), true);
 }
 

@@ -104,6 +104,28 @@ class GameFixture : public ::testing::Test {
     WriteWave("snd\\cancel.wav", 150);
   }
 
+#ifdef VELMORA_GAME_DIR
+  // The built game folder's assets linked (or copied) into the fixture's
+  // folder, without its settings and save (mpgo00.*), so the game starts
+  // from its defaults. A file a test breaks or writes must be replaced, not
+  // written through the link. False when the content is not built.
+  bool CopyShippedGame() {
+    namespace fs = std::filesystem;
+    const fs::path game = VELMORA_GAME_DIR;
+    if (!fs::exists(game / "sx" / "snr_01.sx")) return false;
+    for (const char* sub : {"lc", "sx", "data", "mus", "snd"})
+      for (const auto& e : fs::directory_iterator(game / sub)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("mpgo00.", 0) == 0) continue;
+        const fs::path to = fs::path(dir_) / sub / name;
+        std::error_code ec;
+        fs::create_hard_link(e.path(), to, ec);
+        if (ec) fs::copy_file(e.path(), to, fs::copy_options::overwrite_existing);
+      }
+    return true;
+  }
+#endif
+
   // ---- running
 
   // Runs FormCreate and then the message loop on the game thread; returns

@@ -38,6 +38,8 @@ class LogSink : public plat::EventSink {
   void Image1DblClick() override { Note("dblclick"); }
   void Image1MouseDown(MouseButton b) override { Note(std::string("down ") + Name(b)); }
   void Image1MouseUp(MouseButton b) override { Note(std::string("up ") + Name(b)); }
+  void KeyDown(plat::Key k) override { Note("key " + std::to_string(int(k))); }
+  void KeyUp(plat::Key k) override { Note("release " + std::to_string(int(k))); }
   void MPNotify(bool ok) override {
     Note(ok ? "notify ok" : "notify no");
     if (onNotify) onNotify(ok);
@@ -120,6 +122,29 @@ TEST_F(HeadlessTest, EventsAreDeliveredInTimeThenScriptOrder) {
   EXPECT_EQ(sink.log, want);
   EXPECT_TRUE(host.Finished());  // the close ended Run and so the body
   EXPECT_EQ(host.Now(), 924u);
+}
+
+TEST_F(HeadlessTest, KeysAreScriptedLikeButtonsInTimeThenScriptOrder) {
+  using plat::Key;
+  host.SetClickLead(0);
+  host.KeyUpAt(Key::Race, 500);
+  host.KeyDownAt(Key::Race, 400);
+  host.ClickAt(10, 10, 400);
+  host.KeyDownAt(Key::WheelUp, 600);
+  Boot();
+  host.RunFor(700);
+  host.PressKey(Key::Confirm);
+  host.RunFor(100);
+  const auto n = [](Key k) { return std::to_string(int(k)); };
+  const std::vector<std::string> want = {"462 key " + n(Key::Race),
+                                         "462 down L",
+                                         "462 click",
+                                         "462 up L",
+                                         "528 release " + n(Key::Race),
+                                         "660 key " + n(Key::WheelUp),
+                                         "726 key " + n(Key::Confirm),
+                                         "726 release " + n(Key::Confirm)};
+  EXPECT_EQ(sink.log, want);
 }
 
 TEST_F(HeadlessTest, DoubleClickIsAClickThenADoubleClick) {
@@ -210,7 +235,8 @@ TEST_F(HeadlessTest, WhenWaitingClickWaitsForAnIdleMessageCheck) {
   sink.onFrame = [&] {
     if (sink.frames != 1) return;
     host.ClickWhenWaiting(3, 4);
-    host.RightDownAt(host.Now());  // due now: delivered first, alone
+    host.PressKeyWhenWaiting(plat::Key::Cancel);  // one at a time: after the click's look
+    host.RightDownAt(host.Now());                 // due now: delivered first, alone
     host.ProcessMessages();
     sink.Note("first pump");
     host.ProcessMessages();
@@ -222,6 +248,13 @@ TEST_F(HeadlessTest, WhenWaitingClickWaitsForAnIdleMessageCheck) {
   EXPECT_EQ(sink.log[0], "0 down R");
   EXPECT_EQ(sink.log[1], "0 first pump");
   EXPECT_EQ(sink.log[2], "0 down L");
+  const auto at = [&](const std::string& what) {
+    return std::find_if(sink.log.begin(), sink.log.end(),
+                        [&](const std::string& l) { return l.find(what) != std::string::npos; }) -
+           sink.log.begin();
+  };
+  EXPECT_GT(at("key " + std::to_string(int(plat::Key::Cancel))), at("second pump"));
+  EXPECT_LT(at("key "), std::ptrdiff_t(sink.log.size()));
   int x, y;
   host.GetCursorPos(x, y);
   EXPECT_EQ(x, 3);

@@ -2,16 +2,14 @@
 // keyed drawing, BMP loading (the BMP suite) and saving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#ifdef VELMORA_HAVE_PNG
-#include <png.h>
-#endif
-
+#include "PngFile.h"
 #include "platform/Platform.h"
 
 using plat::Bitmap;
@@ -185,30 +183,43 @@ TEST(BmpFile, MissingOrBadFileThrowsNamingTheGamePath) {
 }
 
 #ifdef VELMORA_HAVE_PNG
-namespace {
-bool ReadPng(const std::string& path, Bitmap& out) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-  // 16-bit references are read as they are stored (the simplified reader
-  // would otherwise take them for linear light) and scaled to 8 bits.
-  const bool deep = img.format & PNG_FORMAT_FLAG_LINEAR;
-  img.format = deep ? PNG_FORMAT_LINEAR_RGB : PNG_FORMAT_RGB;
-  std::vector<uint8_t> buf(PNG_IMAGE_SIZE(img));
-  if (!png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr)) return false;
-  out.SetSize(int(img.width), int(img.height));
-  for (int y = 0; y < out.Height(); ++y)
-    for (int x = 0; x < out.Width(); ++x) {
-      const size_t i = (size_t(y) * img.width + size_t(x)) * 3;
-      int c[3];
-      for (int k = 0; k < 3; ++k)
-        c[k] = deep ? (reinterpret_cast<const uint16_t*>(buf.data())[i + size_t(k)] * 255 + 32767) / 65535
-                    : buf[i + size_t(k)];
-      out.SetPixel(x, y, plat::RGB(c[0], c[1], c[2]));
-    }
-  return true;
+
+// A screenshot is the picture shown, pixel for pixel, in the user's picture
+// folder for the game, named by the time; a second one in the same second
+// gets a name of its own; an unwritable folder is a failure, not a crash.
+TEST(Screenshot, WrittenAsAPngEqualToThePictureAndNamedByTheTime) {
+  char tmpl[] = "/tmp/velmora-shots-XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  setenv("XDG_PICTURES_DIR", dir.c_str(), 1);
+  Bitmap b(640, 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) b.SetPixel(x, y, plat::RGB(x & 255, y & 255, (x * y) & 255));
+  EXPECT_EQ(plat::ScreenshotFolder(), dir + "/velmora");
+  const std::string first = plat::SaveScreenshot(b);
+  const std::string second = plat::SaveScreenshot(b);
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.rfind(dir + "/velmora/velmora_", 0), 0u) << first;
+  Bitmap back;
+  ASSERT_TRUE(pngfile::Read(first, back));
+  ASSERT_EQ(back.Width(), 640);
+  ASSERT_EQ(back.Height(), 480);
+  EXPECT_TRUE(std::equal(b.Pixels(), b.Pixels() + 640 * 480, back.Pixels()));
+
+  setenv("XDG_PICTURES_DIR", "/proc/velmora-none", 1);
+  EXPECT_EQ(plat::SaveScreenshot(b), "");
+  unsetenv("XDG_PICTURES_DIR");
+  const char* home = std::getenv("HOME");
+  const std::string oldHome = home ? home : "";
+  setenv("HOME", "/home/someone", 1);
+  EXPECT_EQ(plat::ScreenshotFolder(), "/home/someone/Pictures/velmora");
+  if (home)
+    setenv("HOME", oldHome.c_str(), 1);
+  else
+    unsetenv("HOME");
+  std::filesystem::remove_all(dir);
 }
-}  // namespace
 #endif
 
 struct SuiteGood {
@@ -230,7 +241,7 @@ TEST_P(BmpSuiteGood, LoadsWithItsSizeAndPixels) {
   ASSERT_EQ(b.Height(), c.h);
 #ifdef VELMORA_HAVE_PNG
   Bitmap ref;
-  ASSERT_TRUE(ReadPng(dir + "/expected/" + c.reference, ref)) << c.reference;
+  ASSERT_TRUE(pngfile::Read(dir + "/expected/" + c.reference, ref)) << c.reference;
   ASSERT_EQ(ref.Width(), c.w);
   ASSERT_EQ(ref.Height(), c.h);
   int worst = 0;
@@ -313,7 +324,7 @@ TEST(BmpSuite, MaskedFormatsSdlCannotMapDecodeToTheReference) {
   for (const auto& [file, png] : cases) {
     Bitmap b, ref;
     ASSERT_NO_THROW(b.LoadFromFile(dir + "/q/" + file)) << file;
-    ASSERT_TRUE(ReadPng(dir + "/expected/" + png, ref)) << png;
+    ASSERT_TRUE(pngfile::Read(dir + "/expected/" + png, ref)) << png;
     ASSERT_EQ(b.Width(), ref.Width());
     int worst = 0;
     for (int y = 0; y < b.Height(); ++y)

@@ -1,5 +1,6 @@
 // Story scenes: the script commands, the end markers, the text pages with
-// their layout, pacing, clicks and skipping, and the script errors.
+// their layout, pacing, clicks and skipping, the keyboard and the text
+// history, and the script errors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,6 +85,11 @@ class StoryTest : public GameFixture {
     form->RunScenario();
   }
   int LineHeight() { return form->BackBuffer.TextHeight(plat::ToSjis("あ")); }
+  // A key press, then a moment for the game to take it.
+  void Press(plat::Key k) {
+    host.PressKey(k);
+    host.RunFor(50);
+  }
 };
 
 // ---------------------------------------------------------------- commands
@@ -569,6 +575,106 @@ TEST_F(StoryTest, ShippedScriptsPlayToTheirEndMarkers) {
   EXPECT_FALSE(std::filesystem::exists(game + "/sx/snr_" + TForm1::ZeroPad(std::to_string(n + 1), 2) + ".sx"))
       << "a script after the one that ends the game";
   EXPECT_TRUE(host.MessageBoxes.empty());
+}
+
+// ---------------------------------------------------------------- keys and history
+
+bool SameRows(const Bitmap& a, const Bitmap& b, int top, int bottom) {
+  for (int y = top; y < bottom; ++y)
+    if (!std::equal(a.Row(y), a.Row(y) + 640, b.Row(y))) return false;
+  return true;
+}
+
+TEST_F(StoryTest, EnterAndSpaceEndAPagesWaitAndCtrlRacesThroughPages) {
+  StartScene({"a;", "b;", "c", "d;", "e;", "f;", "!"});
+  ASSERT_TRUE(NextWait());
+  Press(plat::Key::Confirm);  // Enter and Space are one key to the game
+  ASSERT_TRUE(NextWait());
+  EXPECT_EQ(form->PageHistory.size(), 2u);
+  Press(plat::Key::Cancel);  // a right click: the page still waits
+  EXPECT_EQ(form->WaitingForClick, 1);
+  EXPECT_EQ(form->PageHistory.size(), 2u);
+  // Ctrl held: pages go by without a key, as with the right button held.
+  const uint32_t before = host.Now();
+  host.KeyDown(plat::Key::Race);
+  ASSERT_TRUE(host.RunUntil([&] { return form->PageHistory.size() == 5u; }, 5000));
+  EXPECT_LT(host.Now() - before, 200u);
+  EXPECT_EQ(host.GetCursor(), plat::crSkip);
+  host.KeyUp(plat::Key::Race);
+  ASSERT_TRUE(NextWait());
+  EXPECT_EQ(form->Skipping, 0);
+  Press(plat::Key::Confirm);
+  host.RunUntil(nullptr, 10000);
+  EXPECT_TRUE(host.Finished()) << host.BodyError();
+  EXPECT_EQ(form->GameState, 51);
+}
+
+// Wheel up and Page Up step back through the earlier pages, wheel down and
+// Page Down forward; each shows the page's own text and face in the panel
+// exactly as it was, over the picture dimmed to half. A click (or a step
+// past the newest) puts the waiting page back pixel for pixel, and the page
+// still waits.
+struct HistoryKeys {
+  plat::Key back, forward;
+};
+class StoryHistoryTest : public StoryTest, public ::testing::WithParamInterface<HistoryKeys> {};
+
+TEST_P(StoryHistoryTest, ShowsEarlierPagesAndPutsTheWaitingOneBack) {
+  const HistoryKeys keys = GetParam();
+  {
+    StartScene({"$5", "#0,1", "first page;", "#3,2", "second", "page;", "#5,0", "third page, the one that waits;",
+                "last;", "!"});
+    std::vector<Bitmap> pages;
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(NextWait());
+      pages.push_back(host.Screen());
+      if (i < 2) Press(plat::Key::Confirm);
+    }
+    const int textX = form->TextX, textY = form->TextY;
+    const TFaceCell face = form->FaceCell;
+
+    Press(keys.back);
+    const Bitmap second = host.Screen();
+    EXPECT_TRUE(SameRows(second, pages[1], 352, 480)) << "the second page's panel";
+    EXPECT_EQ(second.Pixel(320, 100), (kBack5 >> 1) & 0x7F7F7F) << "the picture dimmed";
+    Press(keys.back);
+    EXPECT_TRUE(SameRows(host.Screen(), pages[0], 352, 480)) << "the first page's panel";
+    Press(keys.back);  // there is nothing before the first
+    EXPECT_TRUE(SameRows(host.Screen(), pages[0], 352, 480));
+    Press(keys.forward);
+    EXPECT_TRUE(SameRows(host.Screen(), pages[1], 352, 480));
+    Press(keys.forward);
+    EXPECT_TRUE(SameRows(host.Screen(), pages[2], 0, 480)) << "past the newest: the waiting page";
+    Press(keys.back);
+    host.Click(320, 240);  // a click returns and does not end the wait
+    host.RunFor(200);
+    EXPECT_TRUE(SameRows(host.Screen(), pages[2], 0, 480));
+    EXPECT_EQ(form->WaitingForClick, 1);
+    EXPECT_EQ(form->TextX, textX);
+    EXPECT_EQ(form->TextY, textY);
+    EXPECT_EQ(form->FaceCell.Row, face.Row);
+    EXPECT_EQ(form->FaceCell.Column, face.Column);
+    EXPECT_EQ(form->PageHistory.size(), 3u);
+
+    Press(plat::Key::Confirm);
+    ASSERT_TRUE(NextWait());
+    EXPECT_EQ(form->PageHistory.size(), 4u);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Keys, StoryHistoryTest,
+                         ::testing::Values(HistoryKeys{plat::Key::WheelUp, plat::Key::WheelDown},
+                                           HistoryKeys{plat::Key::PageUp, plat::Key::PageDown}));
+
+TEST_F(StoryTest, HistoryWaitsForAPageToWaitAndEndsWithTheScene) {
+  StartScene({"only page;", "!"});
+  ASSERT_TRUE(NextWait());
+  Press(plat::Key::WheelUp);  // no earlier page
+  EXPECT_EQ(form->HistoryBack, 0);
+  Press(plat::Key::Confirm);
+  host.RunUntil(nullptr, 10000);
+  EXPECT_TRUE(form->PageHistory.empty());
+  Press(plat::Key::WheelUp);  // the save screen: nothing
+  EXPECT_EQ(form->HistoryBack, 0);
 }
 
 }  // namespace

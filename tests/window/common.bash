@@ -183,3 +183,38 @@ rmse() {
   convert "$1" -crop "$4x$5+$2+$3" +repage "$WORK/rmse-a.png"
   compare -metric RMSE "$WORK/rmse-a.png" "$6" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p' || true
 }
+
+# Picture coordinates to screen coordinates: MODE=window (the client area at
+# WIN_X, WIN_Y, factor 1) or MODE=full (a 1280x720 display: factor 1.5, bars
+# of 160 at the sides).
+MODE=window
+px() { if [ "$MODE" = full ]; then echo $((160 + $1 * 3 / 2)); else echo $((WIN_X + $1)); fi; }
+py() { if [ "$MODE" = full ]; then echo $(($1 * 3 / 2)); else echo $((WIN_Y + $1)); fi; }
+# The fraction of red in picture rectangle (x, y, w, h) on the screen now.
+red_fraction() {
+  local sx sy sw sh
+  sx=$(px "$1") sy=$(py "$2")
+  if [ "$MODE" = full ]; then sw=$(($3 * 3 / 2)) sh=$(($4 * 3 / 2)); else sw=$3 sh=$4; fi
+  shot "$WORK/bar.png"
+  colour_fraction "$WORK/bar.png" "$sx" "$sy" "$sw" "$sh" '#FF0000'
+}
+# Waits until the red hover bar shows behind the label at picture (x, y, w, h); $5 names it.
+expect_bar() {
+  local i f
+  for i in $(seq 30); do
+    f=$(red_fraction "$1" "$2" "$3" "$4")
+    gt "$f" 0.2 && return 0
+    sleep 0.1
+  done
+  fail "$5: no red bar behind it ($f)"
+}
+# Waits until the client area is at X,Y with size WxH ("X,Y,W,H" in $1).
+expect_geometry() {
+  local i
+  for i in $(seq 30); do
+    read_geometry
+    [ "$WIN_X,$WIN_Y,$WIN_W,$WIN_H" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "$2: window is ${WIN_W}x${WIN_H} at $WIN_X,$WIN_Y, expected $1"
+}

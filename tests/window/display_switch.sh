@@ -7,37 +7,10 @@ source "$(dirname "$0")/common.bash" "$@"
 start_display 1280x720
 start_game
 wait_window 20
-MODE=window
-
-# Picture coordinates to screen coordinates in the current mode.
-px() { if [ "$MODE" = full ]; then echo $((160 + $1 * 3 / 2)); else echo $((WIN_X + $1)); fi; }
-py() { if [ "$MODE" = full ]; then echo $(($1 * 3 / 2)); else echo $((WIN_Y + $1)); fi; }
 pic_click() {
   xdotool mousemove "$(px "$1")" "$(py "$2")"
   sleep 0.3
   xdotool click 1
-}
-# Waits until the red hover bar shows behind the label at picture (x, y, w, h).
-expect_bar() {
-  local i f sx sy sw sh
-  sx=$(px "$1") sy=$(py "$2")
-  if [ "$MODE" = full ]; then sw=$(($3 * 3 / 2)) sh=$(($4 * 3 / 2)); else sw=$3 sh=$4; fi
-  for i in $(seq 30); do
-    shot "$WORK/bar.png"
-    f=$(colour_fraction "$WORK/bar.png" "$sx" "$sy" "$sw" "$sh" '#FF0000')
-    gt "$f" 0.2 && return 0
-    sleep 0.1
-  done
-  fail "$5: no red bar behind it ($f)"
-}
-expect_geometry() {
-  local i
-  for i in $(seq 30); do
-    read_geometry
-    [ "$WIN_X,$WIN_Y,$WIN_W,$WIN_H" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "$2: window is ${WIN_W}x${WIN_H} at $WIN_X,$WIN_Y, expected $1"
 }
 
 # The title, then the settings screen.

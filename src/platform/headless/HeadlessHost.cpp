@@ -51,13 +51,14 @@ struct HeadlessHost::Private {
   int sameTimeCalls = 0;
 
   // --- script
-  enum class Kind { LeftClick, LeftDouble, Down, Up, Notify, Close };
+  enum class Kind { LeftClick, LeftDouble, Down, Up, KeyDown, KeyUp, Notify, Close };
   struct Event {
     uint64_t seq;
     uint32_t at;
     Kind kind;
     MouseButton button = MouseButton::Left;
     bool success = false;
+    Key key = Key::Confirm;
   };
   struct Move {
     uint64_t seq;
@@ -181,6 +182,8 @@ struct HeadlessHost::Private {
         break;
       case Kind::Down: dispatch.MouseDown(e.button, 1); break;
       case Kind::Up: dispatch.MouseUp(e.button); break;
+      case Kind::KeyDown: dispatch.KeyDown(e.key); break;
+      case Kind::KeyUp: dispatch.KeyUp(e.key); break;
       case Kind::Notify:
         if (pendingNotice == e.seq) pendingNotice = 0;
         h.Music.push_back({h.now_, e.success ? "notify ok" : "notify superseded"});
@@ -232,6 +235,12 @@ struct HeadlessHost::Private {
     Event e{nextSeq++, at, kind, b, success};
     timed.push_back(e);
     return e.seq;
+  }
+
+  void PostKey(Kind kind, Key k, uint32_t at) {
+    Event e{nextSeq++, at, kind};
+    e.key = k;
+    timed.push_back(e);
   }
 
   void PostMove(int x, int y, uint32_t at) { moves.push_back({nextSeq++, at, x, y}); }
@@ -463,6 +472,21 @@ void HeadlessHost::MiddleClick(int x, int y) {
   p_->Post(*this, Private::Kind::Down, at, MouseButton::Middle);
   p_->Post(*this, Private::Kind::Up, at, MouseButton::Middle);
 }
+void HeadlessHost::MiddleDown() { p_->Post(*this, Private::Kind::Down, now_, MouseButton::Middle); }
+void HeadlessHost::MiddleUp() { p_->Post(*this, Private::Kind::Up, now_, MouseButton::Middle); }
+void HeadlessHost::KeyDown(Key k) { p_->PostKey(Private::Kind::KeyDown, k, now_); }
+void HeadlessHost::KeyUp(Key k) { p_->PostKey(Private::Kind::KeyUp, k, now_); }
+void HeadlessHost::KeyDownAt(Key k, uint32_t at) { p_->PostKey(Private::Kind::KeyDown, k, at); }
+void HeadlessHost::KeyUpAt(Key k, uint32_t at) { p_->PostKey(Private::Kind::KeyUp, k, at); }
+void HeadlessHost::PressKey(Key k) {
+  KeyDown(k);
+  KeyUp(k);
+}
+void HeadlessHost::PressKeyWhenWaiting(Key k) {
+  Private::Event e{p_->nextSeq++, now_, Private::Kind::KeyDown};
+  e.key = k;
+  p_->waiting.push_back(e);
+}
 void HeadlessHost::CloseWindow() { p_->Post(*this, Private::Kind::Close, now_); }
 void HeadlessHost::CloseWindowAt(uint32_t at) { p_->Post(*this, Private::Kind::Close, at); }
 
@@ -534,6 +558,16 @@ void HeadlessHost::SetClientSize(int w, int h) {
   CHECKPOINT();
   clientW_ = w;
   clientH_ = h;
+}
+
+// The logical window stays at factor 1; the factor is only recorded.
+void HeadlessHost::SetWindowScale(int factor) {
+  CHECKPOINT();
+  scale_ = std::clamp(factor, 1, MaxWindowScale());
+}
+
+int HeadlessHost::MaxWindowScale() {
+  return std::max(1, std::min((desktopW_ - frameW_) / 640, (desktopH_ - frameH_) / 480));
 }
 
 void HeadlessHost::SetWindowPos(int left, int top) {

@@ -1,4 +1,4 @@
-// The headless test host: virtual time, scripted mouse, captured output.
+// The headless test host: virtual time, scripted mouse and keys, captured output.
 //
 // The game runs on its own thread, but never at the same time as the test:
 // control passes back and forth at host calls, so a test can run the game
@@ -91,6 +91,16 @@ class HeadlessHost : public Host {
   void RightDownAt(uint32_t at);
   void RightUpAt(uint32_t at);
   void MiddleClick(int x, int y);
+  void MiddleDown();
+  void MiddleUp();
+  // Keys (and wheel notches, which have no release) at once or at `at`.
+  void KeyDown(Key k);
+  void KeyUp(Key k);
+  void KeyDownAt(Key k, uint32_t at);
+  void KeyUpAt(Key k, uint32_t at);
+  void PressKey(Key k);  // down and up at once
+  // A key press the next time the game waits for input (as ClickWhenWaiting).
+  void PressKeyWhenWaiting(Key k);
   void CloseWindow();  // the window's close button
   void CloseWindowAt(uint32_t at);
   // Scripted messages not yet delivered (a click counts 1, a double click 2;
@@ -174,6 +184,11 @@ class HeadlessHost : public Host {
   void SetWindowSize(int w, int h) override;
   int WindowWidth() override;
   int WindowHeight() override;
+  void SetWindowScale(int factor) override;
+  int WindowScale() override { return scale_; }
+  int MaxWindowScale() override;
+  void SetFullScreenIntegerScale(bool on) override { integerFull_ = on; }
+  void SetPauseWhenHidden(bool on) override { pauseHidden_ = on; }
   void MidiOpen(const std::string& gamePath) override;
   void MidiPlay(bool notify) override;
   void MidiStop(bool notify) override;
@@ -187,6 +202,8 @@ class HeadlessHost : public Host {
   int WindowLeft() const { return left_; }
   int WindowTop() const { return top_; }
   bool InFullScreen() const { return logicalFull_; }
+  bool FullScreenIntegerScale() const { return integerFull_; }
+  bool PauseWhenHidden() const { return pauseHidden_; }
   const std::map<int, std::pair<int, int>>& Cursors() const { return hotspots_; }
 
  private:
@@ -208,6 +225,9 @@ class HeadlessHost : public Host {
   bool borderless_ = false;
   bool onTop_ = false;
   int left_ = 0, top_ = 0, clientW_ = 640, clientH_ = 480;
+  int scale_ = 1;
+  bool integerFull_ = false;
+  bool pauseHidden_ = true;
   bool keepFrames_ = false;
   uint32_t clickLead_ = 100;
   std::string bodyError_;

@@ -33,6 +33,10 @@ class SdlAudio {
   SdlAudio& operator=(const SdlAudio&) = delete;
 
   bool DeviceOpen() const { return dev_ != 0; }
+  // Holds the device still (music and waves keep their place) or lets it go on.
+  void Pause(bool on) {
+    if (dev_) SDL_PauseAudioDevice(dev_, on ? 1 : 0);
+  }
 
   // --- music. `file` is the real path; `name` (the game path) is what an
   // error message shows.

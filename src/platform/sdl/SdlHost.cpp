@@ -1,6 +1,6 @@
 // The real host: one SDL window with a renderer scaled to a 640x480 logical
-// picture, SDL input turned into the game's four mouse handlers, and the
-// music and waves of SdlAudio.
+// picture (sharp pixels, a whole factor in a window), SDL input turned into
+// the game's mouse handlers and keys, and the music and waves of SdlAudio.
 #include "platform/sdl/SdlHost.h"
 
 #include <SDL.h>
@@ -74,10 +74,7 @@ class SdlHost final : public Host {
   Bitmap& Screen() override { return screen_; }
   void Repaint() override;
 
-  void GetCursorPos(int& x, int& y) override {
-    x = mouseX_;
-    y = mouseY_;
-  }
+  void GetCursorPos(int& x, int& y) override;
   void SetCursor(int cursor) override;
   int GetCursor() override { return cursor_; }
   void RegisterCursor(int number, const Bitmap& picture, int hotX, int hotY) override;
@@ -96,6 +93,11 @@ class SdlHost final : public Host {
   void SetWindowSize(int w, int h) override;
   int WindowWidth() override;
   int WindowHeight() override;
+  void SetWindowScale(int factor) override;
+  int WindowScale() override { return scale_; }
+  int MaxWindowScale() override;
+  void SetFullScreenIntegerScale(bool on) override;
+  void SetPauseWhenHidden(bool on) override;
 
   void MidiOpen(const std::string& gamePath) override { audio_->MidiOpen(MapPath(gamePath), gamePath); }
   void MidiPlay(bool notify) override { audio_->MidiPlay(notify); }
@@ -110,6 +112,10 @@ class SdlHost final : public Host {
   void ShowIfHidden();
   void Present();
   void UpdateMouseFromWindow();
+  void HandleKey(const SDL_KeyboardEvent& k);
+  void ExpectPointerJump();
+  void PauseAudio(bool hidden);
+  void UpdateIntegerScale();
   void Borders(int& l, int& t, int& r, int& b);
   int DisplayIndex();
   void CoverDisplay();
@@ -134,6 +140,10 @@ class SdlHost final : public Host {
 
   // mouse, in logical client coordinates
   int mouseX_ = -1, mouseY_ = -1;
+  // Until then the pointer is asked of the system: the window changed under
+  // a pointer that may not move (no motion event tells of its new place).
+  uint32_t askPointerUntil_ = 0;
+  bool askPointer_ = false;
   bool leftDown_ = false, rightDown_ = false, middleDown_ = false;  // pressed on the picture
 
   // cursors
@@ -146,6 +156,10 @@ class SdlHost final : public Host {
   bool borderless_ = false;
   bool onTop_ = false;
   SDL_Rect windowed_{0, 0, kLogicalW, kLogicalH};  // client area before full screen
+  int scale_ = 1;                                  // window factor
+  bool integerFull_ = false;                       // whole factor in full screen too
+  bool pauseHidden_ = true;
+  bool hidden_ = false;  // minimised or unmapped
 };
 
 SdlHost::SdlHost() : screen_(kLogicalW, kLogicalH) {
@@ -161,7 +175,8 @@ SdlHost::SdlHost() : screen_(kLogicalW, kLogicalH) {
     SDL_Quit();
     throw Error("Cannot open a window: no display");
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // Sharp pixels at every size: nearest scaling, never a linear blur.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // SDL's own software renderer: one 640x480 picture at 15 frames a second
   // needs no GPU, and a software-rendered OpenGL (a machine without a GPU
   // driver, a virtual display) would cost several times the CPU and memory.
@@ -181,6 +196,7 @@ SdlHost::SdlHost() : screen_(kLogicalW, kLogicalH) {
     // scaled with its aspect kept, bars around it.
     SDL_RenderSetLogicalSize(renderer_, kLogicalW, kLogicalH);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kLogicalW, kLogicalH);
+    if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   }
   if (!renderer_ || !texture_) {
     std::string err = SDL_GetError();
@@ -270,6 +286,11 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
           Present();
           break;
         case SDL_WINDOWEVENT_ENTER: UpdateMouseFromWindow(); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: PauseAudio(true); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED: PauseAudio(false); break;
         case SDL_WINDOWEVENT_LEAVE:
           // The pointer is somewhere outside the client area.
           if (!leftDown_ && !rightDown_ && !middleDown_) mouseX_ = mouseY_ = -1;
@@ -284,7 +305,17 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
       mouseX_ = e.motion.x;
       mouseY_ = e.motion.y;
+      askPointer_ = false;  // a motion tells where the pointer now is
       return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: HandleKey(e.key); return;
+    case SDL_MOUSEWHEEL: {
+      int notches = e.wheel.y;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      for (; notches > 0; --notches) dispatch_.KeyDown(Key::WheelUp);
+      for (; notches < 0; ++notches) dispatch_.KeyDown(Key::WheelDown);
+      return;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const SDL_MouseButtonEvent& b = e.button;
@@ -330,6 +361,84 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       }
       return;
   }
+}
+
+// The keys the game reads. Arrows and Page Up/Down repeat while held; the
+// others act once a press.
+void SdlHost::HandleKey(const SDL_KeyboardEvent& k) {
+  const bool down = k.type == SDL_KEYDOWN;
+  const Uint16 mod = k.keysym.mod;
+  Key key;
+  bool repeats = false;
+  switch (k.keysym.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: key = (mod & KMOD_ALT) ? Key::FullScreen : Key::Confirm; break;
+    case SDLK_SPACE: key = Key::Confirm; break;
+    case SDLK_ESCAPE: key = Key::Cancel; break;
+    case SDLK_UP: key = Key::Up, repeats = true; break;
+    case SDLK_DOWN: key = Key::Down, repeats = true; break;
+    case SDLK_LEFT: key = Key::Left, repeats = true; break;
+    case SDLK_RIGHT: key = Key::Right, repeats = true; break;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: key = Key::Race; break;
+    case SDLK_PAGEUP: key = Key::PageUp, repeats = true; break;
+    case SDLK_PAGEDOWN: key = Key::PageDown, repeats = true; break;
+    case SDLK_d: key = Key::Danger; break;
+    case SDLK_i: key = Key::Info; break;
+    case SDLK_F11: key = Key::FullScreen; break;
+    case SDLK_F12: key = Key::Screenshot; break;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS: key = Key::Bigger; break;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: key = Key::Smaller; break;
+    default: return;
+  }
+  if (!down) {
+    dispatch_.KeyUp(key);
+  } else if (!k.repeat || repeats) {
+    dispatch_.KeyDown(key);
+  }
+}
+
+void SdlHost::GetCursorPos(int& x, int& y) {
+  if (askPointer_) {
+    if (Reached(Ticks(), askPointerUntil_)) {
+      askPointer_ = false;
+    } else {
+      // The picture's place in the window as the renderer lays it out:
+      // scaled to fit (a whole factor where asked), centred, bars around.
+      SDL_PumpEvents();
+      int gx = 0, gy = 0, wx = 0, wy = 0, ww = 0, wh = 0;
+      SDL_GetGlobalMouseState(&gx, &gy);
+      SDL_GetWindowPosition(window_, &wx, &wy);
+      SDL_GetWindowSize(window_, &ww, &wh);
+      double scale = std::min(double(ww) / kLogicalW, double(wh) / kLogicalH);
+      if (SDL_RenderGetIntegerScale(renderer_) && scale >= 1) scale = std::floor(scale);
+      if (scale > 0) {
+        const double ox = (ww - kLogicalW * scale) / 2, oy = (wh - kLogicalH * scale) / 2;
+        mouseX_ = int(std::floor((gx - wx - ox) / scale));
+        mouseY_ = int(std::floor((gy - wy - oy) / scale));
+      }
+    }
+  }
+  x = mouseX_;
+  y = mouseY_;
+}
+
+void SdlHost::ExpectPointerJump() {
+  askPointer_ = true;
+  askPointerUntil_ = Ticks() + 1000;
+}
+
+void SdlHost::PauseAudio(bool hidden) {
+  hidden_ = hidden;
+  audio_->Pause(hidden && pauseHidden_);
+}
+
+void SdlHost::SetPauseWhenHidden(bool on) {
+  pauseHidden_ = on;
+  PauseAudio(hidden_);
 }
 
 void SdlHost::UpdateMouseFromWindow() {
@@ -483,6 +592,50 @@ void SdlHost::CoverDisplay() {
   stale_ = true;
 }
 
+void SdlHost::UpdateIntegerScale() {
+  SDL_RenderSetIntegerScale(renderer_, fullScreen_ && integerFull_ ? SDL_TRUE : SDL_FALSE);
+  stale_ = true;
+}
+
+void SdlHost::SetFullScreenIntegerScale(bool on) {
+  integerFull_ = on;
+  UpdateIntegerScale();
+}
+
+int SdlHost::MaxWindowScale() {
+  SDL_Rect u{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(DisplayIndex(), &u) != 0 || u.w <= 0 || u.h <= 0) return 1;
+  int l, t, r, b;
+  Borders(l, t, r, b);
+  const int s = std::min((u.w - l - r) / kLogicalW, (u.h - t - b) / kLogicalH);
+  return std::max(s, 1);
+}
+
+// A new factor keeps the window's centre, moved as little as needed to stay
+// within the usable area.
+void SdlHost::SetWindowScale(int factor) {
+  factor = std::clamp(factor, 1, MaxWindowScale());
+  if (factor == scale_) return;
+  scale_ = factor;
+  if (fullScreen_) return;
+  int x, y, w, h;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &w, &h);
+  const int nw = kLogicalW * scale_, nh = kLogicalH * scale_;
+  int nx = x + (w - nw) / 2, ny = y + (h - nh) / 2;
+  SDL_Rect u{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(DisplayIndex(), &u) == 0 && u.w > 0 && u.h > 0) {
+    int l, t, r, b;
+    Borders(l, t, r, b);
+    nx = std::max(std::min(nx, u.x + u.w - nw - r), u.x + l);
+    ny = std::max(std::min(ny, u.y + u.h - nh - b), u.y + t);
+  }
+  SDL_SetWindowSize(window_, nw, nh);
+  SDL_SetWindowPosition(window_, nx, ny);
+  stale_ = true;
+  ExpectPointerJump();
+}
+
 bool SdlHost::ChangeDisplayMode(int w, int h) {
   if (w != kLogicalW || h != kLogicalH) return false;
   if (fullScreen_) return true;
@@ -492,6 +645,8 @@ bool SdlHost::ChangeDisplayMode(int w, int h) {
   SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
   fullScreen_ = true;
   CoverDisplay();
+  UpdateIntegerScale();
+  ExpectPointerJump();
   return true;
 }
 
@@ -502,7 +657,8 @@ bool SdlHost::RestoreDisplay() {
   SDL_SetWindowBordered(window_, borderless_ ? SDL_FALSE : SDL_TRUE);
   SDL_SetWindowAlwaysOnTop(window_, onTop_ ? SDL_TRUE : SDL_FALSE);
   SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
-  stale_ = true;
+  UpdateIntegerScale();
+  ExpectPointerJump();
   return true;
 }
 
@@ -516,9 +672,10 @@ void SdlHost::SetStayOnTop(bool onTop) {
   if (!fullScreen_) SDL_SetWindowAlwaysOnTop(window_, onTop ? SDL_TRUE : SDL_FALSE);
 }
 
+// The game measures its window at factor 1; the window is that times the factor.
 void SdlHost::SetClientSize(int w, int h) {
   if (fullScreen_ || w <= 0 || h <= 0) return;
-  SDL_SetWindowSize(window_, w, h);
+  SDL_SetWindowSize(window_, w * scale_, h * scale_);
 }
 
 void SdlHost::SetWindowPos(int left, int top) {
@@ -527,8 +684,16 @@ void SdlHost::SetWindowPos(int left, int top) {
   Borders(l, t, r, b);
   SDL_Rect bounds{0, 0, 0, 0};
   SDL_GetDisplayBounds(DisplayIndex(), &bounds);
-  // SDL places the client area; the game places the outer frame.
-  SDL_SetWindowPosition(window_, bounds.x + left + l, bounds.y + top + t);
+  // SDL places the client area; the game places the outer frame of a window
+  // at factor 1: a larger window keeps that window's centre.
+  const int cx = kLogicalW * (scale_ - 1) / 2, cy = kLogicalH * (scale_ - 1) / 2;
+  int x = bounds.x + left + l - cx, y = bounds.y + top + t - cy;
+  SDL_Rect u{0, 0, 0, 0};
+  if (scale_ > 1 && SDL_GetDisplayUsableBounds(DisplayIndex(), &u) == 0 && u.w > 0 && u.h > 0) {
+    x = std::max(std::min(x, u.x + u.w - kLogicalW * scale_ - r), u.x + l);
+    y = std::max(std::min(y, u.y + u.h - kLogicalH * scale_ - b), u.y + t);
+  }
+  SDL_SetWindowPosition(window_, x, y);
   placedUnframed_ = !shown_ && !borderless_;
 }
 
@@ -536,7 +701,7 @@ void SdlHost::SetWindowSize(int w, int h) {
   if (fullScreen_) return;
   int l, t, r, b;
   Borders(l, t, r, b);
-  if (w - l - r > 0 && h - t - b > 0) SDL_SetWindowSize(window_, w - l - r, h - t - b);
+  if (w - l - r > 0 && h - t - b > 0) SDL_SetWindowSize(window_, (w - l - r) * scale_, (h - t - b) * scale_);
 }
 
 int SdlHost::WindowWidth() {
@@ -544,7 +709,7 @@ int SdlHost::WindowWidth() {
   int l, t, r, b, w, h;
   Borders(l, t, r, b);
   SDL_GetWindowSize(window_, &w, &h);
-  return w + l + r;
+  return w / scale_ + l + r;
 }
 
 int SdlHost::WindowHeight() {
@@ -552,7 +717,7 @@ int SdlHost::WindowHeight() {
   int l, t, r, b, w, h;
   Borders(l, t, r, b);
   SDL_GetWindowSize(window_, &w, &h);
-  return h + t + b;
+  return h / scale_ + t + b;
 }
 
 // ---------------------------------------------------------------- waves

@@ -9,5 +9,12 @@ namespace plat::sdltest {
 void PushButton(int button, bool down, int x, int y, int clicks = 1);
 void PushMotion(int x, int y);
 void PushQuit();
+// A key by SDL's name for it ("Return", "Left Ctrl", "F11", "="), pressed or
+// released, with Alt held, or as the window system's repeat of a held key.
+void PushKey(const char* name, bool down, bool alt = false, bool repeat = false);
+// Wheel notches: positive away from the user.
+void PushWheel(int notches);
+// The window minimised (hidden = true) or shown again.
+void PushWindowShown(bool shown);
 
 }  // namespace plat::sdltest

@@ -1,0 +1,184 @@
+// Keyboard play. Every key does what the mouse already does:
+//   Enter/Space  a left click (where the game waits for one, it ends the wait)
+//   Escape       a right click (back; the battle menu)
+//   Ctrl held    the right button held in a story scene (races the text)
+//   arrows       in a menu, the highlight to the next item; on the battle map
+//                a tile cursor. They place a pointer of the keyboard's own
+//                that every screen reads as the mouse (GetClientMouse), so
+//                the hover, the highlight and what Enter picks are exactly
+//                those of the mouse on that spot.
+//   F11, Alt+Enter   window <-> full screen (the settings screen's SCREEN)
+//   + / -        a larger or smaller window, kept in the options file
+//   F12          the picture shown now, as a PNG in the user's pictures
+//   D            the danger zone on or off in the party's phase
+//   I            tactical information on or off, kept in the options file
+//   wheel up, Page Up     in a story scene's wait, the earlier pages
+//   wheel down, Page Down back towards the waiting page (a click: at once)
+#include <algorithm>
+#include <vector>
+
+#include "app/Unit1.h"
+
+namespace {
+
+struct Point {
+  int x, y;
+};
+
+// A spot inside each item of a menu, in the order the arrows go through them.
+const std::vector<Point>& TitleItems() {  // 開始 読出 設定 終了
+  static const std::vector<Point> p = {{322, 251}, {322, 291}, {322, 331}, {322, 371}};
+  return p;
+}
+const std::vector<Point>& SettingsItems() {  // SCREEN MUSIC SOUND ANIMATION RETURN
+  static const std::vector<Point> p = {{110, 210}, {110, 243}, {110, 276}, {110, 310}, {110, 410}};
+  return p;
+}
+const std::vector<Point>& AnswerItems() {  // はい いいえ
+  static const std::vector<Point> p = {{30, 210}, {130, 210}};
+  return p;
+}
+// Battle menus: the centre of the middle tile of each row.
+std::vector<Point> MenuRows(int first, int count) {
+  std::vector<Point> p;
+  for (int i = 0; i < count; ++i) p.push_back({9 * 32 + 16, (first + i) * 32 + 16});
+  return p;
+}
+
+bool MapState(int s) { return s == 5 || s == 6 || s == 9; }
+
+}  // namespace
+
+void TForm1::PlaceKeyPointer(int x, int y) {
+  int mx = 0, my = 0;
+  Host.GetCursorPos(mx, my);
+  KeyPointer = true;
+  KeyPointerX = x;
+  KeyPointerY = y;
+  KeyPointerMouseX = mx;
+  KeyPointerMouseY = my;
+  KeyPointerFresh = true;
+  KeyPointerState = GameState;
+}
+
+void TForm1::MoveKeyPointer(plat::Key k) {
+  const bool back = k == plat::Key::Up || k == plat::Key::Left;
+  int px = 0, py = 0;
+  GetClientMouse(px, py);
+
+  if (MapState(GameState)) {
+    // From the tile under the pointer (the keyboard's own, or the mouse's
+    // when it is on the map), one tile in the arrow's direction. Coming from
+    // a menu or from off the map, the cursor starts on the unit's tile.
+    int tx = px / 32, ty = py / 32;
+    const bool fromMap = KeyPointer ? MapState(KeyPointerState) : px >= 0 && py >= 0 && OnMap(tx, ty);
+    if (!fromMap) {
+      tx = std::clamp(CurrentUnit >= 0 && CurrentUnit < 30 ? Units[CurrentUnit].X : 0, 0, MapW - 1);
+      ty = std::clamp(CurrentUnit >= 0 && CurrentUnit < 30 ? Units[CurrentUnit].Y : 0, 0, MapH - 1);
+    } else {
+      tx += k == plat::Key::Left ? -1 : k == plat::Key::Right ? 1 : 0;
+      ty += k == plat::Key::Up ? -1 : k == plat::Key::Down ? 1 : 0;
+      tx = std::clamp(tx, 0, MapW - 1);
+      ty = std::clamp(ty, 0, MapH - 1);
+    }
+    PlaceKeyPointer(tx * 32 + 16, ty * 32 + 16);
+    return;
+  }
+
+  std::vector<Point> items;
+  switch (GameState) {
+    case 2: items = TitleItems(); break;
+    case 3:
+    case 41: items = SettingsItems(); break;
+    case 50:
+    case 51:
+    case 52: items = AnswerItems(); break;
+    case 7: items = MenuRows(4, 2); break;
+    case 40: items = MenuRows(4, 3); break;
+    case 42: items = MenuRows(5, 2); break;
+    case 8:
+      if (CurrentUnit >= 0 && CurrentUnit < 30) items = MenuRows(3, std::clamp(Units[CurrentUnit].SkillCount, 0, 4));
+      break;
+    default: return;
+  }
+  if (items.empty()) return;
+  const int n = int(items.size());
+  int at = -1;
+  if (KeyPointer && KeyPointerState == GameState)
+    for (int i = 0; i < n; ++i)
+      if (items[size_t(i)].x == px && items[size_t(i)].y == py) at = i;
+  const int next = at < 0 ? (back ? n - 1 : 0) : (at + (back ? n - 1 : 1)) % n;
+  PlaceKeyPointer(items[size_t(next)].x, items[size_t(next)].y);
+}
+
+void TForm1::ConfirmKey() {
+  Image1MouseDown(plat::MouseButton::Left);
+  Image1Click();
+  Image1MouseUp(plat::MouseButton::Left);
+}
+
+void TForm1::ChangeWindowScale(int step) {
+  const int want = std::clamp(Host.WindowScale() + step, 1, Host.MaxWindowScale());
+  if (want == Host.WindowScale()) return;
+  Host.SetWindowScale(want);
+  Options.WindowScale = Host.WindowScale();
+  SaveOptions();
+  if (KeyPointer) PlaceKeyPointer(KeyPointerX, KeyPointerY);  // the mouse stood still
+}
+
+void TForm1::KeyDown(plat::Key k) {
+  using plat::Key;
+  switch (k) {
+    case Key::Confirm:
+      // Right after an arrow, the frame that hovers the new spot comes first.
+      if (KeyPointerFresh && GameState != 4)
+        ConfirmPending = true;
+      else
+        ConfirmKey();
+      break;
+    case Key::Cancel:
+      Image1MouseDown(plat::MouseButton::Right);
+      Image1MouseUp(plat::MouseButton::Right);
+      break;
+    case Key::Race:
+      if (RaceKeyHeld) break;
+      RaceKeyHeld = true;
+      if (GameState == 4) Image1MouseDown(plat::MouseButton::Right);
+      break;
+    case Key::Up:
+    case Key::Down:
+    case Key::Left:
+    case Key::Right: MoveKeyPointer(k); break;
+    case Key::FullScreen:
+      ToggleFullScreen();
+      if (KeyPointer) PlaceKeyPointer(KeyPointerX, KeyPointerY);
+      break;
+    case Key::WheelUp:
+    case Key::PageUp:
+      // The text history: one page further back while a story page waits.
+      if (GameState == 4 && WaitingForClick == 1 && Skipping == 0)
+        HistoryBack = std::min(HistoryBack + 1, std::max(int(PageHistory.size()) - 1, 0));
+      break;
+    case Key::WheelDown:
+    case Key::PageDown:
+      if (HistoryBack > 0) --HistoryBack;
+      break;
+    case Key::Danger:
+      if (GameState == 5 || GameState == 6) DangerKey = !DangerKey;
+      break;
+    case Key::Info:
+      Options.TacticalInfo = !Options.TacticalInfo;
+      SaveOptions();
+      break;
+    case Key::Screenshot: plat::SaveScreenshot(Host.Screen()); break;
+    case Key::Bigger: ChangeWindowScale(1); break;
+    case Key::Smaller: ChangeWindowScale(-1); break;
+    default: break;
+  }
+}
+
+void TForm1::KeyUp(plat::Key k) {
+  if (k != plat::Key::Race || !RaceKeyHeld) return;
+  RaceKeyHeld = false;
+  if (GameState == 4) Image1MouseUp(plat::MouseButton::Right);
+}

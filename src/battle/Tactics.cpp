@@ -1,0 +1,57 @@
+// Tactical information in the panel (option, off by default; I toggles it):
+// while aiming a skill (state 9) the damage a blow would do to the unit
+// under the cursor and whether it fells it, the game's own damage formula
+// (it has no random part); over an empty tile, that tile's move cost; in
+// the skill list (state 8), the hovered skill's range and shape. One line
+// in the panel, right of the status's name row, where nothing else is drawn.
+#include <string>
+
+#include "app/Unit1.h"
+
+namespace {
+
+constexpr int kLineX = 400, kLineY = 369;
+
+const char* ShapeName(int shape) {
+  switch (shape) {
+    case 0: return "ひし形";
+    case 1: return "直線・貫通";
+    case 2: return "十字";
+    case 3: return "斜め";
+    case 4: return "周囲";
+    case 5: return "十字・手前まで";
+    case 6: return "範囲";
+    default: return "なし";
+  }
+}
+
+}  // namespace
+
+void TForm1::DrawTacticalLine(int state, int cx, int cy, bool onMap) {
+  if (!Options.TacticalInfo) return;
+  const bool userOk = CurrentUnit >= 0 && CurrentUnit < 30;
+  std::string line;
+  if (state == 8) {
+    if (!userOk || ChoiceFlag != 1 || HoverItem < 0 || HoverItem > 3) return;
+    const int id = Units[CurrentUnit].Skill[HoverItem];
+    if (id < 0 || id >= 50) return;
+    line = SJ("射程 ") + std::to_string(Skills[id].Range) + SJ("　形 ") + SJ(ShapeName(Skills[id].Reach));
+  } else if (onMap && OnMap(cx, cy)) {
+    const int unit = UnitGrid[Cell(cx, cy)];
+    if (unit == Nothing) {
+      const int cost = TerrainGrid[Cell(cx, cy)];
+      line = cost == 255 ? SJ("地形 通れない") : SJ("地形 移動 ") + std::to_string(cost);
+    } else if (state == 9 && userOk && unit >= 0 && unit < 30 && ReachGrid[Cell(cx, cy)] != 0 && unit != CurrentUnit) {
+      const std::string damage = ComputeDamage(CurrentUnit, unit, ChosenSlot);
+      line = SJ("予測 ") + damage + SJ(" ダメージ");
+      if (std::stoi(damage) >= Units[unit].Hp) line += SJ("（倒せる）");
+    } else {
+      return;
+    }
+  } else {
+    return;
+  }
+  BackBuffer.Canvas.FontColor = plat::clAqua;
+  BackBuffer.TextOut(kLineX, kLineY, line);
+  BackBuffer.Canvas.FontColor = plat::clWhite;
+}

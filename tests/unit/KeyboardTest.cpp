@@ -1,0 +1,215 @@
+// Keyboard play on the shell's screens and the battle map, full screen and
+// window size keys, and the options file they keep.
+#include <gtest/gtest.h>
+
+#include "BattleStage.h"
+#include "ShellFixture.h"
+
+using namespace shelltest;
+using plat::Key;
+
+namespace {
+
+struct KeyShell : ::testing::Test {
+  ShellGame g;
+  // A key press, then a frame or two for the screen to show it.
+  void Press(Key k) {
+    g.host.PressKey(k);
+    g.host.RunFor(140);
+  }
+  std::string Ini() const {
+    const auto b = ReadBytes(g.folder.dir / "data/velmora.ini");
+    return std::string(b.begin(), b.end());
+  }
+};
+
+// The arrows walk the highlight through each menu in the order it is drawn,
+// wrapping at both ends; Enter chooses the highlighted item.
+TEST_F(KeyShell, ArrowsWalkTheTitleAndSettingsMenusAndEnterChooses) {
+  g.StartToTitle();
+  TForm1& f = *g.form;
+  for (int want : {1, 2, 3, 4, 1}) {
+    Press(Key::Down);
+    EXPECT_EQ(f.HoverItem, want);
+  }
+  Press(Key::Up);
+  EXPECT_EQ(f.HoverItem, 4);
+  Press(Key::Up);
+  Press(Key::Up);
+  ASSERT_EQ(f.HoverItem, 2);
+  // Down and Enter at the same instant: the frame that hovers 設定 comes
+  // first, so Enter opens the settings, not the load screen under 読出.
+  g.host.PressKey(Key::Down);
+  g.host.PressKey(Key::Confirm);
+  g.host.RunUntil([&] { return f.GameState != 2; }, 3000);
+  ASSERT_EQ(f.GameState, 3);
+
+  g.host.RunFor(140);
+  for (int want : {1, 2, 3, 5, 4, 1}) {  // SCREEN MUSIC SOUND ANIMATION RETURN
+    Press(Key::Right);
+    EXPECT_EQ(f.HoverItem, want);
+  }
+  Press(Key::Confirm);  // SCREEN
+  EXPECT_EQ(f.FullScreen, 1);
+  EXPECT_TRUE(g.host.InFullScreen());
+  Press(Key::Left);    // RETURN
+  Press(Key::Cancel);  // a right click: nothing on this screen
+  EXPECT_EQ(f.GameState, 3);
+  Press(Key::Confirm);
+  g.host.RunFor(500);
+  EXPECT_EQ(f.GameState, 2);
+}
+
+TEST_F(KeyShell, TheMouseTakesTheLeadBackWhenItMoves) {
+  g.StartToTitle();
+  Press(Key::Down);
+  Press(Key::Down);
+  ASSERT_EQ(g.form->HoverItem, 2);
+  g.host.MoveMouse(322, 371);
+  g.host.RunFor(140);
+  EXPECT_EQ(g.form->HoverItem, 4);
+  Press(Key::Down);  // from no keyboard item: the first
+  EXPECT_EQ(g.form->HoverItem, 1);
+}
+
+// F11 / Alt+Enter switch through the settings screen's own path: the
+// config's FullScreen byte follows, and switching back restores the window.
+TEST_F(KeyShell, FullScreenKeySwitchesAndTheConfigFollows) {
+  g.StartToTitle();
+  const int left = g.host.WindowLeft(), top = g.host.WindowTop();
+  Press(Key::FullScreen);
+  EXPECT_EQ(g.form->FullScreen, 1);
+  EXPECT_TRUE(g.host.InFullScreen());
+  EXPECT_TRUE(g.host.Borderless());
+  Press(Key::FullScreen);
+  EXPECT_EQ(g.form->FullScreen, 0);
+  EXPECT_FALSE(g.host.InFullScreen());
+  EXPECT_EQ(g.host.WindowLeft(), left);
+  EXPECT_EQ(g.host.WindowTop(), top);
+  Press(Key::FullScreen);
+  g.host.CloseWindow();
+  g.host.RunUntil([&] { return g.host.Finished(); }, 3000);
+  const auto config = ReadBytes(g.folder.Config());
+  ASSERT_EQ(config.size(), 4u);
+  EXPECT_EQ(config[0], 1);
+}
+
+TEST_F(KeyShell, SizeKeysStepTheWindowFactorWithinTheDesktopAndKeepIt) {
+  g.host.SetDesktop(2000, 1500);  // room for 3x (1920 + frame fits, 4x does not)
+  g.StartToTitle();
+  EXPECT_EQ(g.host.WindowScale(), 1);
+  Press(Key::Smaller);
+  EXPECT_EQ(g.host.WindowScale(), 1);
+  EXPECT_FALSE(fs::exists(g.folder.dir / "data/velmora.ini")) << "nothing changed, nothing written";
+  for (int want : {2, 3, 3}) {
+    Press(Key::Bigger);
+    EXPECT_EQ(g.host.WindowScale(), want);
+  }
+  EXPECT_NE(Ini().find("WindowScale=3\n"), std::string::npos) << Ini();
+  Press(Key::Smaller);
+  EXPECT_EQ(g.host.WindowScale(), 2);
+  EXPECT_NE(Ini().find("WindowScale=2\n"), std::string::npos) << Ini();
+  // The game's own view of its window is that of factor 1 throughout.
+  EXPECT_EQ(g.host.WindowWidth(), 646);
+}
+
+// The options file is read at start; a bad value falls back to its default.
+TEST(OptionsFile, ValuesAreReadAndBadOnesFallBackToTheirDefaults) {
+  struct Case {
+    const char* text;
+    int scale;
+    bool integer, fast, pause, info;
+  };
+  const Case cases[] = {
+      {"", 1, false, false, true, false},
+      {"WindowScale=2\nFullScreenIntegerScale=1\nFastEnemyPhase=1\nPauseAudioWhenHidden=0\nTacticalInfo=1\n", 2, true,
+       true, false, true},
+      {"  WindowScale = 3 \r\n# comment\nunknown=5\n", 3, false, false, true, false},
+      {"WindowScale=0\nFullScreenIntegerScale=2\nFastEnemyPhase=yes\nPauseAudioWhenHidden=-1\nTacticalInfo=+1\n", 1,
+       false, false, true, false},
+      {"WindowScale=2x\nWindowScale\nWindowScale=99\n", 1, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    ShellGame g;
+    g.host.SetDesktop(4000, 3000);
+    WriteBytes(g.folder.dir / "data/velmora.ini", std::vector<uint8_t>(c.text, c.text + strlen(c.text)));
+    g.form->FormCreate();
+    EXPECT_EQ(g.form->Options.WindowScale, c.scale) << c.text;
+    EXPECT_EQ(g.host.WindowScale(), c.scale) << c.text;
+    EXPECT_EQ(g.host.FullScreenIntegerScale(), c.integer) << c.text;
+    EXPECT_EQ(g.form->Options.FastEnemyPhase, c.fast) << c.text;
+    EXPECT_EQ(g.host.PauseWhenHidden(), c.pause) << c.text;
+    EXPECT_EQ(g.form->Options.TacticalInfo, c.info) << c.text;
+  }
+}
+
+// ---------------------------------------------------------------- battle
+
+class KeyBattle : public BattleBoard {
+ protected:
+  void Key(plat::Key k) {
+    form.KeyDown(k);
+    form.FrameLoop();  // draws the hover; an Enter after an arrow acts here
+  }
+  void Walk(plat::Key k, int n) {
+    for (int i = 0; i < n; ++i) Key(k);
+  }
+};
+
+// The arrows move a tile cursor over the map and Enter picks as a click
+// there would: unit, destination, action menu, skill list, target.
+TEST_F(KeyBattle, ArrowsAndEnterPlayATurnAsClicksWould) {
+  host.MoveMouse(700, 100);  // off the picture: the keyboard starts at the unit
+  PDATA& leon = Place(0, 0, 2, 2);
+  leon.Move = 3;
+  Place(1, 8, 4, 4);
+  form.GameState = 5;
+  form.CurrentUnit = 0;
+  form.FrameLoop();
+
+  Key(plat::Key::Right);  // first press: the cursor on the unit's tile
+  EXPECT_EQ(form.CursorTileX, 2);
+  EXPECT_EQ(form.CursorTileY, 2);
+  Key(plat::Key::Confirm);
+  ASSERT_EQ(form.GameState, 6);
+  Walk(plat::Key::Down, 2);
+  Walk(plat::Key::Right, 1);
+  EXPECT_EQ(form.CursorTileX, 3);
+  EXPECT_EQ(form.CursorTileY, 4);
+  Key(plat::Key::Confirm);
+  ASSERT_EQ(form.GameState, 7);
+  EXPECT_EQ(leon.X, 3);
+  EXPECT_EQ(leon.Y, 4);
+  Key(plat::Key::Down);  // the action menu's first row (skills)
+  Key(plat::Key::Confirm);
+  ASSERT_EQ(form.GameState, 8);
+  Key(plat::Key::Down);  // the first skill
+  EXPECT_EQ(form.HoverItem, 0);
+  Key(plat::Key::Confirm);
+  ASSERT_EQ(form.GameState, 9);
+  Key(plat::Key::Right);  // from the menu: the cursor on the unit's tile
+  EXPECT_EQ(form.CursorTileX, 3);
+  Key(plat::Key::Right);  // the enemy's tile
+  EXPECT_EQ(form.CursorTileX, 4);
+  EXPECT_EQ(form.CursorTileY, 4);
+  Key(plat::Key::Cancel);  // the right button: back to the skill list
+  EXPECT_EQ(form.GameState, 8);
+}
+
+TEST_F(KeyBattle, TheTileCursorStaysOnTheMap) {
+  Place(0, 0, 0, 0);
+  form.GameState = 5;
+  form.CurrentUnit = 0;
+  host.MoveMouse(16, 16);
+  form.FrameLoop();
+  Walk(plat::Key::Up, 3);
+  Walk(plat::Key::Left, 3);
+  EXPECT_EQ(form.CursorTileX, 0);
+  EXPECT_EQ(form.CursorTileY, 0);
+  Walk(plat::Key::Right, 25);
+  Walk(plat::Key::Down, 15);
+  EXPECT_EQ(form.CursorTileX, MapW - 1);
+  EXPECT_EQ(form.CursorTileY, MapH - 1);
+}
+
+}  // namespace
