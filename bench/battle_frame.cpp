@@ -1,6 +1,9 @@
 // The heaviest battle frames on the headless host with pictures made in
-// memory: the move choice with 30 units over a fully marked map, the result
-// numbers of 16 three-digit hits, and the unit pick with the status panel.
+// memory: the target choice of an area skill with every tile marked, 30
+// units, the panel and the status of the unit under the cursor (the
+// heaviest of all); the move choice with 30 units over a fully marked map;
+// the result numbers of 16 three-digit hits; and the unit pick with the
+// status panel.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -74,6 +77,25 @@ struct Battle {
     form.EnemyAlive = 22;
   }
 };
+
+// State 9, aiming an area skill: range marks on half the map, target marks
+// on the other half, the cursor on a unit (its status shown below).
+void BM_TargetChoiceFull(benchmark::State& st) {
+  Battle b;
+  for (int x = 0; x < MapW; ++x)
+    for (int y = 0; y < MapH; ++y) b.form.ReachGrid[Cell(x, y)] = x >= 3 && (x + y) % 2 ? 2 : 1;
+  b.form.Skills[5].Reach = 6;
+  b.form.Units[3].Skill[0] = 5;
+  b.form.CurrentUnit = 3;
+  b.form.ChosenSlot = 0;
+  b.host.MoveMouse(1 * 32 + 16, 5 * 32 + 16);  // unit 16
+  for (auto _ : st) {
+    b.form.GameState = 9;
+    b.form.BattleFrame();
+    benchmark::DoNotOptimize(b.form.BackBuffer.Pixels());
+  }
+}
+BENCHMARK(BM_TargetChoiceFull)->Unit(benchmark::kMicrosecond);
 
 void BM_MoveChoice30Units(benchmark::State& st) {
   Battle b;

@@ -1,7 +1,8 @@
 // A fade step over a whole 640x480 picture against a plain copy of the same
 // bytes in the same run: the step must stay within a few copies' time.
 //
-//   BM_Copy                 memcpy of the 640x480 words into another buffer
+//   BM_Copy                 the reference: the same 640x480 words read and
+//                           written back in place, row by row, as a step does
 //   BM_StepToBlack          one step in place, row by row (as the fade runs it)
 //   BM_StepFromBlack/..White/FromWhite  the other three fades' steps
 //   BM_FadeToBlackStep      a whole step as shown: the arithmetic, the copy to
@@ -30,10 +31,16 @@ Bitmap Noise() {
 void SetBytes(benchmark::State& st) { st.SetBytesProcessed(int64_t(st.iterations()) * W * H * 4); }
 
 void BM_Copy(benchmark::State& st) {
-  Bitmap a = Noise(), b(W, H);
+  Bitmap a = Noise(), row(W, 1);
   for (auto _ : st) {
-    std::memcpy(b.Pixels(), a.Pixels(), size_t(W) * H * 4);
-    benchmark::DoNotOptimize(b.Pixels());
+    // Each row out and back: the bytes move the way a step moves them.
+    for (int y = 0; y < H; ++y) {
+      uint32_t* r = a.Row(y);
+      std::memcpy(row.Pixels(), r, size_t(W) * 4);
+      benchmark::ClobberMemory();
+      std::memcpy(r, row.Pixels(), size_t(W) * 4);
+    }
+    benchmark::DoNotOptimize(a.Pixels());
     benchmark::ClobberMemory();
   }
   SetBytes(st);

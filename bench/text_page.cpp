@@ -1,22 +1,30 @@
-// One whole text page of a story scene with the text cache warm: the panel
-// and face, four lines of 30 characters, each line presented as it comes.
-// The right button is held (Skipping), so the page runs without its 33 ms
-// line pauses and ends without a click: what is timed is the drawing.
+// Text pages of a story scene: the panel and face, the lines of the page,
+// each line presented as it comes. The right button is held (Skipping), so
+// a page runs without its 33 ms line pauses and ends without a click: what
+// is timed is the measuring, wrapping and drawing.
 //
-//   BM_TextPage/wrapped  four lines of 30 full-width characters (each wider
-//                        than the 470-pixel line, so each is wrapped once)
-//   BM_TextPage/fitting  four lines of 30 characters, 15 full- and 15
-//                        half-width, that fit the line
+//   BM_TextPage/wrapped, /fitting   four lines of 30 characters, full-width
+//       (each wider than the 470-pixel line, so each is wrapped once) or
+//       half full- and half half-width (fitting), the text cache warm
+//   BM_TextPageNew/wrapped, /fitting  the same pages as new text: the cache
+//       of measured and rendered texts is emptied before each page
+//   BM_ShippedPages/warm, /new      every page of the shipped scripts in
+//       turn, warm, and as new text (the widths of single characters, known
+//       after the first pages, stay known, as in a played game)
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "app/Unit1.h"
+#include "platform/TextCache.h"
 #include "platform/headless/HeadlessHost.h"
 
 namespace {
 
-std::vector<std::string> Page(bool wrapped) {
+using Page = std::vector<std::string>;
+
+Page MadePage(bool wrapped) {
   const char* full[4] = {"灯の消えた夜、渡し場の村に霧が満ちてくる。レオンとリィナは、",
                          "震えるミーナの手を取って南の街道へ走った。背後では声のない兵が",
                          "松明も持たずに列をなし、葦の原を踏み分けて近づいてくる。ガルド",
@@ -24,38 +32,94 @@ std::vector<std::string> Page(bool wrapped) {
   const char* mixed[4] = {
       "灯の消えた夜、渡し場の村に霧が満ち 0123456789ab", "レオンとリィナはミーナの手を取った ABCDEFGHIJKL",
       "背後では声のない兵が列をなしている mnopqrstuvwx", "ガルドは槍を構え、振り返らなかった yz0123456789"};
-  std::vector<std::string> lines;
+  Page lines;
   for (int i = 0; i < 4; ++i) lines.push_back(plat::ToSjis(wrapped ? full[i] : mixed[i]));
   lines.back() += ";";
   return lines;
 }
 
-void BM_TextPage(benchmark::State& st, bool wrapped) {
+// Every text page of the shipped scripts: the lines from one that is no
+// command to the next that ends in ";".
+std::vector<Page> ShippedPages() {
+  std::vector<Page> pages;
+  const std::filesystem::path sx = std::filesystem::path(VELMORA_GAME_DIR) / "sx";
+  if (!std::filesystem::exists(sx)) return pages;
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(sx))
+    if (e.path().extension() == ".sx") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  const std::string commands = "$#~}{)(><][\'^*@!+|";
+  for (const auto& f : files) {
+    Page page;
+    for (const std::string& line : plat::ReadLines(f.string())) {
+      if (page.empty() && (line.empty() || commands.find(line[0]) != std::string::npos)) continue;
+      page.push_back(line);
+      if (!line.empty() && line.back() == ';') {
+        pages.push_back(page);
+        page.clear();
+      }
+    }
+  }
+  return pages;
+}
+
+struct Scene {
   plat::HeadlessHost host;
-  TForm1 form(host);
-  Form1 = &form;
-  form.BackBuffer.SetSize(640, 480);
-  form.PanelFrame.SetSize(640, 128);
-  form.PanelFrame.FillRect(0, 0, 640, 128, plat::RGB(20, 30, 60));
-  form.FaceSheet.SetSize(400, 400);
-  form.FaceSheet.FillRect(0, 0, 400, 400, plat::RGB(200, 180, 150));
-  form.FaceCell.Row = 1;
-  form.FaceCell.Column = 2;
-  form.BackBuffer.Canvas.Brush = plat::BrushStyle::Clear;
-  form.BackBuffer.Canvas.FontSize = 14;
-  form.BackBuffer.Canvas.FontColor = plat::clWhite;
-  form.GameState = 4;
-  form.Skipping = 1;
-  const std::vector<std::string> page = Page(wrapped);
-  form.ShowTextPage(page, 0);  // warms the text cache
-  for (auto _ : st) {
+  TForm1 form{host};
+  Scene() {
+    Form1 = &form;
+    form.BackBuffer.SetSize(640, 480);
+    form.PanelFrame.SetSize(640, 128);
+    form.PanelFrame.FillRect(0, 0, 640, 128, plat::RGB(20, 30, 60));
+    form.FaceSheet.SetSize(400, 400);
+    form.FaceSheet.FillRect(0, 0, 400, 400, plat::RGB(200, 180, 150));
+    form.FaceCell.Row = 1;
+    form.FaceCell.Column = 2;
+    form.BackBuffer.Canvas.Brush = plat::BrushStyle::Clear;
+    form.BackBuffer.Canvas.FontSize = 14;
+    form.BackBuffer.Canvas.FontColor = plat::clWhite;
+    form.GameState = 4;
+    form.Skipping = 1;
+  }
+  ~Scene() { Form1 = nullptr; }
+  void Show(const Page& page) {
     benchmark::DoNotOptimize(form.ShowTextPage(page, 0));
     host.Presents.clear();
   }
-  Form1 = nullptr;
+};
+
+void Run(benchmark::State& st, const std::vector<Page>& pages, bool fresh) {
+  if (pages.empty()) {
+    st.SkipWithError("no pages (the game's content is not built)");
+    return;
+  }
+  Scene s;
+  for (const Page& p : pages) s.Show(p);  // the single characters' widths, and the warm cache
+  size_t k = 0;
+  for (auto _ : st) {
+    if (fresh) {
+      st.PauseTiming();
+      plat::ForgetRenderedTexts();
+      st.ResumeTiming();
+    }
+    s.Show(pages[k]);
+    k = (k + 1) % pages.size();
+  }
 }
+
+void BM_TextPage(benchmark::State& st, bool wrapped) { Run(st, {MadePage(wrapped)}, false); }
+void BM_TextPageNew(benchmark::State& st, bool wrapped) { Run(st, {MadePage(wrapped)}, true); }
+void BM_ShippedPages(benchmark::State& st, bool fresh) {
+  static const std::vector<Page> pages = ShippedPages();
+  Run(st, pages, fresh);
+}
+
 BENCHMARK_CAPTURE(BM_TextPage, wrapped, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TextPage, fitting, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TextPageNew, wrapped, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TextPageNew, fitting, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ShippedPages, warm, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ShippedPages, new, true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

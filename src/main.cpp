@@ -1,8 +1,10 @@
 // Program entry: the command line, one copy at a time, the main window, the
 // message loop.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "app/Unit1.h"
 #include "platform/sdl/SdlHost.h"
@@ -47,7 +49,22 @@ int ParseCommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (const int rc = ParseCommandLine(argc, argv); rc >= 0) return rc;
-  if (!plat::AcquireInstanceLock("zt_kelpi")) return 1;
+  // A write beyond the file-size limit fails (and the file it would have
+  // replaced stays) instead of ending the game.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::string lockProblem;
+  if (!plat::AcquireInstanceLock("zt_kelpi", &lockProblem)) {
+    // Another copy runs: leave silently. A lock file we cannot use is
+    // worth a box, or the player sees nothing happen at all.
+    if (!lockProblem.empty()) {
+      try {
+        plat::CreateSdlHost()->MessageBox(lockProblem);
+      } catch (const std::exception&) {
+        // No window either: the line on stderr is all there is.
+      }
+    }
+    return 1;
+  }
   std::unique_ptr<plat::Host> host;
   try {
     host = plat::CreateSdlHost();

@@ -22,12 +22,14 @@ OUT="$BUILD/bench-results"
 rm -rf "$OUT"
 mkdir -p "$OUT"
 
-# Runs one program; results as "name real_time_us" lines in $OUT/<prog>.txt.
+# Runs one program, five repetitions; results as "name median_real_time_us"
+# lines in $OUT/<prog>.txt (the machine is shared: the median of the five).
 run() {
   local prog=$1
-  "$BUILD/bench/bench_$prog" --benchmark_format=csv --benchmark_min_time=0.3 2>/dev/null |
+  "$BUILD/bench/bench_$prog" --benchmark_format=csv --benchmark_min_time=0.3 --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true 2>/dev/null |
     awk -F, 'NR > 1 && $1 != "" {
-      gsub(/"/, "", $1); t = $3; u = $5
+      gsub(/"/, "", $1); if ($1 !~ /_median$/) next; sub(/_median$/, "", $1); t = $3; u = $5
       if (u == "ns") t /= 1000; else if (u == "ms") t *= 1000; else if (u == "s") t *= 1000000
       print $1, t }' >"$OUT/$prog.txt"
 }
@@ -44,7 +46,10 @@ line() {  # measure, value, unit, budget (upper limit, same unit)
 value() { awk -v n="$2" '$1 == n { print $2; found = 1 } END { if (!found) print "nan" }' "$OUT/$1.txt"; }
 worst() { awk -v p="$2" 'index($1, p) == 1 { if ($2 > m) m = $2 } END { printf "%.3f\n", m }' "$OUT/$1.txt"; }
 
-echo "== benchmarks (microseconds a call, real time; budgets: bench/README.md)"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo "== benchmarks (microseconds a call, real time, median of 5; budgets: bench/README.md)"
+line "battle frame, target choice: marks, 30 units, status" "$(value battle_frame BM_TargetChoiceFull)" us 1000
 line "battle frame, 30 units and the move preview" "$(value battle_frame BM_MoveChoice30Units)" us 1000
 line "battle frame, 16 result numbers" "$(value battle_frame BM_ResultNumbers16)" us 1000
 line "battle frame, unit pick with status panel" "$(value battle_frame BM_UnitPickWithStatus)" us 1000
@@ -55,7 +60,12 @@ for s in BM_StepToBlack BM_StepFromBlack BM_StepToWhite BM_StepFromWhite; do
   line "fade step ${s#BM_Step} / plain copy" "$(awk -v a="$(value fade "$s")" -v c="$copy" 'BEGIN { printf "%.2f", a / c }')" x 4
 done
 line "whole fade step shown (to black)" "$(value fade BM_FadeToBlackStep)" us 1000
-line "text page, wrapped (worst of the cases)" "$(worst text_page BM_TextPage)" us 500
+line "text page, warm (worst of the cases)" "$(worst text_page BM_TextPage/)" us 500
+line "text page, new text (worst of the cases)" "$(worst text_page BM_TextPageNew)" us 500
+for c in wrapped fitting; do
+  line "text page, new / warm, $c" "$(ratio "$(value text_page BM_TextPageNew/$c)" "$(value text_page BM_TextPage/$c)")" x 1.5
+done
+line "every shipped page, new / warm" "$(ratio "$(value text_page BM_ShippedPages/new)" "$(value text_page BM_ShippedPages/warm)")" x 1.5
 line "movement reach (worst range, cost 0 and 1)" "$(worst reach BM_MoveReach)" us 20
 line "area reach (worst range)" "$(worst reach BM_AreaReach)" us 20
 line "enemy decision (worst map)" "$(worst enemy_decision BM_EnemyDecision)" us 100
@@ -63,12 +73,26 @@ line "enemy decision (worst map)" "$(worst enemy_decision BM_EnemyDecision)" us 
 if [ -z "${VELMORA_BENCH_NO_HOST:-}" ]; then
   echo "== the real host under Xvfb (tools/measure_host.sh)"
   host=$OUT/host.txt
-  if tools/measure_host.sh "$BUILD/game" >"$host" 2>&1; then
-    num() { sed -n "s/^$1[^:]*: \([0-9.]*\).*/\1/p" "$host" | head -n1; }
+  if tools/measure_host.sh "$BUILD/game" "$BUILD/bench" >"$host" 2>&1; then
+    num() { sed -n "s|^$1[^:]*: \([0-9.]*\).*|\1|p" "$host" | head -n1; }
     line "start-up to the first frame" "$(num 'start-up to the first logo frame')" ms 200
-    line "idle CPU on the title (% of one core)" "$(num 'idle CPU on the title')" % 3
-    line "resident memory on the title" "$(num 'VmRSS on the title')" MB 100
-    line "resident memory in a scene with music" "$(num 'VmRSS in the first story scene')" MB 100
+    title=$(num 'idle CPU on the title')
+    line "idle CPU on the title (% of one core)" "$title" % 3
+    for w in "on a story page" "in a battle turn"; do
+      cpu=$(num "idle CPU $w")
+      line "idle CPU $w, music on (% of one core)" "$cpu" % 2
+      line "idle CPU $w / on the title" "$(ratio "$cpu" "$title")" x 1.5
+    done
+    line "VmHWM on the title" "$(num 'VmHWM on the title')" MB 80
+    line "VmHWM over the first scene, music on" "$(num 'VmHWM over the first scene')" MB 80
+    line "VmHWM into the first battle, music on" "$(num 'VmHWM into the first battle')" MB 80
+    real=$(num 'present BM_FadeStepShown/real')
+    headless=$(num 'present BM_FadeStepShown/headless')
+    printf '%-46s %12s us\n' "fade step shown on the headless host" "$headless"
+    # Within twice the headless step, or under 0.4 ms at the median.
+    fade_limit=$(awk -v h="$headless" 'BEGIN { printf "%.1f", (2 * h > 400) ? 2 * h : 400 }')
+    line "fade step shown in the real window" "$real" us "$fade_limit"
+    printf '%-46s %12s us\n' "frame at rest in the real window" "$(num 'present BM_FrameAtRest/real')"
   else
     echo "host measures failed:"
     cat "$host"

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Robustness run: the whole test suite under ASan and UBSan, then every fuzz
-# target for a bounded time on its seed corpus. Fails on any test failure,
-# any sanitizer report and any fuzz finding (crash, leak, time-out, memory).
+# target for a bounded time on its seed corpus (tools/fuzz-run.sh). Fails on
+# any test failure, any sanitizer report, any fuzz finding (crash, leak,
+# time-out, memory) and any fuzz target whose coverage is not above its
+# floor (tests/fuzz/coverage-floors.txt).
 #
 #   tools/ci-robustness.sh
 #
 #   VELMORA_FUZZ_SECONDS   seconds per fuzz target (default 60)
+#   VELMORA_FUZZ_PARALLEL  fuzz targets run at once (default 1)
 #   VELMORA_JOBS           parallel jobs (default: the number of cores)
 #
 # Build folders: build-asan (g++, sanitizers) and build-fuzz (clang,
@@ -51,41 +54,17 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build-fuzz --target fuzz -j"$JOBS"
 t3=$(stamp)
 
-echo "== fuzzing, $FUZZ_SECONDS s a target"
-corpus=build-fuzz/corpus
-findings=build-fuzz/findings
-rm -rf "$findings"
-mkdir -p "$corpus" "$findings"
-# Seeds are added to the corpus kept from earlier runs, never replace it.
-tests/fuzz/seeds.sh build-fuzz/game "$SHARED" build-fuzz/seeds
-failed=()
-for bin in build-fuzz/tests/fuzz/fuzz_*; do
-  [ -x "$bin" ] || continue
-  t=${bin##*/fuzz_}
-  mkdir -p "$corpus/$t" "$findings/$t"
-  cp -n build-fuzz/seeds/"$t"/* "$corpus/$t"/ 2>/dev/null || true
-  echo "-- fuzz_$t"
-  set +e
-  (cd "$findings/$t" && "$ROOT/$bin" -max_total_time="$FUZZ_SECONDS" -timeout=60 \
-    -rss_limit_mb=2560 -max_len=65536 -print_final_stats=1 "$ROOT/$corpus/$t" >log.txt 2>&1)
-  frc=$?
-  set -e
-  grep -E '^#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb' "$findings/$t/log.txt" || true
-  if [ "$frc" -ne 0 ] || ls "$findings/$t" | grep -qE '^(crash|leak|timeout|oom)-'; then
-    echo "robustness: fuzz_$t found something (exit $frc):"
-    grep -E 'ERROR|FUZZ FINDING|runtime error|SUMMARY' "$findings/$t/log.txt" | head -20 || true
-    ls "$findings/$t"
-    failed+=("$t")
-  else
-    rm -f "$findings/$t/log.txt"
-  fi
-done
+# Each target on its corpus, checked for findings and for its coverage floor.
+set +e
+tools/fuzz-run.sh "$FUZZ_SECONDS" "${VELMORA_FUZZ_PARALLEL:-1}"
+fuzz_rc=$?
+set -e
 t4=$(stamp)
 
 echo "== robustness times: asan build $((t1 - t0)) s, asan suite $((t2 - t1)) s," \
   "fuzz build $((t3 - t2)) s, fuzzing $((t4 - t3)) s"
-if [ "${#failed[@]}" -gt 0 ]; then
-  echo "robustness: findings in ${failed[*]} (inputs kept in $findings)"
+if [ "$fuzz_rc" -ne 0 ]; then
+  echo "robustness: a fuzz target found something or fell below its coverage floor"
   exit 1
 fi
 echo "robustness: no sanitizer report, no fuzz finding"

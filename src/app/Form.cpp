@@ -35,6 +35,9 @@ void TForm1::FormCreate() {
   ScratchFlag = 0;
   PresentFrame = 1;
 
+  // Temporaries of a write that was killed before its rename.
+  plat::RemoveStaleTemporaries(ConfigPath());
+  plat::RemoveStaleTemporaries(SavePath());
   LoadConfig();
   LoadOptions();
   Host.SetWindowScale(Options.WindowScale);
@@ -76,7 +79,11 @@ void TForm1::FormDestroy() {
 
 void TForm1::LoadConfig() {
   std::vector<uint8_t> bytes;
-  if (!plat::ReadFile(ConfigPath(), bytes)) {
+  plat::ReadError why;
+  if (!plat::ReadFile(ConfigPath(), bytes, plat::kMaxSettingsBytes, &why)) {
+    // No file yet is the first start; anything else the player is told
+    // about, and the game starts with the defaults.
+    if (!why.missing) Host.MessageBox(why.message);
     FullScreen = 0;
     MidiMode = 2;
     SoundOn = 1;
@@ -93,8 +100,15 @@ void TForm1::LoadConfig() {
   AnimationOn = uint8_t(anim <= 1 ? anim : 1);
 }
 
+bool WriteSettingsFile(const std::string& gamePath, const std::vector<uint8_t>& bytes) {
+  // As the save: a temporary file beside it, flushed and renamed over it,
+  // so that a kill or a full disk leaves the old file. A link is replaced
+  // by a plain file, never written through.
+  return plat::WriteFileAtomic(gamePath, bytes, plat::Links::Replace);
+}
+
 void TForm1::SaveConfig() {
   const std::vector<uint8_t> bytes = {uint8_t(FullScreen), uint8_t(MidiMode & 0xFF), uint8_t(SoundOn),
                                       uint8_t(AnimationOn)};
-  plat::WriteFile(ConfigPath(), bytes);  // a config that cannot be written is not saved
+  WriteSettingsFile(ConfigPath(), bytes);  // a config that cannot be written is not saved
 }

@@ -58,7 +58,9 @@ bool Playable(const SaveImage& s) {
 // player told) when it cannot be read or holds values the game cannot use.
 bool ReadSave(TForm1& f) {
   std::vector<uint8_t> data;
-  if (!plat::ReadFile(f.SavePath(), data)) {
+  plat::ReadError why;
+  if (!plat::ReadFile(f.SavePath(), data, plat::kMaxSaveBytes, &why)) {
+    if (!why.missing) f.Host.MessageBox(why.message);  // what is wrong with the file, then the usual answer
     f.Host.MessageBox(TForm1::SJ("ひらけんがな"));
     return false;
   }
@@ -168,8 +170,9 @@ void TForm1::SaveGame() {
   for (PDATA& p : Roster)
     for (size_t k = 0; k < kMemberBytes; ++k) data.push_back(uint8_t(*MemberField(p, k)));
   // Written beside the old save and renamed over it: a failed write keeps
-  // the old save whole.
-  if (!plat::WriteFileAtomic(SavePath(), data)) Host.MessageBox(SJ("かけんがな"));
+  // the old save whole. A save that is a link (kept in another folder)
+  // stays a link: the file it points to is replaced.
+  if (!plat::WriteFileAtomic(SavePath(), data, plat::Links::Follow)) Host.MessageBox(SJ("かけんがな"));
 }
 
 void TForm1::LoadGame() { ReadSave(*this); }

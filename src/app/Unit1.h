@@ -325,3 +325,8 @@ class TForm1 : public plat::EventSink {
 
 // The one main window of the run (set by the program entry or a test).
 extern TForm1* Form1;
+
+// Writes a small settings file of the game (the configuration, or another
+// beside it) so that a kill, a full disk or a link never costs the old one:
+// false (old file kept) when it cannot be written.
+bool WriteSettingsFile(const std::string& gamePath, const std::vector<uint8_t>& bytes);

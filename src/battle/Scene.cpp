@@ -6,10 +6,15 @@
 #include <string>
 
 #include "app/Unit1.h"
+#include "platform/PictureCache.h"
 
 namespace {
 
 constexpr int MaxHits = 16;
+// Pixels of battle-scene pictures kept between scenes: the frame, a
+// background, the defenders and the last two or three effects (an effect's two
+// layers take 4.6 MB).
+constexpr size_t kScenePictureBudget = size_t(16) << 20;
 
 // Damage as a number: trunc(Attack * Power - Defence), at least 1, at most 999.
 int DamageValue(const PDATA& attacker, const ADATA& skill, const PDATA& target) {
@@ -80,14 +85,19 @@ void TForm1::BattleScene(int attacker, int target, int slot) {
   const int skillId = slot >= 0 && slot <= 3 ? a.Skill[slot] : 0;
   const ADATA& skill = SkillOf(*this, a, slot);
 
-  Bitmap frame;
-  frame.LoadFromFile(ExeDir + "lc\\btl_waku.lc");
-  Bitmap background;
-  background.LoadFromFile(ExeDir + "lc\\btl_bk" + ZeroPad(std::to_string(MapPictureNo), 2) + ".lc");
-  Bitmap effect, effectMask;
-  LoadKeyedPair(effect, effectMask, ExeDir + "lc\\ba" + ZeroPad(std::to_string(skillId), 2) + ".lc");
-  Bitmap defender, defenderMask;
-  LoadKeyedPair(defender, defenderMask, ExeDir + "lc\\bd" + ZeroPad(std::to_string(t.Kind), 2) + ".lc");
+  // The scene's pictures are kept between scenes and read again only when
+  // their files change: a battle shows the same few over and over.
+  auto load = [&](const std::string& name, bool keyed) {
+    return plat::LoadCachedPicture(ExeDir + "lc\\" + name + ".lc", keyed, plat::clLime, kScenePictureBudget);
+  };
+  const auto frameArt = load("btl_waku", false);
+  const auto backgroundArt = load("btl_bk" + ZeroPad(std::to_string(MapPictureNo), 2), false);
+  const auto effectArt = load("ba" + ZeroPad(std::to_string(skillId), 2), true);
+  const auto defenderArt = load("bd" + ZeroPad(std::to_string(t.Kind), 2), true);
+  const Bitmap& frame = frameArt->picture;
+  const Bitmap& background = backgroundArt->picture;
+  const Bitmap &effect = effectArt->orLayer, &effectMask = effectArt->andLayer;
+  const Bitmap &defender = defenderArt->orLayer, &defenderMask = defenderArt->andLayer;
 
   plat::BitBlt(BackBuffer, 0, 0, 640, 480, frame, 0, 0);
 

@@ -23,7 +23,9 @@ std::string StageName(int stage, const char* ext) {
 // A grid file: exactly the first 220 bytes count; later bytes are ignored.
 Bytes ReadGridFile(const std::string& path) {
   Bytes bytes;
-  if (!plat::ReadFile(path, bytes)) throw plat::Error("Cannot open the stage file " + path);
+  plat::ReadError why;
+  if (!plat::ReadFile(path, bytes, plat::kMaxStageBytes, &why))
+    throw plat::Error(why.missing ? "Cannot open the stage file " + path : why.message);
   if (bytes.size() < size_t(GridCells))
     throw plat::Error("The stage file " + path + " is too short (" + std::to_string(bytes.size()) +
                       " bytes; a stage grid needs 220)");
@@ -103,7 +105,7 @@ void TForm1::SetupBattle() {
   if (party == 0 || enemies == 0)
     throw plat::Error("The stage file " + deployPath + " places no " + (party == 0 ? "party unit" : "enemy"));
 
-  const std::vector<std::string> lines = plat::ReadLines(mapPath);
+  const std::vector<std::string> lines = plat::ReadLines(mapPath, plat::kMaxStageBytes);
   int mapNo = 0, musicNo = 0;
   if (lines.size() < 2 || !ParseInt(lines[0], mapNo) || !ParseInt(lines[1], musicNo))
     throw plat::Error("The map description " + mapPath + " must hold two lines with a whole number each");

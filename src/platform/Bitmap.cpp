@@ -4,14 +4,25 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "platform/Platform.h"
 
 namespace plat {
+
+uint64_t Bitmap::Generation() const {
+  static std::atomic<uint64_t> last{0};
+  if (changed_) {
+    generation_ = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    changed_ = false;
+  }
+  return generation_;
+}
 
 void Bitmap::SetSize(int w, int h) {
   w = std::max(0, w);
@@ -23,6 +34,7 @@ void Bitmap::SetSize(int w, int h) {
   px_.swap(next);
   w_ = w;
   h_ = h;
+  changed_ = true;
 }
 
 void Bitmap::FillRect(int l, int t, int r, int b) { FillRect(l, t, r, b, Canvas.BrushColor); }
@@ -38,6 +50,7 @@ void Bitmap::FillRect(int l, int t, int r, int b, TColor c) {
 }
 
 void BitBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap& src, int sx, int sy, Rop rop) {
+  if (dst.IgnoresCopies()) return;
   // Clip against the source, then the destination, moving both origins together.
   if (sx < 0) {
     x -= sx;
@@ -65,6 +78,17 @@ void BitBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap& src, int sx, 
   const bool same = &dst == &src;
   // Overlapping copies within one bitmap go bottom-up when moving down.
   const bool upward = same && y > sy;
+  if (rop == Rop::Copy && dst.comparesCopies_ && !same) {
+    // Only rows that differ are written (and mark the picture changed).
+    for (int i = 0; i < h; ++i) {
+      const uint32_t* s = src.Row(sy + i) + sx;
+      uint32_t* d = dst.px_.data() + size_t(y + i) * size_t(dst.w_) + x;
+      if (std::memcmp(d, s, size_t(w) * sizeof(uint32_t)) == 0) continue;
+      std::memcpy(d, s, size_t(w) * sizeof(uint32_t));
+      dst.changed_ = true;
+    }
+    return;
+  }
   for (int i = 0; i < h; ++i) {
     const int row = upward ? h - 1 - i : i;
     const uint32_t* s = src.Row(sy + row) + sx;
@@ -326,7 +350,8 @@ void Put32(std::vector<uint8_t>& v, uint32_t x) {
 
 void Bitmap::LoadFromFile(const std::string& gamePath) {
   std::vector<uint8_t> bytes;
-  if (!ReadFile(gamePath, bytes)) throw Error("Cannot open file \"" + gamePath + "\"");
+  ReadError why;
+  if (!ReadFile(gamePath, bytes, kMaxPictureBytes, &why)) throw Error(why.message);
   LoadBmp(*this, bytes.data(), bytes.size(), gamePath);
 }
 
@@ -367,5 +392,7 @@ bool Bitmap::SaveToFile(const std::string& path) const {
   }
   return WriteFile(path, out);
 }
+
+void EndOfThread() { SDL_TLSCleanup(); }
 
 }  // namespace plat

@@ -4,6 +4,7 @@
 // operation treats the three colour bytes alike and independently.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,10 +48,25 @@ class Bitmap {
   // Resizes; pixels that existed keep their value, new ones are black.
   void SetSize(int w, int h);
 
-  uint32_t* Row(int y) { return px_.data() + size_t(y) * size_t(w_); }
+  // Writable access marks the picture as changed (see Generation): write
+  // through the pointer before the next look at the generation.
+  uint32_t* Row(int y) {
+    changed_ = true;
+    return px_.data() + size_t(y) * size_t(w_);
+  }
   const uint32_t* Row(int y) const { return px_.data() + size_t(y) * size_t(w_); }
-  uint32_t* Pixels() { return px_.data(); }
+  uint32_t* Pixels() {
+    changed_ = true;
+    return px_.data();
+  }
   const uint32_t* Pixels() const { return px_.data(); }
+  // A number that names what the picture holds: it is new after every
+  // writable access (and every change of size) since it was last asked
+  // for, and no two states of any two pictures share one, so an unchanged
+  // number means unchanged pixels. A block copy into a picture that
+  // compares its copies (SetComparesCopies) changes it only when a pixel
+  // really changes.
+  uint64_t Generation() const;
   TColor Pixel(int x, int y) const { return Row(y)[x]; }
   void SetPixel(int x, int y, TColor c) {
     if (x >= 0 && y >= 0 && x < w_ && y < h_) Row(y)[x] = c & 0xFFFFFF;
@@ -67,6 +83,17 @@ class Bitmap {
 
   CanvasState Canvas;
 
+  // A picture that nobody looks at (a test host's screen that no test
+  // reads) can be told to take block copies into it as done without doing
+  // them: BitBlt leaves it as it is.
+  void SetIgnoresCopies(bool ignore) { ignoresCopies_ = ignore; }
+  bool IgnoresCopies() const { return ignoresCopies_; }
+  // A picture shown by a host compares each row of a block copy into it
+  // with what it holds and writes only the rows that differ, so a frame
+  // drawn again the same leaves it (and its generation) unchanged.
+  void SetComparesCopies(bool compare) { comparesCopies_ = compare; }
+  bool ComparesCopies() const { return comparesCopies_; }
+
   // Fills [l, r) x [t, b) with the brush colour (whatever the brush style), clipped.
   void FillRect(int l, int t, int r, int b);
   void FillRect(int l, int t, int r, int b, TColor c);
@@ -74,11 +101,20 @@ class Bitmap {
   // first fills the text's cell (its width x height) with the brush colour.
   void TextOut(int x, int y, const std::string& sjis);
   int TextWidth(const std::string& sjis) const;
+  // Bytes of the leading whole characters of sjis that stay below `limit`
+  // pixels: the cut falls right before the character with which the text
+  // first reaches the limit (sjis.size() when the whole text stays below).
+  size_t TextFit(const std::string& sjis, int limit) const;
   int TextHeight(const std::string& sjis) const;
 
  private:
   int w_ = 0, h_ = 0;
   std::vector<uint32_t> px_;
+  bool ignoresCopies_ = false;
+  bool comparesCopies_ = false;
+  mutable bool changed_ = true;
+  mutable uint64_t generation_ = 0;
+  friend void BitBlt(Bitmap&, int, int, int, int, const Bitmap&, int, int, Rop);
 };
 
 // Block copy of the w x h rectangle at (sx, sy) of src to (x, y) of dst,

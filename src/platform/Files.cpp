@@ -4,8 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <csignal>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <mutex>
 #include <random>
 
@@ -75,22 +79,70 @@ std::string ExecutableDir() {
   return dir + "\\";
 }
 
-bool ReadFile(const std::string& gamePath, std::vector<uint8_t>& out) {
-  out.clear();
-  FILE* f = std::fopen(MapPath(gamePath).c_str(), "rb");
-  if (!f) return false;
-  uint8_t buf[65536];
-  size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + got);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (!ok) out.clear();
-  return ok;
+namespace {
+
+std::string Quoted(const std::string& gamePath) { return "\"" + gamePath + "\""; }
+
+// A read(2) that goes on after a signal; the number of bytes, or -1.
+ssize_t ReadSome(int fd, uint8_t* buf, size_t n) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buf, n);
+    if (got >= 0 || errno != EINTR) return got;
+  }
 }
 
-std::vector<std::string> ReadLines(const std::string& gamePath) {
+}  // namespace
+
+bool ReadFile(const std::string& gamePath, std::vector<uint8_t>& out, size_t maxBytes, ReadError* error) {
+  out.clear();
+  auto fail = [&](bool missing, std::string message) {
+    out.clear();
+    out.shrink_to_fit();
+    if (error) *error = ReadError{missing, std::move(message)};
+    return false;
+  };
+  // Without O_NONBLOCK, opening a named pipe waits for a writer forever.
+  const int fd = ::open(MapPath(gamePath).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return fail(true, "Cannot open file " + Quoted(gamePath));
+    return fail(false, "Cannot open file " + Quoted(gamePath) + ": " + std::strerror(err));
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return fail(false, "Cannot open file " + Quoted(gamePath) + ": " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return fail(false, "Cannot open file " + Quoted(gamePath) + ": not a regular file");
+  const std::string tooLarge =
+      "Cannot open file " + Quoted(gamePath) + ": larger than " + std::to_string(maxBytes) + " bytes";
+  if (uint64_t(st.st_size) > maxBytes) return fail(false, tooLarge);
+  // A regular file never blocks; reads go on normally from here.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // The file may grow while it is read: never more than the cap, plus one
+  // byte to tell that it did.
+  out.resize(size_t(st.st_size) + 1 > maxBytes ? maxBytes + 1 : size_t(st.st_size) + 1);
+  size_t have = 0;
+  for (;;) {
+    if (have == out.size()) {
+      if (have > maxBytes) return fail(false, tooLarge);
+      out.resize(std::min(maxBytes + 1, std::max<size_t>(have * 2, 65536)));
+    }
+    const ssize_t got = ReadSome(fd, out.data() + have, out.size() - have);
+    if (got < 0) return fail(false, "Cannot read file " + Quoted(gamePath) + ": " + std::strerror(errno));
+    if (got == 0) break;
+    have += size_t(got);
+  }
+  if (have > maxBytes) return fail(false, tooLarge);
+  out.resize(have);
+  return true;
+}
+
+std::vector<std::string> ReadLines(const std::string& gamePath, size_t maxBytes) {
   std::vector<uint8_t> bytes;
-  if (!ReadFile(gamePath, bytes)) throw Error("Cannot open file \"" + gamePath + "\"");
+  ReadError why;
+  if (!ReadFile(gamePath, bytes, maxBytes, &why)) throw Error(why.message);
   std::vector<std::string> lines;
   std::string cur;
   bool open = false;  // a line has begun that no line end closed yet
@@ -127,17 +179,67 @@ bool WriteAll(int fd, const std::vector<uint8_t>& data) {
 
 }  // namespace
 
+// A write past the process's file-size limit would end the game with
+// SIGXFSZ; ignored, the write fails with EFBIG and the caller keeps the old
+// file.
+void IgnoreFileSizeSignal() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+}
+
 bool WriteFile(const std::string& gamePath, const std::vector<uint8_t>& data) {
+  IgnoreFileSizeSignal();
   const int fd = ::open(MapPath(gamePath).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   const bool ok = WriteAll(fd, data);
   return ::close(fd) == 0 && ok;
 }
 
-bool WriteFileAtomic(const std::string& gamePath, const std::vector<uint8_t>& data) {
-  const std::string real = MapPath(gamePath);
+namespace {
+
+std::string FolderOf(const std::string& real) {
   const size_t slash = real.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : real.substr(0, slash));
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : real.substr(0, slash));
+}
+
+// The file a link at `real` stands for (a chain of links followed, a
+// relative target read from the link's folder); `real` itself when it is no
+// link. A link that points nowhere still names the file to create.
+std::string LinkTarget(std::string real) {
+  for (int hop = 0; hop < 16; ++hop) {
+    struct stat st;
+    if (::lstat(real.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return real;
+    std::string to(4096, '\0');
+    const ssize_t n = ::readlink(real.c_str(), to.data(), to.size() - 1);
+    if (n <= 0) return real;
+    to.resize(size_t(n));
+    real = to[0] == '/' ? to : FolderOf(real) + "/" + to;
+  }
+  return real;
+}
+
+bool IsTemporaryOf(const std::string& name, const std::string& base) {
+  if (name.size() != base.size() + 12 || name.compare(0, base.size(), base) != 0) return false;
+  if (name.compare(base.size(), 4, ".tmp") != 0) return false;
+  for (size_t i = base.size() + 4; i < name.size(); ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::string& gamePath, const std::vector<uint8_t>& data, Links links) {
+  IgnoreFileSizeSignal();
+  const std::string mapped = MapPath(gamePath);
+  // Replacing: the rename puts a plain file where the link was and the file
+  // it pointed to stays as it is. Following: the file the link points to is
+  // replaced (in its own folder) and the link stays.
+  std::string real = links == Links::Follow ? LinkTarget(mapped) : mapped;
+  // Only a link to a regular file (or to none yet) is followed: a link to a
+  // device or a folder is replaced like any other.
+  struct stat target;
+  if (real != mapped && ::stat(real.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) real = mapped;
+  const std::string folder = FolderOf(real);
 
   // The temporary file sits beside the target so that the rename stays
   // within one file system and replaces the old file in one step.
@@ -148,10 +250,13 @@ bool WriteFileAtomic(const std::string& gamePath, const std::vector<uint8_t>& da
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".tmp%08x", unsigned(rng()));
     temp = real + suffix;
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return false;
+  // A file replaced keeps its permissions.
+  struct stat old;
+  if (::stat(real.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
 
   bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
@@ -167,6 +272,31 @@ bool WriteFileAtomic(const std::string& gamePath, const std::vector<uint8_t>& da
     ::close(dir);
   }
   return true;
+}
+
+int RemoveStaleTemporaries(const std::string& gamePath) {
+  int removed = 0;
+  const std::string mapped = MapPath(gamePath);
+  const std::string target = LinkTarget(mapped);
+  // Beside the name and, for a link, beside the file it points to.
+  for (const std::string& real :
+       target == mapped ? std::vector<std::string>{mapped} : std::vector<std::string>{mapped, target}) {
+    const std::string folder = FolderOf(real);
+    const std::string base = real.substr(real.rfind('/') == std::string::npos ? 0 : real.rfind('/') + 1);
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) continue;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (!IsTemporaryOf(name, base)) continue;
+      const std::string path = folder + "/" + name;
+      struct stat st;
+      // Only files the writer left: never a folder, and a link is removed
+      // as the link alone.
+      if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::closedir(d);
+  }
+  return removed;
 }
 
 }  // namespace plat

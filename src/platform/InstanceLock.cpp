@@ -1,5 +1,5 @@
 // One copy of the game at a time: an exclusive lock on a file in the user's
-// runtime folder. The lock goes with the process, so a copy that crashed
+// runtime folder (or /tmp). The lock goes with the process, so a copy that crashed
 // never blocks the next start.
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,45 +20,51 @@ namespace {
 
 int g_lockFd = -1;
 
-// The runtime folder only counts when it is a folder of ours that no one
-// else may write to.
-bool UsableRuntimeDir(const char* dir) {
-  if (!dir || dir[0] != '/') return false;
+// A folder only counts when it is ours and no one else may write to it.
+bool UsableDir(const std::string& dir) {
+  if (dir.empty() || dir[0] != '/') return false;
   struct stat st;
-  return ::stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0022) == 0;
-}
-
-std::string LockPath(const std::string& name) {
-  const char* dir = std::getenv("XDG_RUNTIME_DIR");
-  if (UsableRuntimeDir(dir)) return std::string(dir) + "/" + name + ".lock";
-  return "/tmp/" + name + "-" + std::to_string(unsigned(::getuid())) + ".lock";
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0022) == 0;
 }
 
 }  // namespace
 
-bool AcquireInstanceLock(const std::string& name) {
+std::string InstanceLockPath(const std::string& name) {
+  // Tests only: each test's game gets a lock of its own. Never set in play.
+  if (const char* dir = std::getenv("VELMORA_LOCK_DIR"); dir && *dir) return std::string(dir) + "/" + name + ".lock";
+  // Not XDG_RUNTIME_DIR: every copy of one user must meet the same lock,
+  // however it was started. The user's runtime folder when the system
+  // made one, else a name of the user's own in /tmp.
+  const std::string uid = std::to_string(unsigned(::getuid()));
+  const std::string runtime = "/run/user/" + uid;
+  if (UsableDir(runtime)) return runtime + "/" + name + ".lock";
+  return "/tmp/" + name + "-" + uid + ".lock";
+}
+
+bool AcquireInstanceLock(const std::string& name, std::string* problem) {
   if (g_lockFd >= 0) return true;
-  const std::string path = LockPath(name);
+  const std::string path = InstanceLockPath(name);
+  auto trouble = [&](const std::string& what) {
+    std::fprintf(stderr, "velmora: %s\n", what.c_str());
+    if (problem) *problem = what;
+    return false;
+  };
   // Never follow a link planted under the name, never leak the descriptor
   // into a child process.
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    std::fprintf(stderr, "velmora: cannot open the lock file %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
-  }
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd < 0) return trouble("Cannot open the lock file " + path + ": " + std::strerror(errno));
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
-    std::fprintf(stderr, "velmora: the lock file %s is not ours\n", path.c_str());
     ::close(fd);
-    return false;
+    return trouble("The lock file " + path + " belongs to someone else; remove it to start the game");
   }
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     const int err = errno;
     ::close(fd);
-    // Held by the copy that runs: leave silently. Anything else is worth a line.
-    if (err != EWOULDBLOCK) std::fprintf(stderr, "velmora: cannot lock %s: %s\n", path.c_str(), std::strerror(err));
-    return false;
+    // Held by the copy that runs: leave silently.
+    if (err == EWOULDBLOCK) return false;
+    return trouble("Cannot lock " + path + ": " + std::strerror(err));
   }
   g_lockFd = fd;
   return true;

@@ -14,8 +14,23 @@ namespace plat {
 // could be read, and a file that is no MIDI file at all has length 0.
 uint32_t MidiLengthMs(const std::vector<uint8_t>& smf);
 
+// Whether the music player takes a Standard MIDI File: the header and every
+// track it announces parse under the player's own rules (a cut file, an
+// event the player does not know, a meta event of the wrong length, more
+// than 128 tracks, SMPTE time are refused), and the parse comes to an end
+// (a chunk length that leads back in the file is refused). Both hosts judge
+// music files by it: a file it refuses cannot be opened. *endless (when
+// given) tells a file refused because the player's parse would not end.
+bool MidiPlayable(const std::vector<uint8_t>& smf, bool* endless = nullptr);
+
 // Playing time of a RIFF WAVE file in milliseconds (data size / byte rate,
 // rounded to the nearest millisecond). false when the header is unusable.
 bool WaveLengthMs(const std::vector<uint8_t>& wav, uint32_t& ms);
+
+// Cuts every chunk length of a RIFF file (and the RIFF length) down to the
+// bytes that are there, so that a reader that allocates what a header
+// claims allocates no more than the file holds, and a cut file reads as the
+// part it has (as WaveLengthMs counts it). Anything else is left as it is.
+void FitRiffChunks(std::vector<uint8_t>& riff);
 
 }  // namespace plat

@@ -6,6 +6,7 @@
 // test host (platform/headless).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -175,16 +176,54 @@ std::string MapPath(const std::string& gamePath);
 // The game folder of the running executable (its own folder, or the installed
 // layout's share/velmora), ending in a backslash (game path form).
 std::string ExecutableDir();
+// The largest file of each kind the game can use, with room to spare:
+// anything larger is refused before it is read (a link to /dev/zero or a
+// stray disk image must not fill the memory).
+constexpr size_t kMaxPictureBytes = 32u << 20;  // a BMP well above 640x480 at 32 bits
+constexpr size_t kMaxScriptBytes = 1u << 20;
+constexpr size_t kMaxStageBytes = 1u << 20;  // map description and grid files
+constexpr size_t kMaxSettingsBytes = 4096;   // the configuration and other small settings files
+constexpr size_t kMaxSaveBytes = 4096;
+constexpr size_t kMaxMusicBytes = 4u << 20;
+constexpr size_t kMaxWaveBytes = 32u << 20;
+constexpr size_t kMaxFileBytes = 64u << 20;  // any other file
+
+// Why a read failed. missing: there is no such file (the one failure some
+// files may meet silently). message names the file (game path).
+struct ReadError {
+  bool missing = false;
+  std::string message;
+};
+
 // Reads a text file as lines split at CR LF, CR or LF; bytes kept as they
-// are. Throws plat::Error naming the file when it cannot be opened.
-std::vector<std::string> ReadLines(const std::string& gamePath);
-// Reads a whole binary file; false when it cannot be opened.
-bool ReadFile(const std::string& gamePath, std::vector<uint8_t>& out);
+// are. Throws plat::Error naming the file when it cannot be read.
+std::vector<std::string> ReadLines(const std::string& gamePath, size_t maxBytes = kMaxFileBytes);
+// Reads a whole regular file of at most maxBytes. Never blocks on a named
+// pipe or a device: what is not a regular file is refused, as is a file
+// larger than maxBytes. false (out empty, *error filled) on failure.
+bool ReadFile(const std::string& gamePath, std::vector<uint8_t>& out, size_t maxBytes = kMaxFileBytes,
+              ReadError* error = nullptr);
+// What WriteFileAtomic does when the file is a symbolic link.
+enum class Links {
+  Replace,  // the link is replaced by a plain file; the file it points to stays untouched
+  Follow,   // the file it points to is replaced, in its own folder; the link stays
+};
 // Writes a whole file through a temporary file in the same folder, flushed
-// and renamed over the old one; false (old file untouched) on failure.
-bool WriteFileAtomic(const std::string& gamePath, const std::vector<uint8_t>& data);
+// and renamed over the old one; false (old file untouched) on failure,
+// including a write beyond the process's file-size limit.
+bool WriteFileAtomic(const std::string& gamePath, const std::vector<uint8_t>& data, Links links = Links::Replace);
+// Removes the temporary files that a WriteFileAtomic of gamePath killed
+// before its rename left behind (gamePath + ".tmp" + 8 hex digits); returns
+// how many. Call before the first write, while no other copy runs.
+int RemoveStaleTemporaries(const std::string& gamePath);
 // Writes a whole file in place (creating or emptying it); false on failure.
 bool WriteFile(const std::string& gamePath, const std::vector<uint8_t>& data);
+
+// --- threads
+// Frees what the libraries below keep for the calling thread (SDL's error
+// text is kept per thread and freed only for SDL's own threads). Call last
+// on a thread of one's own that loaded pictures or drew text.
+void EndOfThread();
 
 // --- text encoding
 // UTF-8 to Shift-JIS (CP932). The game's own texts are written in UTF-8.
@@ -192,6 +231,11 @@ std::string ToSjis(const std::string& utf8);
 // Shift-JIS (CP932) to UTF-8.
 std::string FromSjis(const std::string& sjis);
 inline bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// Length in bytes of the character that starts at byte i of s: a lead byte
+// with a byte after it starts a two-byte character.
+inline size_t SjisCharLength(const std::string& s, size_t i) {
+  return (IsSjisLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+}
 
 // --- pictures
 // Writes a picture as an 8-bit RGB PNG file (real path), or RGBA with one
@@ -205,9 +249,15 @@ std::string ScreenshotFolder();
 // path, empty when it could not be written.
 std::string SaveScreenshot(const Bitmap& picture);
 
-// --- single instance: an exclusive lock named `name` in the user's runtime
-// folder. Returns false when another process holds it.
-bool AcquireInstanceLock(const std::string& name);
+// --- single instance: an exclusive lock named `name`, one file per user
+// whatever the environment: /run/user/<uid>/<name>.lock when that folder
+// is the user's own, else /tmp/<name>-<uid>.lock. Only tests set
+// VELMORA_LOCK_DIR, to give each test's game a lock of its own.
+std::string InstanceLockPath(const std::string& name);
+// false when another process holds the lock (*problem stays empty) or when
+// the lock file cannot be used, for example one another user planted
+// (*problem says so, naming the file).
+bool AcquireInstanceLock(const std::string& name, std::string* problem = nullptr);
 void ReleaseInstanceLock();
 
 }  // namespace plat

@@ -73,7 +73,11 @@ std::string SaveScreenshot(const Bitmap& picture) {
   std::string path = folder + "/velmora_" + stamp + ".png";
   for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n)
     path = folder + "/velmora_" + stamp + "_" + std::to_string(n) + ".png";
-  if (!WritePng(path, picture)) {
+  // Written under a temporary name and renamed, so that a picture viewer
+  // watching the folder never opens a half-written file.
+  const std::string part = path + ".part";
+  if (!WritePng(part, picture) || std::rename(part.c_str(), path.c_str()) != 0) {
+    std::remove(part.c_str());
     std::fprintf(stderr, "velmora: the screenshot could not be written to %s\n", folder.c_str());
     return std::string();
   }

@@ -1,6 +1,10 @@
 // Canvas text: the game's Japanese gothic face through fontconfig and
 // SDL2_ttf, Shift-JIS converted with iconv, rendered strings cached.
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
@@ -12,6 +16,7 @@
 #include <unordered_map>
 
 #include "platform/Platform.h"
+#include "platform/TextCache.h"
 
 namespace plat {
 
@@ -66,6 +71,25 @@ std::string FindFontFile() {
   return found;
 }
 
+// Whether a TrueType/OpenType file (or the first face of a collection)
+// carries a kern or GPOS table: the tables that move glyphs off their
+// advances. An unreadable directory counts as carrying them.
+bool HasKerningTables(const uint8_t* f, size_t size) {
+  auto u32 = [&](size_t at) {
+    return uint32_t(f[at]) << 24 | uint32_t(f[at + 1]) << 16 | uint32_t(f[at + 2]) << 8 | uint32_t(f[at + 3]);
+  };
+  size_t dir = 0;
+  if (size >= 16 && u32(0) == 0x74746366) dir = u32(12);  // "ttcf": the first face's directory
+  if (size < dir + 12) return true;
+  const size_t tables = size_t(f[dir + 4]) << 8 | f[dir + 5];
+  if (size < dir + 12 + 16 * tables) return true;
+  for (size_t i = 0; i < tables; ++i) {
+    const uint32_t tag = u32(dir + 12 + 16 * i);
+    if (tag == 0x6B65726E || tag == 0x47504F53) return true;  // "kern", "GPOS"
+  }
+  return false;
+}
+
 struct Rendered {
   int w = 0, h = 0;  // the text's cell: advance width x font height
   bool hasMask = false;
@@ -107,10 +131,88 @@ class TextEngine {
     }
     if (fontFile_.empty()) fontFile_ = FindFontFile();
     if (fontFile_.empty()) throw Error("No Japanese gothic font found (install fonts-ipafont-gothic)");
-    TTF_Font* f = TTF_OpenFontDPI(fontFile_.c_str(), size, 96, 96);
+    // The file is mapped once and every size opens it from memory: FreeType
+    // then loads each glyph without a seek and a read through stdio, and
+    // only the pages of the glyphs drawn are ever read (read whole into
+    // memory where it cannot be mapped).
+    if (!fontBytes_) MapFont();
+    if (faceKerns_ < 0) faceKerns_ = HasKerningTables(fontBytes_, fontSize_) ? 1 : 0;
+    SDL_RWops* rw = SDL_RWFromConstMem(fontBytes_, int(fontSize_));
+    TTF_Font* f = rw ? TTF_OpenFontDPIRW(rw, 1, size, 96, 96) : nullptr;
     if (!f) throw Error("Cannot open font \"" + fontFile_ + "\": " + TTF_GetError());
     fonts_[size] = f;
     return f;
+  }
+
+  void ForgetTexts() { cache_.clear(); }
+
+  int Width(const std::string& sjis, int size) { return sjis.empty() ? 0 : Entry(sjis, size, false).w; }
+
+  void MapFont() {
+    const int fd = ::open(fontFile_.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0) {
+      void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (p != MAP_FAILED) {
+        fontBytes_ = static_cast<const uint8_t*>(p);  // kept mapped until the process ends
+        fontSize_ = size_t(st.st_size);
+      }
+    }
+    if (fd >= 0) ::close(fd);
+    if (fontBytes_) return;
+    if (!ReadFile(fontFile_, fontData_) || fontData_.empty())
+      throw Error("Cannot open font \"" + fontFile_ + "\": it cannot be read");
+    fontBytes_ = fontData_.data();
+    fontSize_ = fontData_.size();
+  }
+
+  // The width of one character (one or two Shift-JIS bytes) at size,
+  // measured once per size.
+  int CharWidth(const std::string& sjis, size_t at, size_t len, int size) {
+    uint32_t code = uint8_t(sjis[at]);
+    if (len == 2) code = code << 8 | uint8_t(sjis[at + 1]);
+    const uint64_t key = uint64_t(uint32_t(size)) << 32 | code;
+    auto it = charWidths_.find(key);
+    if (it != charWidths_.end()) return it->second;
+    // Measured here, not through the text cache: a text being rendered holds
+    // its own entry there, and a full cache is emptied when a text is added.
+    const int w = ShapedWidth(FromSjis(sjis.substr(at, len)), size);
+    charWidths_.emplace(key, w);
+    return w;
+  }
+
+  // Bytes of the leading whole characters of sjis to keep so that the text
+  // up to and including the next character reaches `limit` (all of it when
+  // it never does). The summed widths of single characters find the cut;
+  // the text is then measured as a whole on both sides of it, and the cut
+  // moves while a measure disagrees, so kerning, ligatures or overhangs
+  // that make the whole differ from the sum cannot move a cut. A text
+  // grows no narrower as characters are added to it, so the first prefix
+  // that reaches the limit lies where the measures change sides.
+  size_t Fit(const std::string& sjis, int size, int limit) {
+    std::vector<size_t> ends;  // ends[j]: bytes of the first j + 1 characters
+    ends.reserve(sjis.size());
+    int sum = 0;
+    size_t first = std::string::npos;  // characters in the first prefix whose sum reaches the limit
+    for (size_t i = 0; i < sjis.size();) {
+      const size_t len = SjisCharLength(sjis, i);
+      if (first == std::string::npos) {
+        sum += CharWidth(sjis, i, len, size);
+        if (sum >= limit) first = ends.size() + 1;
+      }
+      i += len;
+      ends.push_back(i);
+    }
+    const size_t n = ends.size();
+    auto reaches = [&](size_t chars) { return Width(sjis.substr(0, ends[chars - 1]), size) >= limit; };
+    size_t j = first == std::string::npos ? n + 1 : first;  // the first prefix (in characters) that reaches
+    if (j <= n && reaches(j)) {
+      while (j > 1 && reaches(j - 1)) --j;
+    } else {
+      if (j > n) j = n;
+      while (j <= n && !reaches(j)) ++j;
+    }
+    return j <= 1 ? 0 : ends[j - 2];
   }
 
   // The cache entry for text at size; measured always, rendered on demand.
@@ -121,8 +223,7 @@ class TextEngine {
       if (cache_.size() >= kMaxEntries) cache_.clear();
       TTF_Font* font = Font(size);
       Rendered r;
-      const std::string utf8 = FromSjis(sjis);
-      if (!utf8.empty()) TTF_SizeUTF8(font, utf8.c_str(), &r.w, nullptr);
+      r.w = Measure(sjis, size);
       r.h = TTF_FontHeight(font);
       it = cache_.emplace(std::move(key), std::move(r)).first;
     }
@@ -138,7 +239,145 @@ class TextEngine {
   static constexpr size_t kMaxEntries = 4096;
 
   void Render(const std::string& sjis, int size, Rendered& r) {
-    const std::string utf8 = FromSjis(sjis);
+    if (!Compose(sjis, size, r)) RenderWhole(FromSjis(sjis), size, r);
+  }
+
+ public:
+  // Renders text both ways, from its characters' own renderings (when it
+  // can be) and as a whole by the font renderer, and tells whether the two
+  // masks are the same; composed = the first way was taken.
+  bool SameAsWhole(const std::string& sjis, int size, bool& composed) {
+    Rendered a, b;
+    a.w = Measure(sjis, size);
+    b.w = ShapedWidth(FromSjis(sjis), size);
+    if (a.w != b.w) return false;
+    composed = Compose(sjis, size, a);
+    if (!composed) return true;
+    RenderWhole(FromSjis(sjis), size, b);
+    return a.mw == b.mw && a.mh == b.mh && a.alpha == b.alpha && a.spans == b.spans;
+  }
+
+ private:
+  // A character whose ink stays inside its own advance, and whose advance
+  // is its whole width: placed side by side, such characters never touch,
+  // so a text of them is its characters' renderings put one after another.
+  // The font renderer's own masks of single characters are kept (they are
+  // few), and a new text costs copies, not glyph loading and rasterising.
+  struct CharMask {
+    bool clean = false;
+    Rendered mask;
+  };
+
+  const CharMask& Char(const std::string& sjis, size_t at, size_t len, int size) {
+    uint32_t code = uint8_t(sjis[at]);
+    if (len == 2) code = code << 8 | uint8_t(sjis[at + 1]);
+    const uint64_t key = uint64_t(uint32_t(size)) << 32 | code;
+    auto it = charMasks_.find(key);
+    if (it != charMasks_.end()) return it->second;
+    CharMask c;
+    const std::string utf8 = FromSjis(sjis.substr(at, len));
+    uint32_t cp = 0;
+    if (OneCodePoint(utf8, cp)) {
+      TTF_Font* font = Font(size);
+      int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+      c.mask.w = CharWidth(sjis, at, len, size);
+      c.mask.h = TTF_FontHeight(font);
+      if (TTF_GlyphIsProvided32(font, cp) && TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) == 0 &&
+          minx >= 0 && maxx <= advance && advance == c.mask.w && advance > 0) {
+        RenderWhole(utf8, size, c.mask);
+        // Ink below the descent makes the rendering taller, at its bottom;
+        // ink above the ascent would move every row down, so such a
+        // character is drawn only within its text as a whole.
+        c.clean = maxy <= TTF_FontAscent(font) && c.mask.mh >= c.mask.h && c.mask.mw == c.mask.w;
+      }
+    }
+    return charMasks_.emplace(key, std::move(c)).first->second;
+  }
+
+  static bool OneCodePoint(const std::string& utf8, uint32_t& cp) {
+    const auto* u = reinterpret_cast<const unsigned char*>(utf8.data());
+    const size_t n = utf8.size();
+    const size_t len = n == 0              ? 0
+                       : u[0] < 0x80       ? 1
+                       : (u[0] >> 5) == 6  ? 2
+                       : (u[0] >> 4) == 14 ? 3
+                       : (u[0] >> 3) == 30 ? 4
+                                           : 0;
+    if (len == 0 || len != n) return false;
+    cp = len == 1 ? u[0] : u[0] & (0x7F >> len);
+    for (size_t i = 1; i < len; ++i) cp = cp << 6 | (u[i] & 0x3F);
+    return cp >= 0x20;
+  }
+
+  // The width of a text as the font renderer measures it. A face without
+  // kerning (no kern or GPOS table) sets clean characters side by side at
+  // their own advances, so a text of them measures the sum of their widths,
+  // known without shaping it.
+  int Measure(const std::string& sjis, int size) {
+    if (sjis.empty()) return 0;
+    Font(size);
+    if (!faceKerns_) {
+      int sum = 0;
+      bool clean = true;
+      for (size_t i = 0; i < sjis.size() && clean;) {
+        const size_t len = SjisCharLength(sjis, i);
+        const CharMask& c = Char(sjis, i, len, size);
+        clean = c.clean;
+        sum += c.mask.w;
+        i += len;
+      }
+      if (clean) return sum;
+    }
+    return ShapedWidth(FromSjis(sjis), size);
+  }
+
+  int ShapedWidth(const std::string& utf8, int size) {
+    int w = 0;
+    if (!utf8.empty()) TTF_SizeUTF8(Font(size), utf8.c_str(), &w, nullptr);
+    return w;
+  }
+
+  // The text from its characters' masks, when every character is clean and
+  // the text as a whole measures the sum of them (no kerning between them).
+  bool Compose(const std::string& sjis, int size, Rendered& r) {
+    std::vector<const CharMask*> chars;
+    int sum = 0;
+    for (size_t i = 0; i < sjis.size();) {
+      const size_t len = SjisCharLength(sjis, i);
+      const CharMask& c = Char(sjis, i, len, size);
+      if (!c.clean) return false;
+      chars.push_back(&c);
+      sum += c.mask.w;
+      i += len;
+    }
+    if (chars.empty() || sum != r.w) return false;
+    r.mw = r.w;
+    r.mh = 0;
+    for (const CharMask* c : chars) r.mh = std::max(r.mh, c->mask.mh);
+    r.alpha.assign(size_t(r.mw) * size_t(r.mh), 0);
+    int x = 0;
+    for (const CharMask* c : chars) {
+      for (int y = 0; y < c->mask.mh; ++y)
+        std::memcpy(&r.alpha[size_t(y) * size_t(r.mw) + size_t(x)], &c->mask.alpha[size_t(y) * size_t(c->mask.mw)],
+                    size_t(c->mask.mw));
+      x += c->mask.w;
+    }
+    r.spans.clear();
+    for (int y = 0; y < r.mh; ++y) {
+      const uint8_t* row = &r.alpha[size_t(y) * size_t(r.mw)];
+      int first = r.mw, last = 0;
+      for (int k = 0; k < r.mw; ++k)
+        if (row[k]) {
+          first = std::min(first, k);
+          last = k + 1;
+        }
+      r.spans.emplace_back(first, last);
+    }
+    return true;
+  }
+
+  void RenderWhole(const std::string& utf8, int size, Rendered& r) {
+    r.spans.clear();
     if (utf8.empty()) return;
     SDL_Color white{255, 255, 255, 255};
     SDL_Surface* s = TTF_RenderUTF8_Blended(Font(size), utf8.c_str(), white);
@@ -168,6 +407,12 @@ class TextEngine {
 
   bool ttfReady_ = false;
   std::string fontFile_;
+  const uint8_t* fontBytes_ = nullptr;  // the font file, mapped (or in fontData_), open as every size's font
+  size_t fontSize_ = 0;
+  std::vector<uint8_t> fontData_;
+  int faceKerns_ = -1;                                // the face has kerning tables (1), none (0), not yet known (-1)
+  std::unordered_map<uint64_t, int> charWidths_;      // (size, character code) -> width
+  std::unordered_map<uint64_t, CharMask> charMasks_;  // (size, character code)
   std::map<int, TTF_Font*> fonts_;
   std::unordered_map<Key, Rendered, KeyHash> cache_;
 };
@@ -184,6 +429,25 @@ inline uint32_t Blend(uint32_t dst, uint32_t src, uint32_t a) {
 }
 
 }  // namespace
+
+bool ComposedTextSameAsWhole(const std::string& sjis, int size, bool& composed) {
+  TextEngine& e = TextEngine::Get();
+  std::lock_guard<std::mutex> lock(e.mutex);
+  return e.SameAsWhole(sjis, size, composed);
+}
+
+void ForgetRenderedTexts() {
+  TextEngine& e = TextEngine::Get();
+  std::lock_guard<std::mutex> lock(e.mutex);
+  e.ForgetTexts();
+}
+
+size_t Bitmap::TextFit(const std::string& sjis, int limit) const {
+  if (sjis.empty()) return 0;
+  TextEngine& e = TextEngine::Get();
+  std::lock_guard<std::mutex> lock(e.mutex);
+  return e.Fit(sjis, Canvas.FontSize, limit);
+}
 
 int Bitmap::TextWidth(const std::string& sjis) const {
   if (sjis.empty()) return 0;

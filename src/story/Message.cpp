@@ -53,11 +53,6 @@ void TForm1::DrawHistoryPage(const Bitmap& waiting, int back) {
   Present();
 }
 
-// Length in bytes of the character that starts at byte i.
-static size_t CharLength(const std::string& s, size_t i) {
-  return (plat::IsSjisLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
-}
-
 std::string TForm1::WrapLine(const std::string& line) {
   // Each pass draws one leading part and goes on with the rest while that
   // is still too wide (a loop rather than a call per part, so no line is
@@ -68,15 +63,10 @@ std::string TForm1::WrapLine(const std::string& line) {
     // one stays below the wrap width: the cut falls right before the
     // character with which the line reaches it, never inside a two-byte
     // character.
-    size_t keep = 0;
-    while (keep < rest.size()) {
-      const size_t next = keep + CharLength(rest, keep);
-      if (BackBuffer.TextWidth(rest.substr(0, next)) >= kWrapWidth) break;
-      keep = next;
-    }
+    size_t keep = BackBuffer.TextFit(rest, kWrapWidth);
     // A first character that alone is too wide still goes, so every cut
     // removes at least one character.
-    if (keep == 0 && !rest.empty()) keep = CharLength(rest, 0);
+    if (keep == 0 && !rest.empty()) keep = plat::SjisCharLength(rest, 0);
     const std::string head = rest.substr(0, keep);
     PageText(TextX, TextY, head);
     TextY += BackBuffer.TextHeight(head) + kLineGap;

@@ -44,7 +44,7 @@ void TForm1::RunScenario() {
   BackBuffer.Canvas.FontColor = plat::clWhite;
 
   const std::string path = ExeDir + "sx\\snr_" + ZeroPad(std::to_string(ScenarioNo), 2) + ".sx";
-  std::vector<std::string> lines = plat::ReadLines(path);
+  std::vector<std::string> lines = plat::ReadLines(path, plat::kMaxScriptBytes);
   FaceSheet.LoadFromFile(ExeDir + "lc\\nf.lc");
 
   FaceCell.Row = -1;  // no face until the script's first "#"

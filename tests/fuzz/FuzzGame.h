@@ -83,7 +83,10 @@ class GameFolder {
   }
 
   // Remembers a file's shipped content so that Restore puts it back.
-  void Keep(const std::string& rel) { originals_.push_back({rel, ReadAll(Real(rel))}); }
+  void Keep(const std::string& rel) {
+    if (shipped_ && !fs::is_regular_file(Real(rel))) Finding("no shipped file " + Real(rel).string() + " to fuzz");
+    originals_.push_back({rel, ReadAll(Real(rel))});
+  }
 
   bool HasShippedContent() const { return shipped_; }
 
@@ -102,10 +105,19 @@ class GameFolder {
         fs::create_directory(dir_ + "/" + sub, ec);
     }
     for (const char* sub : {"sx", "data"}) {
-      fs::create_directory(dir_ + "/" + sub, ec);
-      if (shipped_) fs::copy(src / sub, dir_ + "/" + sub, fs::copy_options::overwrite_existing, ec);
+      if (!fs::create_directory(dir_ + "/" + sub, ec) || ec) Finding("cannot make " + dir_ + "/" + sub);
+      if (!shipped_) continue;
+      // Every file of the folder: without `recursive` a folder copy copies nothing.
+      fs::copy(src / sub, dir_ + "/" + sub, fs::copy_options::overwrite_existing | fs::copy_options::recursive, ec);
+      if (ec) Finding("cannot copy " + (src / sub).string() + ": " + ec.message());
     }
-    if (!shipped_) WriteMinimal();
+    if (shipped_) {
+      // The targets feed these files: a folder without them fuzzes nothing.
+      for (const char* rel : {"sx/snr_01.sx", "data/mpgo01.aik", "data/mpgo01.drm", "data/mpgo01.hzk"})
+        if (!fs::is_regular_file(fs::path(dir_) / rel)) Finding(std::string("the game folder copy lacks ") + rel);
+    } else {
+      WriteMinimal();
+    }
     // A file of the shipped data a user left behind must not count.
     Restore();
     std::atexit([] { Get().RemoveFolder(); });

@@ -1,5 +1,6 @@
 // The configuration file: the input is data\mpgo00.ask. The game starts
-// silently with settings it can use, reaches the title, and writes exactly
+// silently with settings it can use (or, for a file above the size cap,
+// says so and uses the defaults), reaches the title, and writes exactly
 // four bytes with those settings when its window closes.
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.host.SetFullScreenAvailable(size % 2 == 0);
     s.Boot();
     if (!s.RunUntil([&] { return f.GameState == 2; }, 20000)) fuzz::Finding("no title");
-    if (s.ShowedMessage()) fuzz::Finding("a configuration file made a message: " + s.Messages());
+    // Only a file larger than any configuration is refused, with a message.
+    const bool tooLarge = size > plat::kMaxSettingsBytes;
+    if (s.ShowedMessage() != tooLarge)
+      fuzz::Finding(tooLarge ? "an oversized configuration was read"
+                             : "a configuration file made a message: " + s.Messages());
     if (f.FullScreen > 1 || f.MidiMode < 0 || f.MidiMode > 2 || f.SoundOn > 1 || f.AnimationOn > 1)
       fuzz::Finding("settings out of range");
     if (f.FullScreen != (s.host.InFullScreen() ? 1 : 0)) fuzz::Finding("FullScreen does not match the window");

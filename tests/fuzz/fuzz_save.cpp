@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.host.ClickAt(30, 210, s.host.Now() + 200);  // "はい"
     const bool left = s.RunUntil([&] { return s.form->FirstDone && f.GameState != 52; }, 5000);
     if (!left) fuzz::Finding("the load screen did not answer \"はい\"");
-    if (s.ShowedMessage() && s.host.MessageBoxes.front() == TForm1::SJ("ひらけんがな")) {
+    // (A file above the size cap is named in a message of its own first.)
+    if (s.ShowedMessage() && s.host.MessageBoxes.back() == TForm1::SJ("ひらけんがな")) {
       if (!(Take(f) == before)) fuzz::Finding("a refused save changed the party or the counters");
       s.RunUntil(nullptr, 200);
       if (f.GameState != 2) fuzz::Finding("a refused save left the game in state " + std::to_string(f.GameState));

@@ -31,6 +31,8 @@ seed terrain "$game"/data/*.drm
 seed deploy "$game"/data/*.hzk
 seed bmp "$shared"/testdata/bmpsuite/{g,q,b}/*.bmp "$game"/lc/*.lc
 seed media "$shared"/testdata/midi/*.mid "$game"/mus/*.mid "$game"/snd/*.wav
+seed music_host "$shared"/testdata/midi/*.mid "$game"/mus/*.mid
+seed wave_host "$game"/snd/*.wav
 
 # Settings: the defaults, every field at its other value, short and empty files.
 hex config defaults 00020101
@@ -45,3 +47,14 @@ hex save scene "02000100$party"
 hex save battle "01010201$party"
 hex save short "020001"
 : >"$out/save/empty"
+# Waves small enough to mutate: 16-bit mono at 8 kHz, 8-bit stereo at
+# 22 kHz, and IEEE float stereo at 44.1 kHz (the shipped ones are larger).
+riff() {  # fmt body (hex), data (hex)
+  local fmt=$1 dat=$2
+  le32() { printf '%02x%02x%02x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+  printf '52494646%s57415645666d7420%s%s64617461%s%s' "$(le32 $((4 + 8 + ${#fmt} / 2 + 8 + ${#dat} / 2)))" \
+    "$(le32 $((${#fmt} / 2)))" "$fmt" "$(le32 $((${#dat} / 2)))" "$dat"
+}
+hex wave_host mono16 "$(riff 01000100401f0000803e000002001000 00010002ff7f0080)"
+hex wave_host stereo8 "$(riff 010002002256000044ac000002000800 80ff007f8080ff00)"
+hex wave_host float32 "$(riff 0300020044ac000020620500080020000000 0000803f000080bf0000000000000000)"

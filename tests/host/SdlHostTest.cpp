@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/MediaInfo.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlTestHooks.h"
@@ -410,6 +412,64 @@ TEST_F(SdlHostTest, FilesThePlayerCannotReadAreAnOpenError) {
   EXPECT_NO_THROW(host_->MidiOpen(gamePath));
 }
 
+// The judge both hosts ask first agrees with FluidSynth's own parser, both
+// ways: on the whole MIDI collection and on every cut of two files.
+TEST_F(SdlHostTest, TheSharedMusicJudgeAgreesWithThePlayer) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {{"one note", OneNoteMidi(58)}};
+  const fs::path suite = fs::path(VELMORA_SHARED_DIR) / "testdata" / "midi";
+  if (fs::is_directory(suite))
+    for (const auto& e : fs::directory_iterator(suite)) {
+      std::vector<uint8_t> b;
+      if (e.path().extension() == ".mid" && plat::ReadFile(e.path().string(), b))
+        files.push_back({e.path().filename().string(), b});
+    }
+  const size_t whole = files.size();
+  for (size_t i = 0; i < whole && i < 2; ++i)
+    for (size_t n = 0; n < files[i].second.size(); ++n)
+      files.push_back({files[i].first + " cut to " + std::to_string(n),
+                       std::vector<uint8_t>(files[i].second.begin(), files[i].second.begin() + long(n))});
+  int taken = 0, refused = 0;
+  for (const auto& [name, bytes] : files) {
+    bool endless = false;
+    const bool judged = plat::MidiPlayable(bytes, &endless);
+    ASSERT_FALSE(endless) << name;  // the player would never come back from it
+    EXPECT_EQ(judged, !bytes.empty() && plat::sdltest::PlayerTakesMidi(bytes)) << name;
+    (judged ? taken : refused)++;
+  }
+  EXPECT_GT(taken, 0);
+  EXPECT_GT(refused, 0);
+}
+
+// What is no music file at all, or one too large for any track, or one on
+// which FluidSynth's parser would loop for ever: refused at once with a
+// message naming the file, never read whole, never a hang. The same
+// stand-ins as sounds: silent, and the call returns.
+TEST_F(SdlHostTest, HostileMusicAndWaveFilesAreRefusedWithoutHanging) {
+  std::vector<uint8_t> endless = {'M', 'T', 'h', 'd', 0,   0,   0,   6,    0,    1,    0,
+                                  1,   0,   96,  'X', 'X', 'X', 'X', 0xFF, 0xFF, 0xFF, 0xFC};
+  std::vector<uint8_t> junk(1000);
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = uint8_t(i * 7919 >> 3);
+  WriteBytes(dir_ / "endless.mid", endless);
+  WriteBytes(dir_ / "random.bin", junk);
+  WriteBytes(dir_ / "huge.bin", {});
+  fs::resize_file(dir_ / "huge.bin", uint64_t(100) << 20);  // sparse
+  fs::create_directory(dir_ / "folder.bin");
+  fs::create_symlink("/dev/zero", dir_ / "zero.bin");
+  ASSERT_EQ(mkfifo((dir_ / "pipe.bin").c_str(), 0644), 0);
+  for (const char* name : {"endless.mid", "random.bin", "huge.bin", "folder.bin", "zero.bin", "pipe.bin"}) {
+    const std::string path = (dir_ / name).string();
+    try {
+      host_->MidiOpen(path);
+      ADD_FAILURE() << name << " opened as music";
+    } catch (const plat::Error& e) {
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+    host_->PlayWave(path, true);
+    host_->PlayWave(path, false);
+  }
+  EXPECT_TRUE(sink_.log.empty());
+}
+
 // ------------------------------------------------------------------ waves
 
 TEST_F(SdlHostTest, ABlockingWaveLastsItsLengthAndAMissingOneNothing) {
@@ -437,7 +497,7 @@ TEST(InstanceLock, HeldByOneProcessAtATimeAndNeverThroughALink) {
   const fs::path run = fs::temp_directory_path() / ("velmora-lock-" + std::to_string(getpid()));
   fs::create_directories(run);
   fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
-  setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+  setenv("VELMORA_LOCK_DIR", run.c_str(), 1);
   const std::string path = (run / "zt_test.lock").string();
   // Whether a separate process (flock(1), its own open of the file) gets the lock.
   auto otherGets = [&] { return std::system(("flock -n " + path + " true").c_str()) == 0; };
@@ -470,8 +530,63 @@ TEST(InstanceLock, HeldByOneProcessAtATimeAndNeverThroughALink) {
   fs::create_symlink(run / "elsewhere", run / "planted.lock");
   EXPECT_FALSE(plat::AcquireInstanceLock("planted"));
   EXPECT_FALSE(fs::exists(run / "elsewhere"));
+  // A lock file of another user: refused, with a message naming it.
+  const std::string foreign = (run / "foreign.lock").string();
+  WriteBytes(foreign, {});
+  ASSERT_EQ(chown(foreign.c_str(), getuid() + 1, getgid()), 0);
+  std::string problem;
+  EXPECT_FALSE(plat::AcquireInstanceLock("foreign", &problem));
+  EXPECT_NE(problem.find(foreign), std::string::npos) << problem;
   fs::remove_all(run);
+  unsetenv("VELMORA_LOCK_DIR");
+}
+
+// Whatever the environment, one user's copies meet the same lock: a copy
+// started with XDG_RUNTIME_DIR and one started without it, at the same
+// time, and exactly one of them runs. (A name of its own, so that no other
+// test or game on the machine shares it.)
+TEST(InstanceLock, CopiesWithAndWithoutARuntimeFolderMeetTheSameLock) {
+  unsetenv("VELMORA_LOCK_DIR");
+  const std::string name = "zt_env_test_" + std::to_string(getpid());
+  const fs::path xdg = fs::temp_directory_path() / ("velmora-xdg-" + std::to_string(getpid()));
+  fs::create_directories(xdg);
+  fs::permissions(xdg, fs::perms::owner_all, fs::perm_options::replace);
+  const std::string plainPath = plat::InstanceLockPath(name);
+  setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+  EXPECT_EQ(plat::InstanceLockPath(name), plainPath);
   unsetenv("XDG_RUNTIME_DIR");
+
+  // Two processes, one with the variable and one without, each trying the
+  // lock and holding it until told to end.
+  int results[2], go[2];
+  ASSERT_EQ(pipe(results), 0);
+  ASSERT_EQ(pipe(go), 0);
+  pid_t kids[2];
+  for (int k = 0; k < 2; ++k) {
+    kids[k] = fork();
+    if (kids[k] == 0) {
+      if (k == 0) setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+      const char got = plat::AcquireInstanceLock(name) ? 'y' : 'n';
+      (void)!write(results[1], &got, 1);
+      close(go[1]);  // so that the parent's close is the end of the pipe
+      char c;
+      (void)!read(go[0], &c, 1);
+      _exit(0);
+    }
+  }
+  int runs = 0;
+  for (int k = 0; k < 2; ++k) {
+    char got = 0;
+    ASSERT_EQ(read(results[0], &got, 1), 1);
+    runs += got == 'y';
+  }
+  EXPECT_EQ(runs, 1);
+  close(go[1]);  // both end
+  for (pid_t p : kids) waitpid(p, nullptr, 0);
+  for (int fd : {results[0], results[1], go[0]}) close(fd);
+  std::error_code ec;
+  fs::remove(plainPath, ec);
+  fs::remove_all(xdg, ec);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The shipped game played from the title to its end by the bot, through
-// mouse events only, with the battle rules checked after every frame; then
-// again from the save made before the last battle.
+// The shipped game played from the title to its end by the bot (the
+// careful player who shares its defeats), through mouse events only, with
+// the battle rules checked after every frame; then again from the save
+// made before the last battle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,10 @@ TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
   if (!CopyGame()) GTEST_SKIP() << "the game's content is not built in " << VELMORA_GAME_DIR;
   // VELMORA_BOT_SEED=<n> plays with another clock, so other random numbers.
   if (const char* seed = std::getenv("VELMORA_BOT_SEED")) host.SetCurrentTimeSeconds(std::strtoul(seed, nullptr, 10));
+  // The bot reads the game, never a picture: neither the screen nor the
+  // back buffer is kept up to date (the games played are the same).
+  host.SetKeepScreen(false);
+  form->BackBuffer.SetIgnoresCopies(true);
   const auto started = std::chrono::steady_clock::now();
   Boot();
   PlayBot bot(host, *form);
@@ -48,7 +53,9 @@ TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
   host.Stop();
   plat::HeadlessHost again;
   again.SetExeDir(ExeDir());
+  again.SetKeepScreen(false);
   TForm1 second(again);
+  second.BackBuffer.SetIgnoresCopies(true);
   Form1 = &second;
   again.Start([&] {
     second.FormCreate();
@@ -70,9 +77,11 @@ TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
 TEST_F(BotPlaythrough, CarelessPlayLosesABattleOnTheWay) {
   if (!CopyGame()) GTEST_SKIP() << "the game's content is not built in " << VELMORA_GAME_DIR;
   if (const char* seed = std::getenv("VELMORA_BOT_SEED")) host.SetCurrentTimeSeconds(std::strtoul(seed, nullptr, 10));
+  host.SetKeepScreen(false);
+  form->BackBuffer.SetIgnoresCopies(true);
   Boot();
   PlayBot bot(host, *form);
-  bot.Careless = true;
+  bot.Mode = PlayBot::Style::Careless;
   const bool done = bot.PlayToEnd(8u * 3600u * 1000u);
   for (const auto& b : bot.Battles)
     std::printf("careless battle %2d: %2d turns, %d of %d party units left\n", b.stage, b.turns, b.partyLeft,
@@ -80,4 +89,24 @@ TEST_F(BotPlaythrough, CarelessPlayLosesABattleOnTheWay) {
   EXPECT_TRUE(host.MessageBoxes.empty()) << host.MessageBoxes.front();
   EXPECT_FALSE(done);
   EXPECT_EQ(bot.Failure.rfind("lost battle ", 0), 0u) << bot.Failure;
+}
+
+// One game for the panel of players (tools/authoring/bot_panel.py runs it on
+// many clocks and in every style): VELMORA_BOT_MODE names the style,
+// VELMORA_BOT_SEED the clock. Prints one line per battle reached.
+TEST_F(BotPlaythrough, DISABLED_PanelGame) {
+  if (!CopyGame()) GTEST_SKIP() << "the game's content is not built in " << VELMORA_GAME_DIR;
+  if (const char* seed = std::getenv("VELMORA_BOT_SEED")) host.SetCurrentTimeSeconds(std::strtoul(seed, nullptr, 10));
+  const char* mode = std::getenv("VELMORA_BOT_MODE");
+  Boot();
+  PlayBot bot(host, *form);
+  bot.Mode = PlayBot::StyleNamed(mode ? mode : "");
+  const bool done = bot.PlayToEnd(8u * 3600u * 1000u);
+  for (size_t i = 0; i < bot.Battles.size(); ++i) {
+    const auto& b = bot.Battles[i];
+    const bool won = done || i + 1 < bot.Battles.size();
+    std::printf("panel battle %d won %d turns %d left %d of %d levels %s\n", b.stage, won ? 1 : 0, b.turns, b.partyLeft,
+                b.partyStart, b.levels.c_str());
+  }
+  std::printf("panel end %s\n", done ? "finished" : bot.Failure.c_str());
 }

@@ -9,7 +9,11 @@
 // the new one whole.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +39,26 @@ enum class Expect {
   Silent,   // no message, and the way goes on
   Exit,     // a message box, then the program ends (nothing to show without it)
   Retry,    // a message box each time the screen is tried again; the window still closes
+  Either,   // bytes the reader may or may not take: the title (after a message or a played battle), or on
 };
+
+// Stand-ins for a file, beyond a missing and a cut one: what a damaged or
+// hostile game folder may hold.
+enum class Hostile { Empty, Random, Huge, Folder, DevZero, Pipe, Unreadable };
+constexpr Hostile kHostile[] = {Hostile::Empty,   Hostile::Random, Hostile::Huge,      Hostile::Folder,
+                                Hostile::DevZero, Hostile::Pipe,   Hostile::Unreadable};
+const char* HostileName(Hostile h) {
+  switch (h) {
+    case Hostile::Empty: return "empty";
+    case Hostile::Random: return "random";
+    case Hostile::Huge: return "huge";
+    case Hostile::Folder: return "folder";
+    case Hostile::DevZero: return "link_to_dev_zero";
+    case Hostile::Pipe: return "named_pipe";
+    case Hostile::Unreadable: return "unreadable";
+  }
+  return "?";
+}
 
 struct FaultCase {
   const char* file;  // game path relative to the game folder
@@ -56,8 +79,9 @@ const char* ReachName(Reach r) {
   return "?";
 }
 
-// A truncated MIDI file still plays (up to its last whole event) and a
-// truncated wave plays its first half: both are silent cases.
+// A truncated MIDI file cannot be opened by the music player (its last
+// track ends in the middle of an event): a message, as for a missing one.
+// A truncated wave plays its first half, silently.
 const FaultCase kCases[] = {
     {"lc\\wk.lc", Reach::Start, Expect::Exit, Expect::Exit},
     {"data\\mpgo00.ask", Reach::Start, Expect::Silent, Expect::Silent},
@@ -73,7 +97,7 @@ const FaultCase kCases[] = {
     {"lc\\sub_01.lc", Reach::Scene, Expect::Message, Expect::Message},
     {"snd\\sub.wav", Reach::Scene, Expect::Silent, Expect::Silent},
     {"lc\\vl_bk01.lc", Reach::Scene, Expect::Message, Expect::Message},
-    {"mus\\vl_01.mid", Reach::Scene, Expect::Message, Expect::Silent},
+    {"mus\\vl_01.mid", Reach::Scene, Expect::Message, Expect::Message},
     {"snd\\wind.wav", Reach::Scene, Expect::Silent, Expect::Silent},
     {"lc\\hozon.lc", Reach::Scene, Expect::Message, Expect::Message},
     {"data\\mpgo01.drm", Reach::Battle, Expect::Message, Expect::Message},
@@ -86,7 +110,7 @@ const FaultCase kCases[] = {
     {"lc\\select.lc", Reach::Battle, Expect::Message, Expect::Message},
     {"lc\\num.lc", Reach::Battle, Expect::Message, Expect::Message},
     {"lc\\turn.lc", Reach::Battle, Expect::Message, Expect::Message},
-    {"mus\\vl_11.mid", Reach::Battle, Expect::Message, Expect::Silent},
+    {"mus\\vl_11.mid", Reach::Battle, Expect::Message, Expect::Message},
     {"lc\\btl_waku.lc", Reach::Battle, Expect::Message, Expect::Message},
     {"lc\\btl_bk01.lc", Reach::Battle, Expect::Message, Expect::Message},
     {"lc\\kati.lc", Reach::Battle, Expect::Message, Expect::Message},
@@ -115,6 +139,47 @@ class FaultTest : public GameFixture {
     }
   }
 
+  // Puts a hostile stand-in where the file was (see Hostile). false when the
+  // stand-in cannot be made here (the reason in *why).
+  bool MakeHostile(const std::string& rel, Hostile kind, std::string* why) {
+    const fs::path p = Real(rel);
+    std::error_code ec;
+    fs::remove(p, ec);
+    switch (kind) {
+      case Hostile::Empty: WriteBytes(rel, {}); break;
+      case Hostile::Random: {
+        std::vector<uint8_t> junk(1000);
+        uint32_t x = 12345;
+        for (uint8_t& b : junk) b = uint8_t((x = x * 1103515245u + 12345u) >> 16);
+        WriteBytes(rel, junk);
+        break;
+      }
+      case Hostile::Huge: {
+        // Sparse: above every reader's cap without using the disk.
+        WriteBytes(rel, {});
+        fs::resize_file(p, uint64_t(100) << 20, ec);
+        if (ec) return *why = "cannot make a 100 MB file: " + ec.message(), false;
+        break;
+      }
+      case Hostile::Folder: fs::create_directory(p); break;
+      case Hostile::DevZero: fs::create_symlink("/dev/zero", p); break;
+      case Hostile::Pipe:
+        if (mkfifo(p.c_str(), 0644) != 0) return *why = "mkfifo failed", false;
+        break;
+      case Hostile::Unreadable:
+        if (geteuid() == 0) {
+          // Root reads past any permission: a file whose every read fails
+          // stands in for one the player may not read.
+          fs::create_symlink("/proc/self/mem", p);
+        } else {
+          WriteBytes(rel, {1, 2, 3});
+          fs::permissions(p, fs::perms::none);
+        }
+        break;
+    }
+    return true;
+  }
+
   // A save made on the save screen before the first battle: a battle follows,
   // one scenario played, no stage yet, the party as it starts.
   void WriteFirstBattleSave() {
@@ -125,8 +190,10 @@ class FaultTest : public GameFixture {
         v.push_back(uint8_t(x));
     WriteBytes("data\\mpgo00.onp", v);
     if (breakSave_) Break("data\\mpgo00.onp", cutSave_);
+    if (hostileSave_) MakeHostile("data\\mpgo00.onp", *hostileSave_, nullptr);
   }
   bool breakSave_ = false, cutSave_ = false, weakParty_ = false;
+  std::optional<Hostile> hostileSave_;
 
   void BootLikeTheProgram() {
     // As the program entry: an error out of start-up is shown, then the
@@ -226,21 +293,32 @@ class FaultTest : public GameFixture {
     return "title";
   }
 
-  void Run(const FaultCase& c, bool cut) {
-    SCOPED_TRACE(std::string(c.file) + (cut ? " cut to half" : " removed") + ", " + ReachName(c.reach));
-    const bool save = std::string(c.file) == "data\\mpgo00.onp";
-    if (std::string(c.file) == "data\\mpgo00.ask") {
-      WriteBytes(c.file, {0, 2, 1, 1});  // the defaults, as the game writes them
+  void Run(const FaultCase& c, bool cut) { Run(c.file, c.reach, cut ? c.cut : c.removed, cut, std::nullopt); }
+
+  void Run(const std::string& file, Reach reach, Expect expect, bool cut, std::optional<Hostile> hostile) {
+    SCOPED_TRACE(file +
+                 (hostile ? std::string(" as ") + HostileName(*hostile)
+                  : cut   ? " cut to half"
+                          : " removed") +
+                 ", " + ReachName(reach));
+    const bool save = file == "data\\mpgo00.onp";
+    if (file == "data\\mpgo00.ask") {
+      WriteBytes(file, {0, 2, 1, 1});  // the defaults, as the game writes them
     } else if (!save) {
-      ASSERT_TRUE(fs::exists(Real(c.file))) << "the built game has no " << c.file;
+      ASSERT_TRUE(fs::exists(Real(file))) << "the built game has no " << file;
     }
-    breakSave_ = save;
+    breakSave_ = save && !hostile;
     cutSave_ = cut;
-    if (!save) Break(c.file, cut);
+    if (save) hostileSave_ = hostile;
+    if (!save && hostile) {
+      std::string why;
+      if (!MakeHostile(file, *hostile, &why)) GTEST_SKIP() << why;
+    } else if (!save) {
+      Break(file, cut);
+    }
     BootLikeTheProgram();
     PlayBot bot(host, *form);
-    const std::string outcome = Play(c.reach, bot);
-    const Expect expect = cut ? c.cut : c.removed;
+    const std::string outcome = Play(reach, bot);
     EXPECT_EQ(host.BodyError(), "");
     switch (expect) {
       case Expect::Message:
@@ -253,7 +331,7 @@ class FaultTest : public GameFixture {
         break;
       case Expect::Silent:
         EXPECT_EQ(outcome, "on");
-        if (c.reach == Reach::Scene) {
+        if (reach == Reach::Scene) {
           EXPECT_GT(bot.Pages, 3);
         }
         EXPECT_TRUE(host.MessageBoxes.empty()) << plat::FromSjis(host.MessageBoxes.front());
@@ -262,17 +340,23 @@ class FaultTest : public GameFixture {
         EXPECT_EQ(outcome, "exit");
         EXPECT_FALSE(host.MessageBoxes.empty());
         break;
+      case Expect::Either:
+        // (a battle on random terrain may also be lost, back to the title)
+        EXPECT_TRUE(outcome == "on" || outcome == "title") << outcome;
+        break;
     }
-    if (expect != Expect::Silent && !host.MessageBoxes.empty() && c.file[0] != 'd') {
-      // The message names the file (a save file has its own short message).
-      const std::string name = fs::path(Real(c.file)).filename().string();
+    // The message names the file (a save the game read but cannot use has
+    // its own short message).
+    const bool named = file[0] != 'd' || (hostile && *hostile != Hostile::Empty && *hostile != Hostile::Random);
+    if (expect != Expect::Silent && !host.MessageBoxes.empty() && named) {
+      const std::string name = fs::path(Real(file)).filename().string();
       EXPECT_NE(host.MessageBoxes.front().find(name), std::string::npos) << plat::FromSjis(host.MessageBoxes.front());
     }
     if (outcome == "title") {
       // The title answers the mouse again: the settings screen opens.
       ClickTitle(330);
       host.RunUntil([&] { return form->GameState != 2; }, 5000);
-      if (std::string(c.file) != "lc\\sette.lc") {
+      if (file != "lc\\sette.lc") {
         EXPECT_EQ(form->GameState, 3) << "the title does not answer after the recovery";
       }
     }
@@ -298,5 +382,56 @@ std::string CaseName(const ::testing::TestParamInfo<FaultCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FaultEachFile, ::testing::ValuesIn(kCases), CaseName);
+
+// One file of each kind the game reads, each replaced by every hostile
+// stand-in: what the reader must refuse (anything that is not a regular
+// file, and a file above its kind's cap) is a message naming the file and
+// the title, quickly, without reading it; what it may take (empty or
+// random bytes) is up to the kind.
+struct HostileCase {
+  const char* file;
+  Reach reach;
+  Expect empty, random;  // the other stand-ins: as a missing file, and the file named
+  Expect refused;
+};
+const HostileCase kHostileCases[] = {
+    {"lc\\sette.lc", Reach::Settings, Expect::Message, Expect::Message, Expect::Message},    // picture
+    {"sx\\snr_01.sx", Reach::Scene, Expect::Either, Expect::Either, Expect::Message},        // script
+    {"data\\mpgo01.drm", Reach::Battle, Expect::Message, Expect::Either, Expect::Message},   // stage grid
+    {"data\\mpgo01.aik", Reach::Battle, Expect::Message, Expect::Message, Expect::Message},  // map description
+    {"data\\mpgo00.ask", Reach::Start, Expect::Silent, Expect::Silent, Expect::Message},     // configuration
+    {"data\\mpgo00.onp", Reach::Load, Expect::Message, Expect::Either, Expect::Message},     // save
+    {"mus\\vl_01.mid", Reach::Scene, Expect::Message, Expect::Message, Expect::Message},     // music
+    {"snd\\ok.wav", Reach::Settings, Expect::Silent, Expect::Silent, Expect::Silent},        // sound
+};
+
+struct HostileParam {
+  HostileCase c;
+  Hostile h;
+};
+
+std::vector<HostileParam> HostileParams() {
+  std::vector<HostileParam> v;
+  for (const HostileCase& c : kHostileCases)
+    for (Hostile h : kHostile) v.push_back({c, h});
+  return v;
+}
+
+class FaultHostileFile : public FaultTest, public ::testing::WithParamInterface<HostileParam> {};
+
+TEST_P(FaultHostileFile, IsRefusedWithAMessageOrTakenAndTheGameGoesOn) {
+  if (!CopyShippedGame()) GTEST_SKIP() << "no built game content in " << VELMORA_GAME_DIR;
+  const HostileParam& p = GetParam();
+  const Expect expect = p.h == Hostile::Empty ? p.c.empty : p.h == Hostile::Random ? p.c.random : p.c.refused;
+  Run(p.c.file, p.c.reach, expect, false, p.h);
+}
+
+std::string HostileCaseName(const ::testing::TestParamInfo<HostileParam>& info) {
+  std::string s;
+  for (const char* p = info.param.c.file; *p; ++p) s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return s + "_" + HostileName(info.param.h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FaultHostileFile, ::testing::ValuesIn(HostileParams()), HostileCaseName);
 
 }  // namespace

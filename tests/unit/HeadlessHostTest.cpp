@@ -383,11 +383,24 @@ TEST_F(HeadlessMediaTest, MusicNoticeComesAtTheTracksRealLength) {
   EXPECT_EQ(what, want);
 }
 
-TEST_F(HeadlessMediaTest, MissingMidiThrowsAndCorruptMidiStillOpens) {
+// As on the real host: a file the music player cannot parse is an open
+// error, and the track that was open stays open.
+TEST_F(HeadlessMediaTest, MissingOrDamagedMidiThrowsAndKeepsTheOpenTrack) {
+  WriteMidi("mus\\good.mid", 300);
+  host.MidiOpen(ExeDir() + "mus\\good.mid");
   EXPECT_THROW(host.MidiOpen(ExeDir() + "mus\\none.mid"), plat::Error);
   WriteBytes("mus\\bad.mid", {'M', 'T', 'h', 'd', 0, 0});
-  EXPECT_NO_THROW(host.MidiOpen(ExeDir() + "mus\\bad.mid"));
-  EXPECT_EQ(host.OpenMidi, ExeDir() + "mus\\bad.mid");
+  EXPECT_THROW(host.MidiOpen(ExeDir() + "mus\\bad.mid"), plat::Error);
+  std::vector<uint8_t> cut = MidiBytes(300);
+  cut.resize(cut.size() - 2);
+  WriteBytes("mus\\cut.mid", cut);
+  try {
+    host.MidiOpen(ExeDir() + "mus\\cut.mid");
+    ADD_FAILURE() << "a cut MIDI file opened";
+  } catch (const plat::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("mus\\cut.mid"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(host.OpenMidi, ExeDir() + "mus\\good.mid");
 }
 
 TEST_F(HeadlessMediaTest, SyncWaveTakesItsLengthAndAsyncNone) {
@@ -442,4 +455,26 @@ TEST(HeadlessWindow, PresentsAndCursorsAreRecorded) {
   ASSERT_EQ(host.CursorChanges.size(), 2u);
   EXPECT_EQ(host.CursorChanges[0].cursor, plat::crClick);
   EXPECT_EQ(host.GetCursor(), plat::crArrow);
+}
+
+// A screen nobody reads takes block copies as done without doing them;
+// kept frames keep it up to date all the same.
+TEST(HeadlessWindow, AScreenNotKeptTakesNoCopiesUnlessFramesAreKept) {
+  HeadlessHost host;
+  plat::Bitmap red(640, 480);
+  red.FillRect(0, 0, 640, 480, plat::clRed);
+  host.SetKeepScreen(false);
+  plat::BitBlt(host.Screen(), 0, 0, 640, 480, red, 0, 0);
+  host.Repaint();
+  EXPECT_EQ(host.Screen().Pixel(5, 5), plat::clBlack);
+  ASSERT_EQ(host.Presents.size(), 1u);  // still presented
+  host.SetKeepFrames(true);
+  plat::BitBlt(host.Screen(), 0, 0, 640, 480, red, 0, 0);
+  host.Repaint();
+  EXPECT_EQ(host.Presents.back().picture.Pixel(5, 5), plat::clRed);
+  host.SetKeepFrames(false);
+  host.SetKeepScreen(true);
+  red.FillRect(0, 0, 640, 480, plat::clWhite);
+  plat::BitBlt(host.Screen(), 0, 0, 640, 480, red, 0, 0);
+  EXPECT_EQ(host.Screen().Pixel(5, 5), plat::clWhite);
 }

@@ -336,3 +336,50 @@ TEST(BmpSuite, MaskedFormatsSdlCannotMapDecodeToTheReference) {
   }
 #endif
 }
+
+// The generation names what a picture holds: every way of writing gives a
+// new one, reading keeps it, and a picture that compares its copies keeps
+// it through a copy of what it already holds.
+TEST(BitmapGeneration, NewAfterEveryWriteAndKeptThroughAnEqualCopy) {
+  plat::Bitmap b(8, 4), other(8, 4);
+  EXPECT_NE(b.Generation(), other.Generation());
+  struct Write {
+    const char* what;
+    void (*write)(plat::Bitmap&);
+  };
+  const Write writes[] = {
+      {"FillRect", [](plat::Bitmap& p) { p.FillRect(0, 0, 2, 2, plat::clRed); }},
+      {"SetPixel", [](plat::Bitmap& p) { p.SetPixel(1, 1, plat::clAqua); }},
+      {"Row", [](plat::Bitmap& p) { p.Row(2)[3] = 7; }},
+      {"Pixels", [](plat::Bitmap& p) { p.Pixels()[0] = 9; }},
+      {"SetSize", [](plat::Bitmap& p) { p.SetSize(9, 4); }},
+      {"BitBlt", [](plat::Bitmap& p) { plat::BitBlt(p, 0, 0, 2, 2, plat::Bitmap(2, 2), 0, 0); }},
+      {"BrushCopy", [](plat::Bitmap& p) { plat::BrushCopy(p, plat::Bitmap(3, 3), plat::clLime, plat::clBlack); }},
+  };
+  for (const Write& w : writes) {
+    SCOPED_TRACE(w.what);
+    const uint64_t before = b.Generation();
+    EXPECT_EQ(b.Generation(), before);
+    const plat::Bitmap& reader = b;
+    EXPECT_EQ(reader.Pixel(0, 0) | reader.Row(0)[1] | reader.Pixels()[2],
+              reader.Pixel(0, 0) | reader.Row(0)[1] | reader.Pixels()[2]);
+    EXPECT_EQ(b.Generation(), before);  // reading changes nothing
+    w.write(b);
+    EXPECT_NE(b.Generation(), before);
+  }
+
+  plat::Bitmap shown(8, 4), back(8, 4);
+  shown.SetComparesCopies(true);
+  back.FillRect(0, 0, 8, 4, plat::clRed);
+  plat::BitBlt(shown, 0, 0, 8, 4, back, 0, 0);
+  const uint64_t first = shown.Generation();
+  EXPECT_EQ(shown.Pixel(7, 3), plat::clRed);
+  back.FillRect(0, 0, 8, 4, plat::clRed);  // drawn again the same
+  plat::BitBlt(shown, 0, 0, 8, 4, back, 0, 0);
+  EXPECT_EQ(shown.Generation(), first);
+  back.SetPixel(5, 2, plat::clWhite);
+  plat::BitBlt(shown, 0, 0, 8, 4, back, 0, 0);
+  EXPECT_NE(shown.Generation(), first);
+  EXPECT_EQ(shown.Pixel(5, 2), plat::clWhite);
+  EXPECT_EQ(shown.Pixel(4, 2), plat::clRed);
+}

@@ -7,11 +7,11 @@
 // is ended when all have acted. The most promising actions are weighed by
 // playing the enemies' next phase out on a copy of the battle with the
 // game's own enemy decision, as a player who has watched the enemies knows
-// what they will do. One unit, the carry, takes the defeats while the
-// others wear enemies down, so that it grows strong enough for the last
-// battle. A battle with no one left who can fight, or no blow struck for 30
-// turns, is given up from the battle menu. `Careless` plays without any of
-// that care: every unit at the nearest enemy, the first blow it finds.
+// what they will do. The party shares its experience: a defeat goes to the
+// least experienced unit that can make it. A battle with no one left who
+// can fight, or no blow struck for 30 turns, is given up from the battle
+// menu. Two other players can be chosen (`Mode`): a plain one, who looks no
+// further than the present map, and a careless one.
 #pragma once
 
 #include <algorithm>
@@ -46,10 +46,24 @@ class PlayBot {
   int Pages = 0;
   // Called at each save screen before "はい" is clicked (state 50 or 51).
   std::function<void()> OnSaveScreen;
-  // A careless player: every unit goes for the nearest enemy and strikes
-  // the first one it can reach with its first skill, with no thought for
-  // which blow is best or what the enemies do next.
-  bool Careless = false;
+  enum class Style {
+    // Foresight of the enemies' next phase; defeats shared out.
+    Sharing,
+    // No foresight: each unit strikes the weakest enemy it can reach with
+    // its strongest skill it can pay for, else walks at the nearest enemy;
+    // below a quarter of its hit points it falls back to its allies.
+    Plain,
+    // Every unit goes for the nearest enemy and strikes the first one it
+    // can reach with its first skill, with no thought for which blow is
+    // best or what the enemies do next.
+    Careless,
+  };
+  Style Mode = Style::Sharing;
+  // The style named by its word ("sharing", "plain", "careless"); Sharing
+  // for anything else.
+  static Style StyleNamed(const std::string& word) {
+    return word == "plain" ? Style::Plain : word == "careless" ? Style::Careless : Style::Sharing;
+  }
 
   // Plays until the program ends, something breaks, or maxMs of virtual time pass.
   bool PlayToEnd(uint32_t maxMs) {
@@ -316,31 +330,13 @@ class PlayBot {
     const bool defeat = dmg >= en.Hp;
     const double exp = double(en.Exp * en.Level) * f_.Skills[skillId].Power / std::max(1, int(f_.Units[u].Level)) *
                        (defeat ? 1.0 : 0.4);
-    const double strength = double(f_.Units[u].Attack) / 50.0;
-    const double grow = std::min(exp, 200.0) * expWeight_ * strength * strength;
+    const double grow = std::min(exp, 200.0) * expWeight_;
     if (!defeat) return dmg + grow;
-    const double worth = en.Hp + 60 + 0.5 * en.Attack + grow;
-    if (u == carry_) return worth + carryBonus_;
-    // Left for the carry while it still has its turn to take it.
-    return carry_ >= 0 && !f_.Units[carry_].Acted ? worth * 0.5 : worth;
+    return en.Hp + 60 + 0.5 * en.Attack + grow;
   }
 
-  // The party's carry (worked out once a pick, into carry_): the fighter
-  // furthest ahead in level (then in attack). Defeats go to it first and the others wear enemies down for
-  // it, so that one unit grows strong enough to carry the battles where the
-  // rest fall behind; being ahead, it stays the same unit.
-  int Carry() const {
-    int best = -1;
-    if (Careless) return best;
-    for (int i = 0; i < f_.UnitCount; ++i) {
-      const PDATA& p = f_.Units[i];
-      if (!p.Alive || p.Kind >= 8 || !HasAnySkill(i)) continue;
-      if (best < 0 || p.Level > f_.Units[best].Level ||
-          (p.Level == f_.Units[best].Level && p.Attack > f_.Units[best].Attack))
-        best = i;
-    }
-    return best;
-  }
+  // How far a unit has come: its level, then its experience.
+  int Seniority(int u) const { return f_.Units[u].Level * 100 + f_.Units[u].Exp; }
 
   struct Use {
     double worth = 0;
@@ -348,15 +344,17 @@ class PlayBot {
     std::vector<int> defeated;  // enemies this use would defeat
   };
 
-  // The best use of `slot` by unit u standing at (px, py).
-  Use ScoreSkill(int u, int slot, int px, int py) const {
+  // The best use of `slot` by unit u standing at (px, py). The plain
+  // player's best is the one that strikes the weakest enemy.
+  Use ScoreSkill(int u, int slot, int px, int py, bool plain = false) const {
     const int id = f_.Units[u].Skill[slot];
     const ADATA& sk = f_.Skills[id];
     const int R = sk.Range;
     Use best;
+    auto worth = [&](int t) { return plain ? 1000.0 - f_.Units[t].Hp : HitWorth(u, t, id); };
     auto single = [&](int x, int y) {
       const int t = UnitAt(x, y);
-      const double v = HitWorth(u, t, id);
+      const double v = worth(t);
       if (v > best.worth) {
         best.worth = v, best.tx = x, best.ty = y;
         best.defeated.clear();
@@ -369,7 +367,7 @@ class PlayBot {
       std::vector<int> dead;
       for (int t : hit) {
         if (f_.Units[t].Kind < 8) return;
-        v += HitWorth(u, t, id);
+        v = plain ? std::max(v, worth(t)) : v + worth(t);
         if (RawDamage(u, t, id) >= f_.Units[t].Hp) dead.push_back(t);
       }
       if (v > best.worth) best.worth = v, best.tx = x, best.ty = y, best.defeated = dead;
@@ -554,7 +552,7 @@ class PlayBot {
       if (u.Kind >= 8 || !f_.Units[i].Alive) continue;
       o.loss += hp0[i] - std::max(0, int(u.Hp));
       if (u.Alive) continue;
-      o.loss += !HasAnySkill(i) ? 30.0 : 60 + 0.5 * u.HpMax + (i == carry_ ? 150 : 0);
+      o.loss += !HasAnySkill(i) ? 30.0 : 60 + 0.5 * u.HpMax;
       if (i == mover) o.moverFalls = true;
     }
     return o;
@@ -563,7 +561,9 @@ class PlayBot {
   // The best action of unit u: every tile it can move to and every skill
   // it can pay for are weighed first by a quick estimate of the enemies'
   // reach; the most promising few are then played out with foresight.
-  Plan BestPlan(int u, const std::vector<Reachable>& reach, const std::vector<Reachable>& reach2) {
+  // `defeat`, if given, gets the best of those that defeat an enemy.
+  Plan BestPlan(int u, const std::vector<Reachable>& reach, const std::vector<Reachable>& reach2,
+                Plan* defeat = nullptr) {
     const PDATA& me = f_.Units[u];
     const auto cost = MoveCosts(u, [this](int n) { return f_.KindGrid[n] == Nothing; });
     std::vector<std::vector<int>> fromEnemy;
@@ -575,7 +575,8 @@ class PlayBot {
     const bool bold = idleTurns_ >= 2;
     // Still nothing after some turns of that: everyone who can fight goes
     // in at once, which is how an enemy that waits is beaten.
-    const bool charge = Careless || (canFight && idleTurns_ >= 6);
+    const bool careless = Mode == Style::Careless;
+    const bool charge = careless || (canFight && idleTurns_ >= 6);
     // One blow of an enemy that waits would finish this unit: it stays out
     // of the way of those who can stand there.
     bool fragile = false;
@@ -585,7 +586,7 @@ class PlayBot {
     // A candidate's score from what it achieves and what it costs the party
     // in the enemies' next phase (`loss`; `falls`: this unit among the fallen).
     auto attackScore = [&](const Plan& p, double worth, double loss, bool falls) {
-      if (Careless) return 100.0;  // any blow will do
+      if (careless) return 100.0;  // any blow will do
       if (charge) return 100 + worth;
       const double risk = falls ? 1000 : loss * (bold ? 0.2 : 0.6 + (1 - health));
       return 100 + worth - risk - f_.Skills[me.Skill[p.skillSlot]].Cost * 0.5;
@@ -595,7 +596,12 @@ class PlayBot {
       if (!canFight) return -loss * 10.0 + nearest;
       if (bold && fragile) return -loss * 10.0 + nearest * 0.5;
       if (bold) return (falls ? -1000 : -loss * 0.2) - nearest;
-      return -loss * (2.0 + 2 * (1 - health)) - nearest * (health < 0.4 ? -0.5 : 1.0);
+      // Allies are already fighting: a healthy unit moves up beside them
+      // rather than leave them to fight alone.
+      if (Mode == Style::Sharing && attackedThisTurn_ && health >= 0.5 && !fragile)
+        return (falls ? -1000 : -loss * 0.2) - nearest * 4.0;
+      // Falling where it waits is as bad as falling where it strikes.
+      return (falls ? -1000 : 0) - loss * (2.0 + 2 * (1 - health)) - nearest * (health < 0.4 ? -0.5 : 1.0);
     };
 
     struct Candidate {
@@ -613,7 +619,7 @@ class PlayBot {
       if (cost[size_t(c)] == INT_MAX) continue;
       const int x = c / MapH, y = c % MapH;
       if (canFight)
-        for (int s = 0; s < (Careless ? 1 : me.SkillCount) && s < 4; ++s) {
+        for (int s = 0; s < (careless ? 1 : me.SkillCount) && s < 4; ++s) {
           if (!Affordable(u, s)) continue;
           const Use use = ScoreSkill(u, s, x, y);
           if (use.worth <= 0) continue;
@@ -648,8 +654,59 @@ class PlayBot {
         }
         const double score = k.plan.score - (charge ? 0 : k.exposure * exposureWeight_);
         if (score > plan.score) plan = k.plan, plan.score = score;
+        if (defeat && k.plan.defeats && score > defeat->score) *defeat = k.plan, defeat->score = score;
       }
     }
+    return plan;
+  }
+
+  // The plain player's action for unit u, from what the map shows now.
+  Plan PlainPlan(int u) const {
+    const PDATA& me = f_.Units[u];
+    const auto cost = MoveCosts(u, [this](int n) { return f_.KindGrid[n] == Nothing; });
+    std::vector<std::vector<int>> fromEnemy, fromAlly;
+    for (int i = 0; i < f_.UnitCount; ++i) {
+      const PDATA& o = f_.Units[i];
+      if (!o.Alive || i == u) continue;
+      (o.Kind >= 8 ? fromEnemy : fromAlly).push_back(Steps(o.X, o.Y));
+    }
+    auto nearest = [](const std::vector<std::vector<int>>& from, int c) {
+      int n = 99;
+      for (const auto& d : from) n = std::min(n, d[size_t(c)] == INT_MAX ? 99 : d[size_t(c)]);
+      return n;
+    };
+    Plan plan;
+    plan.unit = u, plan.x = me.X, plan.y = me.Y;
+    const bool retreat = !HasAnySkill(u) || me.Hp < me.HpMax / 4;
+    double bestKey = -1e18;
+    for (int c = 0; c < GridCells; ++c) {
+      if (cost[size_t(c)] == INT_MAX) continue;
+      const int x = c / MapH, y = c % MapH;
+      const int enemy = nearest(fromEnemy, c);
+      if (retreat) {
+        // Back to the others, away from the enemies.
+        const double key = std::min(enemy, 8) - nearest(fromAlly, c) - 0.01 * cost[size_t(c)];
+        if (key > bestKey) bestKey = key, plan.x = x, plan.y = y;
+        continue;
+      }
+      for (int s = 0; s < me.SkillCount && s < 4; ++s) {
+        if (!Affordable(u, s)) continue;
+        const Use use = ScoreSkill(u, s, x, y, true);
+        if (use.worth <= 0) continue;
+        // The weakest enemy first, then the strongest skill, then the
+        // tile farthest from the enemies.
+        const double key = 1e6 + use.worth * 1000 + f_.Skills[me.Skill[s]].Power * 100 + std::min(enemy, 20);
+        if (key > bestKey) {
+          bestKey = key, plan.x = x, plan.y = y, plan.skillSlot = s, plan.tx = use.tx, plan.ty = use.ty;
+          plan.defeats = !use.defeated.empty();
+        }
+      }
+      if (bestKey < 1e6) {
+        const double key = -enemy - 0.01 * cost[size_t(c)];
+        if (key > bestKey) bestKey = key, plan.x = x, plan.y = y;
+      }
+    }
+    plan.score = bestKey;
     return plan;
   }
 
@@ -663,24 +720,28 @@ class PlayBot {
       RightClick();  // the battle menu
       return;
     }
-    const auto reach = EnemyReach();
-    const auto reach2 = EnemyReach(2);
-    Plan best, carryPlan;
-    const int carry = carry_ = Carry();
-    for (int i = 0; i < f_.UnitCount; ++i) {
-      const PDATA& u = f_.Units[i];
-      if (!u.Alive || u.Kind >= 8 || u.Acted) continue;
-      Plan p = BestPlan(i, reach, reach2);
-      // The carry waits while the others can still wear an enemy down for
-      // it, unless it has a defeat of its own to take.
-      if (i == carry && !p.defeats) {
-        carryPlan = p;
-        continue;
+    Plan best, share;
+    if (Mode == Style::Plain) {
+      // The units in their order on the map, each as it comes.
+      for (int i = 0; i < f_.UnitCount && best.unit < 0; ++i)
+        if (f_.Units[i].Alive && f_.Units[i].Kind < 8 && !f_.Units[i].Acted) best = PlainPlan(i);
+    } else {
+      const auto reach = EnemyReach();
+      const auto reach2 = EnemyReach(2);
+      for (int i = 0; i < f_.UnitCount; ++i) {
+        const PDATA& u = f_.Units[i];
+        if (!u.Alive || u.Kind >= 8 || u.Acted) continue;
+        Plan defeat;
+        Plan p = BestPlan(i, reach, reach2, &defeat);
+        // Of those who can make a defeat safely, the least experienced takes it.
+        if (Mode == Style::Sharing && defeat.unit >= 0 && defeat.score > kShareAbove &&
+            (share.unit < 0 || Seniority(i) < Seniority(share.unit)))
+          share = defeat;
+        // Units that can attack go first; among movers the farthest forward first.
+        if (best.unit < 0 || p.score > best.score) best = p;
       }
-      // Units that can attack go first; among movers the farthest forward first.
-      if (best.unit < 0 || p.score > best.score) best = p;
+      if (share.unit >= 0) best = share;
     }
-    if (carryPlan.unit >= 0 && (best.unit < 0 || best.skillSlot < 0)) best = carryPlan;
     if (best.unit < 0) {
       RightClick();  // everyone has acted: the battle menu
       return;
@@ -698,8 +759,7 @@ class PlayBot {
     const int u = f_.CurrentUnit;
     const PDATA& me = f_.Units[u];
     if (plan_.unit != u || f_.ReachGrid[Cell(plan_.x, plan_.y)] != 1) {
-      carry_ = Carry();
-      plan_ = BestPlan(u, EnemyReach(), EnemyReach(2));
+      plan_ = Mode == Style::Plain ? PlainPlan(u) : BestPlan(u, EnemyReach(), EnemyReach(2));
       if (f_.ReachGrid[Cell(plan_.x, plan_.y)] != 1) plan_.x = me.X, plan_.y = me.Y, plan_.skillSlot = -1;
     }
     if (log_)
@@ -736,7 +796,6 @@ class PlayBot {
   plat::HeadlessHost shadowHost_;  // never started: the copy below only computes
   std::unique_ptr<TForm1> shadow_ = std::make_unique<TForm1>(shadowHost_);
   bool shadowSkills_ = false;
-  int carry_ = -1;  // the carry of the pick being weighed
   Plan plan_;
   size_t seenPresents_ = 0;
   bool inBattle_ = false;
@@ -749,11 +808,12 @@ class PlayBot {
   bool attackedThisTurn_ = false;
   bool giveUp_ = false;
   // Weights of the tactics: what a hit point the enemies could take one
-  // phase later counts, the extra worth of a defeat by the carry, and what a
-  // point of experience counts (scaled by the unit's strength).
+  // phase later counts, and what a point of experience counts.
   static constexpr double exposureWeight_ = 0.3;
-  static constexpr size_t kForesight = 8;  // candidates of each kind played out
-  static constexpr double carryBonus_ = 100.0;
+  static constexpr size_t kForesight = 14;  // candidates of each kind played out
+  // A defeat is handed to a less experienced unit only while what it
+  // risks stays well below what the defeat is worth.
+  static constexpr double kShareAbove = 150.0;
   static constexpr double expWeight_ = 0.3;
   bool log_ = std::getenv("VELMORA_BOT_LOG") != nullptr;
 };

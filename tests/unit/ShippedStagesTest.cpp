@@ -2,9 +2,11 @@
 // the deployment holds only defined codes, at most 30 units, each party
 // member once and exactly those who have joined by that battle, every enemy
 // a kind the stage's table block has, and no unit on an impassable tile;
-// and over the twelve battles every enemy kind takes the field.
+// and every enemy kind takes the field in two battles, or in its one if
+// only one block of the table has it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -58,16 +60,23 @@ TEST_P(ShippedStageFiles, GridsAreWholeAndTheDeploymentIsPlayable) {
 
 INSTANTIATE_TEST_SUITE_P(Game, ShippedStageFiles, ::testing::Range(1, 13));
 
-TEST(ShippedStages, EveryEnemyKindTakesTheField) {
+TEST(ShippedStages, EveryEnemyKindTakesTheFieldTwiceWhereTheTablesAllow) {
   const std::string data = std::string(VELMORA_GAME_DIR) + "/data/";
   if (!std::filesystem::exists(data + "mpgo12.hzk")) GTEST_SKIP() << "no built game folder";
-  bool seen[18] = {};
+  int battles[18] = {}, blocks[18] = {};
   for (int stage = 1; stage <= 12; ++stage) {
     const std::string nn = (stage < 10 ? "0" : "") + std::to_string(stage);
+    bool seen[18] = {};
     for (unsigned char code : ReadAll(data + "mpgo" + nn + ".hzk"))
       if (code >= 8 && code <= 17) seen[code] = true;
+    for (int kind = 8; kind <= 17; ++kind) {
+      battles[kind] += seen[kind] ? 1 : 0;
+      blocks[kind] += TForm1::EnemyRowExists(stage, kind) ? 1 : 0;
+    }
   }
-  for (int kind = 8; kind <= 17; ++kind) EXPECT_TRUE(seen[kind]) << "enemy kind " << kind << " is in no battle";
+  for (int kind = 8; kind <= 17; ++kind)
+    EXPECT_GE(battles[kind], std::min(2, blocks[kind]))
+        << "enemy kind " << kind << " takes the field in " << battles[kind] << " battles";
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 #
 # Each test runs the built game on its own virtual X display, from a copy of
 # the game folder in a temporary folder (so it writes its files there), with
-# its own runtime folder (so its single-instance lock is its own), and drives
+# its own runtime folder (and VELMORA_LOCK_DIR: its single-instance lock is
+# its own, whatever other games run on the machine), and drives
 # it with real X events.
 #
 #   source "$(dirname "$0")/common.bash" "$@"   # GAME_DIR BUILD_DIR
@@ -59,6 +60,8 @@ rm -f "$GAME/data/mpgo00.ask" "$GAME/data/mpgo00.onp"
 
 mkdir -m 700 "$WORK/run"
 export XDG_RUNTIME_DIR="$WORK/run"
+# The game's single-instance lock goes there too: only tests set this.
+export VELMORA_LOCK_DIR="$WORK/run"
 export SDL_AUDIODRIVER=dummy
 unset WAYLAND_DISPLAY
 

@@ -316,6 +316,7 @@ void HeadlessHost::Start(std::function<void()> body) {
     } catch (...) {
       bodyError_ = "unknown exception";
     }
+    EndOfThread();
     std::lock_guard<std::mutex> lock(p_->mutex);
     p_->finished = true;
     p_->gameTurn = false;
@@ -598,7 +599,11 @@ void HeadlessHost::MidiOpen(const std::string& gamePath) {
   CHECKPOINT();
   Music.push_back({now_, "open " + gamePath});
   std::vector<uint8_t> bytes;
-  if (!ReadFile(gamePath, bytes)) throw Error("Cannot open MIDI file \"" + gamePath + "\"");
+  ReadError why;
+  if (!ReadFile(gamePath, bytes, kMaxMusicBytes, &why))
+    throw Error(why.missing ? "Cannot open the music file " + gamePath : why.message);
+  // As the real host: a file the music player's parser refuses is an open error.
+  if (!MidiPlayable(bytes)) throw Error("Cannot play the music file " + gamePath);
   // Opening closes the track that was open: its notice will never come.
   p_->SupersedeNotice(*this);
   p_->midiPath = gamePath;
@@ -645,7 +650,7 @@ void HeadlessHost::PlayWave(const std::string& path, bool sync) {
   CHECKPOINT();
   std::vector<uint8_t> bytes;
   uint32_t ms = 0;
-  const bool played = ReadFile(path, bytes) && WaveLengthMs(bytes, ms);
+  const bool played = ReadFile(path, bytes, kMaxWaveBytes) && WaveLengthMs(bytes, ms);
   Sounds.push_back({now_, path, sync, played});
   if (played && sync) p_->AdvanceTo(*this, now_ + ms);  // blocks without processing messages
 }

@@ -122,7 +122,19 @@ class HeadlessHost : public Host {
     frameW_ = extraW;
     frameH_ = extraH;
   }
-  void SetKeepFrames(bool keep) { keepFrames_ = keep; }
+  void SetKeepFrames(bool keep) {
+    keepFrames_ = keep;
+    screen_.SetIgnoresCopies(!keepScreen_ && !keepFrames_);
+  }
+  // false: the screen's picture is not kept up to date (block copies into
+  // it are not done), for a test that reads neither the screen nor its
+  // frames: the copy of every presented frame is saved. Frames kept with
+  // SetKeepFrames(true) keep the screen up to date all the same. The game
+  // plays the same: nothing it decides depends on what the screen shows.
+  void SetKeepScreen(bool keep) {
+    keepScreen_ = keep;
+    screen_.SetIgnoresCopies(!keepScreen_ && !keepFrames_);
+  }
   void SetNow(uint32_t ms) { now_ = ms; }  // the virtual tick count (before Start, or while parked)
 
   // ---- captured output
@@ -229,6 +241,7 @@ class HeadlessHost : public Host {
   bool integerFull_ = false;
   bool pauseHidden_ = true;
   bool keepFrames_ = false;
+  bool keepScreen_ = true;
   uint32_t clickLead_ = 100;
   std::string bodyError_;
 };

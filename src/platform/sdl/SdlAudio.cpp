@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/MediaInfo.h"
 #include "platform/Platform.h"
 
 namespace plat {
@@ -30,17 +31,9 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  out.clear();
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
+// The most waves kept decoded: the game uses a handful; a script naming
+// ever new files must not keep them all.
+constexpr size_t kMaxCachedWaves = 64;
 
 // FluidSynth reports through its own log; our own messages say what matters.
 void QuietFluidLog() {
@@ -63,6 +56,7 @@ struct SdlAudio::Play {
   std::atomic<bool> ended{false};  // the tick reached the last event
   bool reported = false;           // audio thread: a notice has been posted
   int lastTick = -1;               // audio thread
+  int lastTrackTick = -1;          // audio thread: the track's last tick, once it is loaded
 };
 
 namespace {
@@ -144,14 +138,7 @@ bool SdlAudio::EnsureSynth() {
 
   // The probe: a small silent synthesiser on which a file is parsed when it
   // is opened, so that a file the player would refuse is an open error.
-  probeSettings_ = new_fluid_settings();
-  if (!probeSettings_) return false;
-  fluid_settings_setstr(probeSettings_, "player.timing-source", "sample");
-  fluid_settings_setint(probeSettings_, "player.reset-synth", 0);
-  fluid_settings_setint(probeSettings_, "synth.polyphony", 16);
-  fluid_settings_setint(probeSettings_, "synth.reverb.active", 0);
-  fluid_settings_setint(probeSettings_, "synth.chorus.active", 0);
-  probe_ = new_fluid_synth(probeSettings_);
+  probe_ = NewProbe(probeSettings_);
   if (!probe_) return false;
 
   if (dev_ == 0) return true;  // silent: files are still checked
@@ -188,24 +175,15 @@ bool SdlAudio::EnsureSynth() {
 
 void SdlAudio::MidiOpen(const std::string& file, const std::string& name) {
   std::vector<uint8_t> data;
-  if (!IsRegularFile(file) || !ReadWhole(file, data) || data.empty() || !fluid_is_midifile(file.c_str()))
-    throw Error("Cannot open the music file " + name);
+  ReadError why;
+  if (!ReadFile(file, data, kMaxMusicBytes, &why))
+    throw Error(why.missing ? "Cannot open the music file " + name : why.message);
+  // The same judge as the test host's: what the player's parser refuses, and
+  // files on which the parser itself would never come back.
+  if (!MidiPlayable(data)) throw Error("Cannot play the music file " + name);
   if (!EnsureSynth()) throw Error("Cannot play the music file " + name);
 
-  // Parse it once on the probe: the player reads a file when it starts
-  // playing and stops at once on one it cannot read.
-  bool readable = false;
-  if (fluid_player_t* p = new_fluid_player(probe_)) {
-    if (fluid_player_add_mem(p, data.data(), data.size()) == FLUID_OK && fluid_player_play(p) == FLUID_OK) {
-      float buf[2 * 64];
-      fluid_synth_write_float(probe_, 64, buf, 0, 2, buf, 1, 2);
-      readable = fluid_player_get_status(p) == FLUID_PLAYER_PLAYING;
-      fluid_player_stop(p);
-    }
-    delete_fluid_player(p);
-    fluid_synth_system_reset(probe_);
-  }
-  if (!readable) throw Error("Cannot play the music file " + name);
+  if (!ProbeTakes(probe_, data)) throw Error("Cannot play the music file " + name);
 
   // Opening closes the track that was open.
   MidiStop(true);
@@ -214,6 +192,34 @@ void SdlAudio::MidiOpen(const std::string& file, const std::string& name) {
   trackName_ = file;
   trackOpen_ = true;
   state_ = State::AtStart;
+}
+
+// Parses a file on a silent synthesiser: the player reads a file when it
+// starts playing and stops at once on one it cannot read.
+bool SdlAudio::ProbeTakes(fluid_synth_t* probe, const std::vector<uint8_t>& data) {
+  bool readable = false;
+  if (fluid_player_t* p = new_fluid_player(probe)) {
+    if (fluid_player_add_mem(p, data.data(), data.size()) == FLUID_OK && fluid_player_play(p) == FLUID_OK) {
+      float buf[2 * 64];
+      fluid_synth_write_float(probe, 64, buf, 0, 2, buf, 1, 2);
+      readable = fluid_player_get_status(p) == FLUID_PLAYER_PLAYING;
+      fluid_player_stop(p);
+    }
+    delete_fluid_player(p);
+    fluid_synth_system_reset(probe);
+  }
+  return readable;
+}
+
+_fluid_synth_t* SdlAudio::NewProbe(_fluid_hashtable_t*& settings) {
+  settings = new_fluid_settings();
+  if (!settings) return nullptr;
+  fluid_settings_setstr(settings, "player.timing-source", "sample");
+  fluid_settings_setint(settings, "player.reset-synth", 0);
+  fluid_settings_setint(settings, "synth.polyphony", 16);
+  fluid_settings_setint(settings, "synth.reverb.active", 0);
+  fluid_settings_setint(settings, "synth.chorus.active", 0);
+  return new_fluid_synth(settings);
 }
 
 void SdlAudio::DeletePlay() {
@@ -327,11 +333,14 @@ int SdlAudio::TakeNotice(const SDL_Event& e) {
 }
 
 // Audio thread, inside fluid_synth_write_float: called with each new tick
-// before the events of that tick are sent.
+// before the events of that tick are sent. The player has loaded the track
+// by its first tick; its length is asked for once (the player finds it by
+// walking every event of the track).
 int SdlAudio::TickCallback(void* data, int tick) {
   Play* p = static_cast<Play*>(data);
   p->lastTick = tick;
-  if (!p->reported && tick >= fluid_player_get_total_ticks(p->player)) {
+  if (p->lastTrackTick < 0) p->lastTrackTick = fluid_player_get_total_ticks(p->player);
+  if (!p->reported && tick >= p->lastTrackTick) {
     p->reported = true;
     p->ended = true;
     p->owner->PostNotice(kEnded, p->generation);
@@ -344,11 +353,17 @@ int SdlAudio::TickCallback(void* data, int tick) {
 std::shared_ptr<SdlAudio::Wave> SdlAudio::LoadWave(const std::string& file) {
   auto it = waves_.find(file);
   if (it != waves_.end()) return it->second;
-  if (!IsRegularFile(file)) return nullptr;
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(file, bytes, kMaxWaveBytes)) return nullptr;
+  // SDL's reader allocates what a chunk header claims: a few damaged bytes
+  // could ask for gigabytes.
+  FitRiffChunks(bytes);
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+  if (!rw) return nullptr;
   SDL_AudioSpec wav{};
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(file.c_str(), &wav, &buf, &len)) return nullptr;
+  if (!SDL_LoadWAV_RW(rw, 1, &wav, &buf, &len)) return nullptr;
   auto w = std::make_shared<Wave>();
   const int frameBytes = int(SDL_AUDIO_BITSIZE(wav.format) / 8) * wav.channels;
   if (frameBytes > 0 && wav.freq > 0) w->lengthMs = uint32_t(uint64_t(len / frameBytes) * 1000 / uint64_t(wav.freq));
@@ -358,15 +373,21 @@ std::shared_ptr<SdlAudio::Wave> SdlAudio::LoadWave(const std::string& file) {
     SDL_FreeWAV(buf);
     return nullptr;
   }
+  // A sound effect of hours would take gigabytes once converted.
+  if (uint64_t(len) * uint64_t(cvt.len_mult) > (uint64_t(256) << 20)) {
+    SDL_FreeWAV(buf);
+    return nullptr;
+  }
   std::vector<Uint8> work(size_t(len) * size_t(cvt.len_mult) + 16);
-  std::memcpy(work.data(), buf, len);
+  if (len > 0) std::memcpy(work.data(), buf, len);
   SDL_FreeWAV(buf);
   cvt.buf = work.data();
   cvt.len = int(len);
   if (r > 0 && SDL_ConvertAudio(&cvt) != 0) return nullptr;
   const size_t outBytes = r > 0 ? size_t(cvt.len_cvt) : size_t(len);
   w->samples.resize(outBytes / sizeof(float));
-  std::memcpy(w->samples.data(), work.data(), w->samples.size() * sizeof(float));
+  if (!w->samples.empty()) std::memcpy(w->samples.data(), work.data(), w->samples.size() * sizeof(float));
+  if (waves_.size() >= kMaxCachedWaves) waves_.clear();  // the wave that plays is held by the voice
   waves_[file] = w;
   return w;
 }

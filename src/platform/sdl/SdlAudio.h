@@ -54,6 +54,12 @@ class SdlAudio {
   // True while the wave started last is still being played by the device.
   bool WaveSounding() const;
 
+  // The player's own verdict on a file, without the shared judge in front
+  // (for the tests that hold the two side by side): true when it plays.
+  // `probe` is a synthesiser made by NewProbe.
+  static bool ProbeTakes(_fluid_synth_t* probe, const std::vector<uint8_t>& data);
+  static _fluid_synth_t* NewProbe(_fluid_hashtable_t*& settings);
+
  private:
   struct Wave {
     std::vector<float> samples;  // interleaved stereo at the device rate

@@ -124,8 +124,9 @@ class SdlHost final : public Host {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   Bitmap screen_;
-  std::vector<uint32_t> shownPixels_;  // what the window shows now
-  bool stale_ = true;                  // the window must be drawn again
+  uint64_t shownGeneration_ = 0;  // the screen's generation the window shows
+  bool stale_ = true;             // the window must be drawn again (and cleared)
+  bool clearEveryTime_ = true;    // not the software renderer: clear before every present
   std::unique_ptr<SdlAudio> audio_;
   uint32_t noticeEvent_ = 0;
   // Timing measurements only: VELMORA_PRESENT_LOG=path writes one line per
@@ -163,6 +164,7 @@ class SdlHost final : public Host {
 };
 
 SdlHost::SdlHost() : screen_(kLogicalW, kLogicalH) {
+  screen_.SetComparesCopies(true);
   // A sound card is optional: audio is opened separately (SdlAudio).
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw Error(std::string("Cannot open a window: ") + SDL_GetError());
@@ -197,6 +199,8 @@ SdlHost::SdlHost() : screen_(kLogicalW, kLogicalH) {
     SDL_RenderSetLogicalSize(renderer_, kLogicalW, kLogicalH);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kLogicalW, kLogicalH);
     if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    SDL_RendererInfo info;
+    clearEveryTime_ = SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE);
   }
   if (!renderer_ || !texture_) {
     std::string err = SDL_GetError();
@@ -473,29 +477,53 @@ void SdlHost::ShowIfHidden() {
   UpdateMouseFromWindow();
 }
 
+// The software renderer draws into the window's own surface, which keeps
+// what was drawn: the bars around a scaled picture stay black once cleared,
+// so only a window drawn afresh (shown, exposed, resized, reset) is cleared
+// first. Another renderer's buffers hold nothing certain after a present,
+// so it clears every time.
 void SdlHost::Present() {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  if (clearEveryTime_ || stale_) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
 }
 
-// Most frames repaint a picture that did not change (a menu at rest): those
-// cost one comparison, not an upload and a present.
+// Most frames repaint a picture that did not change (a menu at rest): the
+// screen compares what is copied into it, so its generation tells those
+// apart without a look at the pixels, and they cost neither an upload nor
+// a present.
 void SdlHost::Repaint() {
   ShowIfHidden();
   if (screen_.Width() != kLogicalW || screen_.Height() != kLogicalH) return;
-  const size_t n = size_t(kLogicalW) * kLogicalH;
-  const uint32_t* px = screen_.Pixels();
-  if (!stale_ && shownPixels_.size() == n && std::equal(px, px + n, shownPixels_.begin())) {
+  const uint64_t generation = screen_.Generation();
+  if (!stale_ && generation == shownGeneration_) {
     if (presentLog_) LogTiming('R', 0);
     return;
   }
   if (presentLog_) LogTiming('R', 1);
-  shownPixels_.assign(px, px + n);
-  stale_ = false;
-  SDL_UpdateTexture(texture_, nullptr, px, kLogicalW * 4);
+  shownGeneration_ = generation;
+  // Written straight into the locked texture: a tenth of SDL_UpdateTexture's
+  // time for the software renderer's texture (measured under Xvfb).
+  void* pixels = nullptr;
+  int pitch = 0;
+  const Bitmap& shown = screen_;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+    const size_t rowBytes = size_t(kLogicalW) * sizeof(uint32_t);
+    if (size_t(pitch) == rowBytes) {
+      std::memcpy(pixels, shown.Pixels(), rowBytes * kLogicalH);
+    } else {
+      for (int y = 0; y < kLogicalH; ++y)
+        std::memcpy(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch), shown.Row(y), rowBytes);
+    }
+    SDL_UnlockTexture(texture_);
+  } else {
+    SDL_UpdateTexture(texture_, nullptr, shown.Pixels(), kLogicalW * 4);
+  }
   Present();
+  stale_ = false;
 }
 
 void SdlHost::LogTiming(char kind, int presented) {

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "platform/sdl/SdlAudio.h"
+
 namespace plat::sdltest {
 
 namespace {
@@ -69,6 +71,12 @@ void PushWindowShown(bool shown) {
   e.window.windowID = FirstWindowId();
   e.window.event = shown ? SDL_WINDOWEVENT_RESTORED : SDL_WINDOWEVENT_MINIMIZED;
   SDL_PushEvent(&e);
+}
+
+bool PlayerTakesMidi(const std::vector<uint8_t>& smf) {
+  static _fluid_hashtable_t* settings = nullptr;
+  static _fluid_synth_t* probe = SdlAudio::NewProbe(settings);  // one for the process, never freed
+  return probe && SdlAudio::ProbeTakes(probe, smf);
 }
 
 }  // namespace plat::sdltest

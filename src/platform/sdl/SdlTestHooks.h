@@ -2,6 +2,9 @@
 // if the window system had sent them (the tests include no SDL header).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 namespace plat::sdltest {
 
 // button: 1 left, 2 middle, 3 right. (x, y): window pixels. clicks: SDL's
@@ -16,5 +19,10 @@ void PushKey(const char* name, bool down, bool alt = false, bool repeat = false)
 void PushWheel(int notches);
 // The window minimised (hidden = true) or shown again.
 void PushWindowShown(bool shown);
+
+// The music player's own verdict on a MIDI file (FluidSynth's parser, as
+// the host runs it when a track is opened), without the shared judge the
+// host asks first. May never return on a file that judge calls endless.
+bool PlayerTakesMidi(const std::vector<uint8_t>& smf);
 
 }  // namespace plat::sdltest
