@@ -7,6 +7,8 @@
 #
 #   sudo tools/fresh-debian.sh            # VELMORA_FUZZ_SECONDS=5 trims the fuzzing
 #   KEEP_ROOT=1 sudo tools/fresh-debian.sh   # keeps the root for a look afterwards
+#   PACKAGE=1 sudo tools/fresh-debian.sh     # then builds, installs, starts and
+#                                            # purges the Debian package there
 #
 # Needs root, mmdebstrap, git and a network path to the Debian mirrors.
 set -euo pipefail
@@ -99,7 +101,7 @@ echo "fresh-debian: $HEAD cloned; root made in $((made - started)) s"
 # The run happens in a mount namespace of its own, so its mounts vanish with
 # it however it ends; they are also taken down in order when it ends normally.
 set +e
-unshare --mount --propagation private env ROOT="$ROOT" FUZZ="${VELMORA_FUZZ_SECONDS:-}" bash -euo pipefail -c '
+unshare --mount --propagation private env ROOT="$ROOT" FUZZ="${VELMORA_FUZZ_SECONDS:-}" PKG="${PACKAGE:-}" bash -euo pipefail -c '
   mounted=()
   bind() {
     mkdir -p "$ROOT$2"
@@ -118,7 +120,7 @@ unshare --mount --propagation private env ROOT="$ROOT" FUZZ="${VELMORA_FUZZ_SECO
   mount -o remount,bind,ro "$ROOT/build/shared"
   chroot "$ROOT" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     LANG=C.UTF-8 CI=true ${FUZZ:+VELMORA_FUZZ_SECONDS=$FUZZ} \
-    bash -c "cd /build/velmora && bash .ci/run"
+    bash -c "cd /build/velmora && bash .ci/run && { [ -z \"$PKG\" ] || tools/package-check.sh build; }"
 '
 rc=$?
 set -e
