@@ -3,6 +3,7 @@
 
 #include <fluidsynth.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,87 @@ void QuietFluidLog() {
   done = true;
   for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
     fluid_set_log_function(level, nullptr, nullptr);
+}
+
+uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+bool ReadVarLen(const uint8_t*& p, const uint8_t* end, uint32_t& v) {
+  v = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (p >= end) return false;
+    const uint8_t b = *p++;
+    v = v << 7 | (b & 0x7F);
+    if (!(b & 0x80)) return true;
+  }
+  return false;
+}
+
+// The channels (bit per channel) on which a track never sounds the preset
+// that a reset selects: every note on them follows a program change on the
+// same channel in the same track chunk. The system exclusive messages must
+// all be at tick 0 of the first chunk (the set's reset, read before any
+// other chunk), since a reset later on brings the defaults back. Anything
+// unexpected, or a file that does not parse, keeps every default (0).
+uint16_t UnheardDefaults(const std::vector<uint8_t>& smf) {
+  const uint8_t* p = smf.data();
+  const uint8_t* const end = p + smf.size();
+  if (smf.size() < 14 || std::memcmp(p, "MThd", 4) != 0) return 0;
+  p += 8 + Be32(p + 4);
+  uint16_t heard = 0;  // channels on which a note sounds the default
+  for (int chunk = 0; p + 8 <= end;) {
+    const uint32_t len = Be32(p + 4);
+    const bool mtrk = std::memcmp(p, "MTrk", 4) == 0;
+    p += 8;
+    if (len > uint32_t(end - p)) return 0;
+    const uint8_t* q = p;
+    const uint8_t* const qe = p + len;
+    p = qe;
+    if (!mtrk) continue;
+    const bool first = chunk++ == 0;
+    bool sent = false;  // a channel message came in this chunk
+    uint16_t programmed = 0;
+    uint64_t tick = 0;
+    uint8_t status = 0;
+    while (q < qe) {
+      uint32_t delta;
+      if (!ReadVarLen(q, qe, delta) || q >= qe) return 0;
+      tick += delta;
+      uint8_t b = *q;
+      if (b == 0xFF) {
+        if (qe - q < 2) return 0;
+        q += 2;
+        uint32_t n;
+        if (!ReadVarLen(q, qe, n) || n > uint32_t(qe - q)) return 0;
+        q += n;
+        continue;
+      }
+      if (b == 0xF0 || b == 0xF7) {
+        if (!first || tick != 0 || sent) return 0;
+        ++q;
+        uint32_t n;
+        if (!ReadVarLen(q, qe, n) || n > uint32_t(qe - q)) return 0;
+        q += n;
+        status = 0;
+        continue;
+      }
+      if (b & 0x80) {
+        status = b;
+        ++q;
+      } else if (status == 0) {
+        return 0;
+      }
+      if (status >= 0xF0) return 0;
+      sent = true;
+      const int kind = status >> 4;
+      const int ch = status & 0x0F;
+      const int size = (kind == 0xC || kind == 0xD) ? 1 : 2;
+      if (qe - q < size) return 0;
+      if (kind == 0xC) programmed |= uint16_t(1u << ch);
+      if (kind == 0x9 && q[1] != 0 && !(programmed & (1u << ch))) heard |= uint16_t(1u << ch);
+      q += size;
+    }
+  }
+  return uint16_t(~heard);
 }
 
 }  // namespace
@@ -155,11 +237,17 @@ bool SdlAudio::EnsureSynth() {
   // The synth is reset when a different track starts (see MidiPlay), not at
   // every end of a file, so the last notes of a looping track keep ringing.
   fluid_settings_setint(settings_, "player.reset-synth", 0);
+  // A preset's samples are many buffers of tens to hundreds of kilobytes,
+  // freed again when no channel uses the preset. A fixed threshold keeps the
+  // larger ones in their own mappings, which go back to the system when freed
+  // (glibc would otherwise raise the threshold with the first such free and
+  // keep later ones in the audio thread's heap).
+  mallopt(M_MMAP_THRESHOLD, 16 * 1024);
   fluid_synth_t* synth = new_fluid_synth(settings_);
   if (!synth) return true;
   bool loaded = false;
   for (const char* sf : kSoundFonts) {
-    if (IsRegularFile(sf) && fluid_synth_sfload(synth, sf, 1) != FLUID_FAILED) {
+    if (IsRegularFile(sf) && fluid_synth_sfload(synth, sf, 0) != FLUID_FAILED) {
       loaded = true;
       break;
     }
@@ -188,6 +276,7 @@ void SdlAudio::MidiOpen(const std::string& file, const std::string& name) {
   // Opening closes the track that was open.
   MidiStop(true);
   DeletePlay();
+  unheardDefaults_ = UnheardDefaults(data);
   track_ = std::move(data);
   trackName_ = file;
   trackOpen_ = true;
@@ -277,12 +366,14 @@ void SdlAudio::MidiPlay(bool notify) {
     if (dev_) SDL_LockAudioDevice(dev_);
     if (lastStarted_ != trackName_) {
       fluid_synth_system_reset(synth_);
+      DropUnheardDefaults();
       lastStarted_ = trackName_;
     }
     p->player = new_fluid_player(synth_);
     if (p->player) {
       fluid_player_add_mem(p->player, track_.data(), track_.size());
       fluid_player_set_tick_callback(p->player, &SdlAudio::TickCallback, p);
+      if (unheardDefaults_) fluid_player_set_playback_callback(p->player, &SdlAudio::EventCallback, p);
       fluid_player_play(p->player);
     }
     play_ = p;
@@ -346,6 +437,26 @@ int SdlAudio::TickCallback(void* data, int tick) {
     p->owner->PostNotice(kEnded, p->generation);
   }
   return FLUID_OK;
+}
+
+// A reset selects the default piano on every channel and the default kit on
+// the drum channel, and the soundfont's samples of a selected preset stay in
+// memory. On the channels where the track sets its own program before any
+// note, the defaults would never sound: they are left without a preset, so
+// that only the tones the track plays are loaded.
+void SdlAudio::DropUnheardDefaults() {
+  for (int ch = 0; ch < 16; ++ch)
+    if (unheardDefaults_ & (1u << ch)) fluid_synth_unset_program(synth_, ch);
+}
+
+// Audio thread: every event of the track goes to the synth; after a system
+// exclusive message (only the set's reset, see UnheardDefaults) the defaults
+// it selected are dropped again.
+int SdlAudio::EventCallback(void* data, _fluid_midi_event_t* event) {
+  Play* p = static_cast<Play*>(data);
+  const int r = fluid_synth_handle_midi_event(p->owner->synth_, event);
+  if (fluid_midi_event_get_type(event) == 0xF0) p->owner->DropUnheardDefaults();
+  return r;
 }
 
 // ---------------------------------------------------------------- waves

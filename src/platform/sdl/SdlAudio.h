@@ -18,6 +18,7 @@
 struct _fluid_synth_t;
 struct _fluid_player_t;
 struct _fluid_hashtable_t;
+struct _fluid_midi_event_t;
 
 namespace plat {
 
@@ -69,6 +70,10 @@ class SdlAudio {
 
   static void Callback(void* self, Uint8* stream, int len);
   static int TickCallback(void* play, int tick);
+  static int EventCallback(void* play, struct _fluid_midi_event_t* event);
+  // Channels whose first tone is never heard from the default preset the
+  // reset selects: they are left without a preset after each reset.
+  void DropUnheardDefaults();
   void Mix(float* out, int frames);
   bool EnsureSynth();
   void DeletePlay();
@@ -95,6 +100,7 @@ class SdlAudio {
   uint32_t generation_ = 0;
   uint32_t notifyGeneration_ = 0;  // 0 = no play waits for a notice
   std::string lastStarted_;        // track whose start last reset the synth
+  uint16_t unheardDefaults_ = 0;   // the open track's channels (bit per channel) whose default is never heard
 
   // waves
   std::map<std::string, std::shared_ptr<Wave>> waves_;
