@@ -68,7 +68,9 @@ uint16_t UnheardDefaults(const std::vector<uint8_t>& smf) {
   const uint8_t* p = smf.data();
   const uint8_t* const end = p + smf.size();
   if (smf.size() < 14 || std::memcmp(p, "MThd", 4) != 0) return 0;
-  p += 8 + Be32(p + 4);
+  const uint32_t headerLen = Be32(p + 4);
+  if (headerLen > smf.size() - 8) return 0;
+  p += 8 + headerLen;
   uint16_t heard = 0;  // channels on which a note sounds the default
   for (int chunk = 0; p + 8 <= end;) {
     const uint32_t len = Be32(p + 4);
