@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameStates.h"
 #include "battle/Data.h"
 #include "platform/Platform.h"
 
