@@ -116,7 +116,6 @@ class TForm1 : public plat::EventSink {
   void ToggleFullScreen();
   bool SetDisplayMode(int w, int h);
   bool RestoreDisplayMode();
-  int ScreenColourDepth();
   void ApplyFullScreenWindow();
   void ApplyWindowedWindow();
 
@@ -267,8 +266,6 @@ class TForm1 : public plat::EventSink {
 
   // Set-up and stage files (battle/Setup.cpp)
   void SetupBattle();
-  void ReadTerrainFile();
-  void ReadDeploymentFile();
 
   // Status panel (battle/Status.cpp)
   void ShowUnitStatus(int slot);
