@@ -8,6 +8,12 @@ PKGS=(build-essential cmake pkg-config
 if [ "${1:-}" = "--test" ]; then
   PKGS+=(xvfb xdotool x11-utils imagemagick clang libclang-rt-14-dev)
   PKGS+=(dpkg-dev lintian appstream desktop-file-utils)
+  # The CI's own checks: formatting of the committed files, the game
+  # library's symbols (nm, from binutils).
+  PKGS+=(git clang-format binutils)
+  # Sanitizer reports name their functions (llvm-symbolizer), and the leak
+  # suppressions match those names.
+  PKGS+=(llvm)
 fi
 missing=()
 for p in "${PKGS[@]}"; do

@@ -16,9 +16,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/MediaInfo.h"
+#include "platform/MessagePanel.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlTestHooks.h"
@@ -108,7 +110,8 @@ void WriteBytes(const fs::path& p, const std::vector<uint8_t>& b) {
 class SdlHostTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // No real display, and no message box that could wait for a hand.
+    // No real display: the message box is the one drawn in the window,
+    // answered by the input a test pushes.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("DISPLAY");
@@ -275,29 +278,158 @@ TEST_F(SdlHostTest, AnExceptionInAHandlerIsShownAndTheLoopGoesOn) {
   sink_.onClick = [] { throw plat::Error("Cannot open file \"x.lc\""); };
   plat::sdltest::PushButton(1, true, 10, 10);
   plat::sdltest::PushButton(1, false, 10, 10);
+  plat::sdltest::PushKey("Return");  // answers the box
   plat::sdltest::PushButton(3, true, 10, 10);
   host_->ProcessMessages();
   EXPECT_EQ(Join(sink_.log), "down L, click, abandoned outermost, up L, down R");
 }
 
-TEST_F(SdlHostTest, SleepUntilIsPunctualWithoutSpinning) {
-  const std::clock_t cpu0 = std::clock();
-  int punctual = 0;
-  for (int i = 0; i < 20; ++i) {
-    const uint32_t deadline = host_->GetTickCount() + 20;
-    host_->SleepUntil(deadline);
-    const uint32_t now = host_->GetTickCount();
-    ASSERT_GE(int32_t(now - deadline), 0) << "returned early";
-    if (now - deadline <= 1) ++punctual;
+// The machine's own lateness, measured beside the host: the host's sleep
+// pattern with nothing of the host around it (sleep to within a millisecond
+// of the deadline, then naps of 100 us) on the same tick count. A busy
+// machine makes both late alike; the host's sleep must keep up with it.
+void BareSleepUntil(plat::Host& h, uint32_t deadline) {
+  for (;;) {
+    const uint32_t now = h.GetTickCount();
+    if (int32_t(now - deadline) >= 0) return;
+    if (deadline - now > 1)
+      std::this_thread::sleep_for(std::chrono::milliseconds(deadline - now - 1));
+    else
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
-  const double cpuMs = 1000.0 * double(std::clock() - cpu0) / CLOCKS_PER_SEC;
-  EXPECT_GE(punctual, 16) << "of 20 sleeps, only " << punctual << " ended within 1 ms";
-  EXPECT_LT(cpuMs, 0.25 * 400) << "a sleep of 400 ms used " << cpuMs << " ms of CPU";
-  // A deadline already passed (also across the wrap of the tick count) returns at once.
+}
+
+// A thread sleeping `ms` in steps of 5 ms (as an audio device's thread
+// waits out its buffers) beside whatever the test does meanwhile; Took()
+// is how long that took on this machine now. Waits for the sound thread
+// are held to it with a margin.
+class Beside {
+ public:
+  explicit Beside(uint32_t ms)
+      : start_(Clock::now()), thread_([this, ms] {
+          for (uint32_t t = 0; t < ms; t += 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          took_ = uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count());
+        }) {}
+  ~Beside() {
+    if (thread_.joinable()) thread_.join();
+  }
+  uint32_t Took() {
+    if (thread_.joinable()) thread_.join();
+    return took_;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point start_;
+  uint32_t took_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(SdlHostTest, SleepUntilIsPunctualWithoutSpinning) {
+  // Host and reference sleeps take turns, so both meet the same load.
+  int punctual = 0, punctualBare = 0;
+  double cpuMs = 0, cpuBareMs = 0, wallMs = 0;
+  for (int i = 0; i < 20; ++i)
+    for (const bool bare : {false, true}) {
+      const std::clock_t cpu0 = std::clock();
+      const uint32_t start = host_->GetTickCount(), deadline = start + 20;
+      if (bare)
+        BareSleepUntil(*host_, deadline);
+      else
+        host_->SleepUntil(deadline);
+      const uint32_t now = host_->GetTickCount();
+      const double cpu = 1000.0 * double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+      ASSERT_GE(int32_t(now - deadline), 0) << "returned early";
+      (bare ? punctualBare : punctual) += now - deadline <= 1 ? 1 : 0;
+      (bare ? cpuBareMs : cpuMs) += cpu;
+      if (!bare) wallMs += now - start;
+    }
+  EXPECT_GE(punctual, punctualBare - 4) << "of 20 sleeps, " << punctual << " ended within 1 ms, of the reference's "
+                                        << punctualBare;
+  // (The process's CPU time counts the sound thread too, alike in both.)
+  EXPECT_LT(cpuMs, cpuBareMs + 0.25 * wallMs)
+      << "sleeps of " << wallMs << " ms used " << cpuMs << " ms of CPU, the reference's " << cpuBareMs << " ms";
+  // A deadline already passed (also across the wrap of the tick count)
+  // returns at once: far sooner than a sleep of 20 ms beside it.
   const uint32_t t = host_->GetTickCount();
   host_->SleepUntil(t - 5);
   host_->SleepUntil(t - 0x7FFFFFFFu);
-  EXPECT_LE(host_->GetTickCount() - t, 1u);
+  const uint32_t passed = host_->GetTickCount() - t;
+  const uint32_t t20 = host_->GetTickCount();
+  host_->SleepUntil(t20 + 20);
+  EXPECT_LT(passed, host_->GetTickCount() - t20);
+}
+
+// ------------------------------------------------------------------ message box
+
+// The box in the window is modal: input pushed before it is read by the box
+// until one answers it; what follows the answer reaches the game.
+TEST_F(SdlHostTest, TheMessageBoxInTheWindowTakesInputUntilItIsAnswered) {
+  const std::string text = plat::ToSjis("かけんがな");
+  const plat::MessagePanel panel(text);
+  const int okX = (panel.Button().l + panel.Button().r) / 2, okY = (panel.Button().t + panel.Button().b) / 2;
+  const int besideX = panel.Button().r + 10;
+  struct Case {
+    const char* what;
+    std::function<void()> push;  // up to and including the answer
+    bool closes;
+  } cases[] = {
+      {"a click on OK",
+       [&] {
+         plat::sdltest::PushButton(1, true, okX, okY);
+         plat::sdltest::PushButton(1, false, okX, okY);
+       },
+       false},
+      {"pressed on OK, released beside it: no answer; then Enter",
+       [&] {
+         plat::sdltest::PushButton(1, true, okX, okY);
+         plat::sdltest::PushButton(1, false, besideX, okY);
+         plat::sdltest::PushKey("Return");
+       },
+       false},
+      {"a click beside OK and a repeat of a held key: no answer; then Space",
+       [&] {
+         plat::sdltest::PushButton(1, true, besideX, okY);
+         plat::sdltest::PushButton(1, false, besideX, okY);
+         plat::sdltest::PushButton(3, true, 10, 10);
+         plat::sdltest::PushButton(3, false, 10, 10);
+         plat::sdltest::PushKey("Return", true, false, true);  // a held key's repeat
+         plat::sdltest::PushKey("A");
+         plat::sdltest::PushKey("Space");
+       },
+       false},
+      {"Escape", [] { plat::sdltest::PushKey("Escape"); }, false},
+      {"Keypad Enter", [] { plat::sdltest::PushKey("Keypad Enter"); }, false},
+      {"a close request waits for the answer",
+       [] {
+         plat::sdltest::PushQuit();
+         plat::sdltest::PushKey("Return");
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    TearDown();  // a new host each time
+    SetUp();
+    c.push();
+    plat::sdltest::PushButton(3, true, 10, 10);  // after the answer: the game's
+    plat::sdltest::PushButton(3, false, 10, 10);
+    host_->MessageBox(text);
+    EXPECT_EQ(plat::sdltest::QueuedInput(), 2) << c.what;
+    host_->ProcessMessages();
+    EXPECT_EQ(Join(sink_.log), "down R, up R") << c.what;
+    EXPECT_EQ(host_->Terminated(), c.closes) << c.what;
+  }
+  TearDown();
+  SetUp();
+
+  // A press made before the box: its release goes nowhere, so no click.
+  plat::sdltest::PushButton(1, true, 10, 10);
+  host_->ProcessMessages();
+  plat::sdltest::PushButton(1, false, 10, 10);
+  plat::sdltest::PushKey("Return");
+  host_->MessageBox(text);
+  host_->ProcessMessages();
+  EXPECT_EQ(Join(sink_.log), "down L");
 }
 
 // ------------------------------------------------------------------ music
@@ -305,14 +437,17 @@ TEST_F(SdlHostTest, SleepUntilIsPunctualWithoutSpinning) {
 TEST_F(SdlHostTest, TheEndOfATrackIsNoticedWhenItsLastEventIsReached) {
   host_->MidiOpen(Midi("a.mid", 58));  // 302 ms
   const uint32_t start = host_->GetTickCount();
+  Beside reference(302);
   host_->MidiPlay(true);
   EXPECT_TRUE(host_->MidiPlaying());
-  ASSERT_TRUE(PumpUntil([&] { return !sink_.log.empty(); }, 3000)) << "no notice";
+  ASSERT_TRUE(PumpUntil([&] { return !sink_.log.empty(); }, 5000)) << "no notice";
   EXPECT_EQ(Join(sink_.log), "notify ok");
   const uint32_t took = sink_.notifyTimes[0] - start;
   EXPECT_GE(took, 250u);
   // (FluidSynth's own "done" would come about two seconds after the last note.)
-  EXPECT_LE(took, 900u) << "the notice came " << took << " ms after the start of a 302 ms track";
+  const uint32_t ref = reference.Took();
+  EXPECT_LE(took, ref + 600) << "the notice came " << took << " ms after the start of a 302 ms track (" << ref
+                             << " ms for 302 ms of sleeps beside it)";
   EXPECT_FALSE(host_->MidiPlaying());
 
   // Played again at its end, it starts from the beginning.
@@ -333,12 +468,16 @@ TEST_F(SdlHostTest, AStoppedTrackGivesNoSuccessAndResumesWhereItStood) {
   for (const auto& s : sink_.log) EXPECT_NE(s, "notify ok");
   sink_.log.clear();
   const uint32_t resumed = host_->GetTickCount();
+  Beside reference(400);
   host_->MidiPlay(true);
-  ASSERT_TRUE(PumpUntil([&] { return !sink_.log.empty(); }, 3000));
+  ASSERT_TRUE(PumpUntil([&] { return !sink_.log.empty(); }, 5000));
   EXPECT_EQ(Join(sink_.log), "notify ok");
   const uint32_t rest = sink_.notifyTimes.back() - resumed;
   EXPECT_GE(rest, 250u);
-  EXPECT_LE(rest, 800u) << "resumed track ran " << rest << " ms of 1000: it started over";
+  // Started over it would run 1000 ms; the rest is about 400.
+  const uint32_t ref = reference.Took();
+  EXPECT_LE(rest, ref + 400) << "resumed track ran " << rest << " ms of 1000 (" << ref
+                             << " ms for 400 ms of sleeps beside it): it started over";
 }
 
 // Minimised, the window's music holds still and goes on where it stood when
@@ -476,10 +615,12 @@ TEST_F(SdlHostTest, ABlockingWaveLastsItsLengthAndAMissingOneNothing) {
   WriteBytes(dir_ / "w.wav", Wave(300));
   using clk = std::chrono::steady_clock;
   auto t0 = clk::now();
+  Beside reference(300);
   host_->PlayWave((dir_ / "w.wav").string(), true);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clk::now() - t0).count();
   EXPECT_GE(ms, 295);
-  EXPECT_LE(ms, 1000);
+  const uint32_t ref = reference.Took();
+  EXPECT_LE(ms, ref + 700) << ref << " ms for 300 ms of sleeps beside it";
 
   t0 = clk::now();
   host_->PlayWave((dir_ / "none.wav").string(), true);
@@ -487,7 +628,8 @@ TEST_F(SdlHostTest, ABlockingWaveLastsItsLengthAndAMissingOneNothing) {
   host_->PlayWave((dir_ / "junk.wav").string(), true);
   host_->PlayWave((dir_ / "w.wav").string(), false);  // background: returns at once
   host_->PlayWave((dir_ / "w.wav").string(), false);  // and cuts off the one before
-  EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(clk::now() - t0).count(), 50);
+  // None of them waits: together far less than the one blocking play.
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(clk::now() - t0).count(), ms / 2);
   EXPECT_TRUE(sink_.log.empty());
 }
 

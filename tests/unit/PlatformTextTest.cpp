@@ -2,6 +2,7 @@
 // with a clear and a solid brush, clipping, and Shift-JIS conversion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -138,21 +139,37 @@ TEST(Text, CachedLinesCostLittleNextToNewOnes) {
   Bitmap b = Canvas(14);
   b.Canvas.Brush = plat::BrushStyle::Clear;
   b.TextOut(0, 0, "warm");  // the font is open
-  std::vector<std::string> lines;
-  for (int i = 0; i < 50; ++i)
-    lines.push_back(plat::ToSjis("これは三十文字ほどの行です。あいうえおかきくけこ") + std::to_string(1000 + i));
+  // Three measures of 50 lines each, taken in turns over several rounds; the
+  // fastest round of each counts, so a round the machine spent elsewhere
+  // does not: new lines (rendered and cached), the same lines again (from
+  // the cache), and a plain copy of the same lines' cells, the cost of
+  // touching those pixels at all.
   using Clock = std::chrono::steady_clock;
-  const auto t0 = Clock::now();
-  for (const auto& l : lines) b.TextOut(0, 100, l);  // rendered and cached
-  const auto t1 = Clock::now();
-  for (const auto& l : lines) b.TextOut(0, 100, l);  // from the cache
-  const auto t2 = Clock::now();
-  const double cold = std::chrono::duration<double, std::micro>(t1 - t0).count() / 50;
-  const double cached = std::chrono::duration<double, std::micro>(t2 - t1).count() / 50;
-  // typically about 85 us against 15 us in a release build
+  auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / 50; };
+  Bitmap copy(640, 480);
+  double cold = 1e9, cached = 1e9, plain = 1e9;
+  for (int round = 0; round < 7; ++round) {
+    std::vector<std::string> lines;
+    lines.reserve(50);
+    for (int i = 0; i < 50; ++i)
+      lines.push_back(plat::ToSjis("これは三十文字ほどの行です。あいうえおかきくけこ") +
+                      std::to_string(1000 * (round + 1) + i));
+    const auto t0 = Clock::now();
+    for (const auto& l : lines) b.TextOut(0, 100, l);
+    const auto t1 = Clock::now();
+    for (const auto& l : lines) b.TextOut(0, 100, l);
+    const auto t2 = Clock::now();
+    for (const auto& l : lines) plat::BitBlt(copy, 0, 100, b.TextWidth(l), b.TextHeight(l), b, 0, 100);
+    const auto t3 = Clock::now();
+    cold = std::min(cold, us(t1 - t0));
+    cached = std::min(cached, us(t2 - t1));
+    plain = std::min(plain, us(t3 - t2));
+  }
+  // typically about 50 us, 10 us and 1 us a line in a release build
   EXPECT_LT(cached, cold / 2) << "cold " << cold << " us, cached " << cached << " us";
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-  EXPECT_LT(cached, 500.0);  // a page of text stays well under a frame's budget
+  // Blending a cached line costs a few copies of its cell, not a rendering.
+  EXPECT_LT(cached, 25 * plain) << "cached " << cached << " us, a plain copy " << plain << " us";
 #endif
 }
 

@@ -40,13 +40,18 @@ wait_picture() {
   return 1
 }
 
+# Starts the installed game and waits for its title ($1 names the start).
+start_to_title() {
+  start_game
+  wait_window 20
+  move_client 600 40
+  wait_picture "$WORK/title.png" 15 || fail "no title picture on the $1 start"
+}
+
 start_display 1024x768
 
 # First start: the settings screen, SOUND switched off, back, quit.
-start_game
-wait_window 20
-move_client 600 40
-wait_picture "$WORK/title.png" 15 || fail "no title picture from the installed game"
+start_to_title first
 click_client 322 331  # 設定
 sleep 1
 shot_client "$WORK/settings-first.png"
@@ -66,10 +71,7 @@ note "settings kept in $CONFIG"
 
 # Second start: the settings are read back (SOUND shows OFF), then a new
 # game raced through its first scene to the save screen, and saved.
-start_game
-wait_window 20
-move_client 600 40
-wait_picture "$WORK/title.png" 15 || fail "no title picture on the second start"
+start_to_title second
 click_client 322 331  # 設定
 sleep 1
 shot_client "$WORK/settings.png"
@@ -102,10 +104,7 @@ wait_exit "$GAME_PID" 10
 
 # Third start: the load screen reads the save back and the battle follows.
 errs_before=$(wc -l <"$WORK/game.err")
-start_game
-wait_window 20
-move_client 600 40
-wait_picture "$WORK/title.png" 15 || fail "no title picture on the third start"
+start_to_title third
 click_client 322 291  # 読出
 wait_picture "$WORK/yomidasi.png" 10 || fail "no load screen"
 click_client 30 212  # はい

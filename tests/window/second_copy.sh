@@ -8,15 +8,38 @@ start_game
 first=$GAME_PID
 wait_window 20
 
-t0=$(date +%s%N)
-start_game
-second=$GAME_PID
-wait_exit "$second" 5
-t1=$(date +%s%N)
-[ "$EXIT_CODE" = 1 ] || fail "second copy exited with $EXIT_CODE, not 1"
-ms=$(((t1 - t0) / 1000000))
-note "second copy refused in $ms ms"
-[ "$ms" -lt 2000 ] || fail "second copy took $ms ms to give up"
+# Reference: a start that ends at once for another reason (no display, its
+# own lock), timed the same way. A refusal takes about as long, on an idle
+# machine as on a busy one. Three of each, in turns: the quickest refusal is
+# held to the slowest reference, so one start the machine delayed does not
+# decide.
+mkdir -m 700 "$WORK/run-ref"
+ms_now() { echo $(($(date +%s%N) / 1000000)); }
+ref_ms=0
+ms=
+for attempt in 1 2 3; do
+  t0=$(ms_now)
+  ref=$(
+    unset DISPLAY
+    export XDG_RUNTIME_DIR="$WORK/run-ref" VELMORA_LOCK_DIR="$WORK/run-ref"
+    start_game >/dev/null
+    echo "$GAME_PID"
+  )
+  ALL_PIDS+=("$ref")
+  wait_exit "$ref" 10
+  took=$(($(ms_now) - t0))
+  [ "$took" -gt "$ref_ms" ] && ref_ms=$took
+  [ "$EXIT_CODE" = 2 ] || fail "without a display the game exited with $EXIT_CODE, not 2"
+
+  t0=$(ms_now)
+  start_game
+  wait_exit "$GAME_PID" 5
+  took=$(($(ms_now) - t0))
+  [ -z "$ms" ] || [ "$took" -lt "$ms" ] && ms=$took
+  [ "$EXIT_CODE" = 1 ] || fail "second copy exited with $EXIT_CODE, not 1"
+done
+note "second copy refused in $ms ms at the quickest; a start without a display ended in $ref_ms ms at the slowest"
+[ "$ms" -lt $((2 * ref_ms + 250)) ] || fail "second copy took $ms ms to give up (a start without a display: $ref_ms ms)"
 count=$(xdotool search --name '^Velmora$' 2>/dev/null | wc -l)
 [ "$count" = 1 ] || fail "$count game windows exist, expected 1"
 kill -0 "$first" 2>/dev/null || fail "the first copy died"

@@ -73,8 +73,10 @@ same_as "$WORK/still.png" "$WORK/p3.png" 0 0 640 480 "the page still waiting"
 
 # F12: the picture as it is on the screen.
 xdotool key F12
+# The notice on stderr comes once the file is whole; the file itself is
+# there (and still growing) before that.
 for i in $(seq 30); do
-  ls "$XDG_PICTURES_DIR"/velmora/velmora_*.png >/dev/null 2>&1 && break
+  grep -q "screenshot " "$WORK/game.err" && break
   sleep 0.1
 done
 png=$(ls "$XDG_PICTURES_DIR"/velmora/velmora_*.png 2>/dev/null | head -n1)

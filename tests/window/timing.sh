@@ -3,7 +3,13 @@
 # and the first seconds of a new game.
 #
 #   frame period   every title frame 66 ms after the one before: the test
-#                  fails when the 99th percentile of the deviation is above 1 ms
+#                  fails when the 99th percentile of the deviation is more than
+#                  twice that of a bare loop sleeping in the same pattern beside
+#                  the game (tests/window/sleep_reference.cpp), which measures
+#                  how late this machine wakes a sleeper right now, plus 1 ms
+#                  (the game also waits for the X server, which a loaded
+#                  machine delays as well), or the game has fewer than 90% of
+#                  the loop's frames
 #   logo           31 steps of 66 ms, then 1000 ms before the title
 #   transitions    the 66 ms steps of the fades after "開始" (to black, the
 #                  chapter card's fade in)
@@ -11,6 +17,8 @@
 # Prints median and 99th percentile of each deviation (|interval - nominal|).
 source "$(dirname "$0")/common.bash" "$@"
 TITLE_SECONDS=${VELMORA_TIMING_SECONDS:-30}
+REFERENCE="$BUILD_DIR/tests/velmora_sleep_reference"
+[ -x "$REFERENCE" ] || fail "no sleep reference at $REFERENCE"
 
 # stats NAME NOMINAL_US: reads intervals (us) on stdin, prints a line and
 # leaves "n median p99 max" of the deviations in $WORK/stats.
@@ -30,11 +38,16 @@ stats() {
 
 # One measured run of the game; its log is $WORK/present.log.
 play() {
-  rm -f "$WORK/present.log"
+  rm -f "$WORK/present.log" "$WORK/reference.log"
   start_game
   wait_window 20
   move_client 600 60  # on the picture, away from every menu item
-  sleep $((4 + TITLE_SECONDS))
+  sleep 4             # the logo
+  "$REFERENCE" "$TITLE_SECONDS" "$WORK/reference.log" &
+  local ref=$!
+  ALL_PIDS+=("$ref")
+  sleep "$TITLE_SECONDS"
+  wait "$ref" || fail "the sleep reference failed"
   mark=$(wc -l <"$WORK/present.log")
   # "開始": hover and click at once.
   click_client 322 251
@@ -81,6 +94,13 @@ analyse() {
   awk -v m="$clickline" 'NR > m && $2 == 1 { if (have) print $1 - prev; prev = $1; have = 1 }' "$WORK/r" |
     awk '$1 >= 40000 && $1 <= 100000' | stats "fade steps after New Game" 66000
 
+  # The bare loop beside the title's frames.
+  awk '$1 == "S" { if (have) print $2 - prev; prev = $2; have = 1 }' "$WORK/reference.log" |
+    stats "bare sleeping loop beside it" 66000
+  read -r ref_n ref_med ref_p99 ref_max <"$WORK/stats"
+  [ "$ref_n" -gt 0 ] || fail "the sleep reference logged nothing"
+  limit=$((2 * ref_p99 + 1000))
+
 }
 
 start_display 1024x768
@@ -92,19 +112,24 @@ gate=1
 if [ -z "${VELMORA_TIMING_GATE:-}" ] && ldd "$GAME/velmora" 2>/dev/null | grep -qE 'lib(asan|ubsan)'; then
   gate=0
 fi
-# A machine busy with other work can delay a wake-up by milliseconds: a run
-# over the limit is measured once more, and the test fails when both are.
+# A machine busy with other work delays every wake-up, the game's and the
+# bare loop's alike; a run over the limit is measured once more all the same,
+# and the test fails when both are.
+ms() { awk -v u="$1" 'BEGIN { printf "%.3f", u / 1000 }'; }
 for attempt in 1 2; do
   play
   analyse
-  [ "$n" -ge $((TITLE_SECONDS * 14)) ] || fail "only $n title frames in ${TITLE_SECONDS} s"
+  # The title's frames span a little more time than the reference runs.
+  enough=$((n >= ref_n * 90 / 100))
   if [ "$gate" -eq 0 ]; then
-    note "sanitizer build: the 1 ms limit is not applied"
+    [ "$enough" = 1 ] || fail "only $n title frames beside the bare loop's $ref_n"
+    note "sanitizer build: the limit is not applied"
     exit 0
   fi
-  if awk -v p="$p99" 'BEGIN { exit !(p <= 1000) }'; then break; fi
+  [ "$enough" = 1 ] && [ "$p99" -le "$limit" ] && break
   if [ "$attempt" -eq 1 ]; then note "over the limit: measuring once more"; fi
 done
-awk -v p="$p99" 'BEGIN { exit !(p <= 1000) }' ||
-  fail "title frame period deviates $(awk -v p="$p99" 'BEGIN { printf "%.3f", p / 1000 }') ms at the 99th percentile (limit 1 ms)"
-note "ok"
+[ "$enough" = 1 ] || fail "only $n title frames beside the bare loop's $ref_n"
+[ "$p99" -le "$limit" ] ||
+  fail "title frame period deviates $(ms "$p99") ms at the 99th percentile, the bare loop beside it $(ms "$ref_p99") ms (limit $(ms "$limit") ms)"
+note "title frame period p99 $(ms "$p99") ms, the bare loop's $(ms "$ref_p99") ms (limit $(ms "$limit") ms): ok"

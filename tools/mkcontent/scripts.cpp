@@ -89,8 +89,19 @@ void ResolveNames(const std::string& file, std::vector<std::string>& lines, cons
 
 struct ScriptStats {
   int pages = 0;
-  size_t characters = 0;
+  size_t characters = 0;  // of the text a reader reads: no speaker names, no ';' or centring marks
 };
+
+// Characters of one page line (UTF-8) as read: a speaker's name line counts
+// nothing, nor do the page's ';' and a centring mark.
+size_t ReadCharacters(const std::string& line) {
+  if (line.rfind("【", 0) == 0) return 0;
+  std::string t = line;
+  if (!t.empty() && t.back() == ';') t.pop_back();
+  if (!t.empty() && (t[0] == '&' || t[0] == '%')) t.erase(0, 1);
+  return size_t(
+      std::count_if(t.begin(), t.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
 
 // Checks one script (UTF-8 lines); throws with file and line on a fault.
 ScriptStats Check(const std::string& name, const std::vector<std::string>& lines, const Paths& p) {
@@ -141,13 +152,17 @@ ScriptStats Check(const std::string& name, const std::vector<std::string>& lines
       case ']':
       case '[':
       case '\'':
-      case '^': break;
+      case '^':
+        // The game ignores what follows these commands, so text there is
+        // a page that was meant and would never be shown.
+        if (l.size() > 1) fail(i, "text after a command that takes none");
+        break;
       default: {
         // A page: this line and the following ones up to the first ending in ';'.
         ++st.pages;
         for (;; ++i) {
           if (i >= lines.size()) fail(i, "a page without a line ending in ';'");
-          st.characters += lines[i].size();
+          st.characters += ReadCharacters(lines[i]);
           if (!lines[i].empty() && lines[i].back() == ';') break;
         }
         break;
@@ -181,7 +196,8 @@ void BuildScripts(const Paths& p) {
     const fs::path target = fs::path(p.game) / "sx" / (f.stem().string() + ".sx");
     WriteBytesFile(target.string(), out);
   }
-  std::printf("mkcontent: %zu scripts, %d pages, %zu bytes of text\n", files.size(), total.pages, total.characters);
+  std::printf("mkcontent: %zu scripts, %d pages, %zu characters of text\n", files.size(), total.pages,
+              total.characters);
 }
 
 }  // namespace mk

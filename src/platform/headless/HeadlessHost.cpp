@@ -12,6 +12,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/MediaInfo.h"
+#include "platform/MessagePanel.h"
 
 namespace plat {
 
@@ -658,6 +659,13 @@ void HeadlessHost::PlayWave(const std::string& path, bool sync) {
 void HeadlessHost::MessageBox(const std::string& sjisText) {
   CHECKPOINT();
   MessageBoxes.push_back(sjisText);
+  if (!keepFrames_) return;
+  Bitmap shown;
+  try {
+    MessagePanel(sjisText, screen_.Width(), screen_.Height()).Draw(screen_, shown, false);
+  } catch (const Error&) {  // no font: the text is still captured
+  }
+  MessageBoxPictures.push_back(std::move(shown));
 }
 
 }  // namespace plat

@@ -144,6 +144,9 @@ class HeadlessHost : public Host {
   };
   std::vector<Presented> Presents;  // every Repaint
   std::vector<std::string> MessageBoxes;
+  // Each box as the real window shows it over the screen (the screen itself
+  // stays as it is); kept only with SetKeepFrames(true).
+  std::vector<Bitmap> MessageBoxPictures;
   struct Sound {
     uint32_t time;
     std::string path;

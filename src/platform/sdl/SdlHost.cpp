@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/Dispatch.h"
+#include "platform/MessagePanel.h"
 #include "platform/sdl/SdlAudio.h"
 
 namespace plat {
@@ -108,6 +109,7 @@ class SdlHost final : public Host {
   void MessageBox(const std::string& sjisText) override;
 
  private:
+  bool MessageInWindow(const std::string& sjisText);
   void HandleEvent(const SDL_Event& e);
   void ShowIfHidden();
   void Present();
@@ -766,10 +768,91 @@ void SdlHost::PlayWave(const std::string& path, bool sync) {
 
 void SdlHost::MessageBox(const std::string& sjisText) {
   const std::string text = FromSjis(sjisText);
-  // Also on stderr: a box on a display without a window manager may be
-  // hard to see, and the text is worth keeping.
+  // Also on stderr: the text is worth keeping, and it is the last resort
+  // when no box can be shown.
   std::fprintf(stderr, "velmora: %s\n", text.c_str());
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Velmora", text.c_str(), shown_ ? window_ : nullptr);
+  if (shown_ && MessageInWindow(sjisText)) return;
+  // Before the window is up (a start-up error) the system's own box, which
+  // needs the X server's core fonts; without them stderr is all there is.
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Velmora", text.c_str(), shown_ ? window_ : nullptr) != 0)
+    std::fprintf(stderr, "velmora: (no message box: %s)\n", SDL_GetError());
+}
+
+// The box drawn inside the window, modal: the caller waits for the answer,
+// frames and the game's input wait with it. OK is clicked (pressed and
+// released on it) or Enter, Space or Escape pressed. A close request is kept
+// (the game ends once the box is answered); music notices are delivered
+// after it. false = it could not be drawn (no font).
+bool SdlHost::MessageInWindow(const std::string& sjisText) {
+  std::unique_ptr<MessagePanel> panel;
+  try {
+    panel = std::make_unique<MessagePanel>(sjisText, kLogicalW, kLogicalH);
+  } catch (const std::exception&) {
+    return false;
+  }
+  Bitmap shown;
+  bool pressed = false, hot = panel->OnButton(mouseX_, mouseY_);
+  auto draw = [&] {
+    panel->Draw(screen_, shown, hot);
+    SDL_UpdateTexture(texture_, nullptr, shown.Pixels(), kLogicalW * 4);
+    Present();
+  };
+  SDL_SetCursor(arrow_);
+  SDL_ShowCursor(SDL_ENABLE);
+  draw();
+  std::vector<SDL_Event> later;
+  for (bool answered = false; !answered;) {
+    SDL_Event e;
+    if (!SDL_WaitEvent(&e)) break;
+    const bool wasHot = hot;
+    switch (e.type) {
+      case SDL_QUIT: dispatch_.Close(); break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) dispatch_.Close();
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) draw();
+        if (e.window.event == SDL_WINDOWEVENT_ENTER) UpdateMouseFromWindow();
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET: draw(); break;
+      case SDL_MOUSEMOTION:
+        mouseX_ = e.motion.x;
+        mouseY_ = e.motion.y;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        mouseX_ = e.button.x;
+        mouseY_ = e.button.y;
+        if (e.button.button == SDL_BUTTON_LEFT) pressed = panel->OnButton(mouseX_, mouseY_);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        mouseX_ = e.button.x;
+        mouseY_ = e.button.y;
+        // A press made before the box never gets its release to the game.
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          answered = pressed && panel->OnButton(mouseX_, mouseY_);
+          pressed = false;
+          leftDown_ = false;
+        }
+        if (e.button.button == SDL_BUTTON_RIGHT) rightDown_ = false;
+        if (e.button.button == SDL_BUTTON_MIDDLE) middleDown_ = false;
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keycode k = e.key.keysym.sym;
+        // A key held since before the box repeats: only a new press answers.
+        answered = !e.key.repeat && (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SPACE || k == SDLK_ESCAPE);
+        break;
+      }
+      default:
+        if (e.type == noticeEvent_) later.push_back(e);
+        break;
+    }
+    hot = panel->OnButton(mouseX_, mouseY_);
+    if (!answered && hot != wasHot) draw();
+  }
+  for (SDL_Event& e : later) SDL_PushEvent(&e);
+  SetCursor(cursor_);
+  stale_ = true;
+  Repaint();
+  return true;
 }
 
 }  // namespace

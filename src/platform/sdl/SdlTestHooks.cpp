@@ -79,4 +79,6 @@ bool PlayerTakesMidi(const std::vector<uint8_t>& smf) {
   return probe && SdlAudio::ProbeTakes(probe, smf);
 }
 
+int QueuedInput() { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL); }
+
 }  // namespace plat::sdltest

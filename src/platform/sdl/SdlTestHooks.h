@@ -14,7 +14,7 @@ void PushMotion(int x, int y);
 void PushQuit();
 // A key by SDL's name for it ("Return", "Left Ctrl", "F11", "="), pressed or
 // released, with Alt held, or as the window system's repeat of a held key.
-void PushKey(const char* name, bool down, bool alt = false, bool repeat = false);
+void PushKey(const char* name, bool down = true, bool alt = false, bool repeat = false);
 // Wheel notches: positive away from the user.
 void PushWheel(int notches);
 // The window minimised (hidden = true) or shown again.
@@ -24,5 +24,7 @@ void PushWindowShown(bool shown);
 // the host runs it when a track is opened), without the shared judge the
 // host asks first. May never return on a file that judge calls endless.
 bool PlayerTakesMidi(const std::vector<uint8_t>& smf);
+// Keyboard and mouse events still waiting in the queue.
+int QueuedInput();
 
 }  // namespace plat::sdltest

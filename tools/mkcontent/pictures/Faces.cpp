@@ -155,8 +155,11 @@ void BackHair(Painter& p, const FaceDef& f) {
       p.Ellipse(50, 55, 26.5, 31.5, hp);
       break;
     case Hair::Bun:
-      p.Ellipse(50, 20, 11, 9, Shade(f.hair2, 0.7));
-      p.Ellipse(50, 20, 9.5, 7.5, hp);
+      // hair gathered up from a full back down to the nape, the bun on top
+      p.Ellipse(50, 48, 29, 29, Shade(f.hair2, 0.7));
+      p.Ellipse(50, 47, 27.5, 27.5, hp);
+      p.Ellipse(50, 17, 13, 10, Shade(f.hair2, 0.7));
+      p.Ellipse(50, 17, 11.5, 8.5, hp);
       break;
     default: break;
   }

@@ -333,6 +333,17 @@ void Hall(Env& e, TColor wall, TColor floor) {
   });
 }
 
+// A night camp in front of any place: the fire's glow, a tent, crossed logs and the fire.
+void Camp(Env& e) {
+  Glow(e, 320, 290, 260, pal::Amber, 0.45);
+  e.p.Poly({{120, 300}, {180, 210}, {240, 300}}, Paint::Lit(pal::ParchmentDark, pal::InkLight, 120, 210, 240, 300));
+  e.p.Poly({{170, 300}, {180, 240}, {190, 300}}, pal::Ink);
+  e.p.Line(290, 318, 350, 306, 7, pal::EarthDark);
+  e.p.Line(292, 306, 352, 318, 7, pal::EarthDark);
+  e.Flush();
+  Fire(e, 320, 312, 60, 8);
+}
+
 void Carpet(Env& e, double x0, double x1, TColor c) {
   e.p.Poly({{320 - (320 - x0) * 0.25, 250}, {320 + (x1 - 320) * 0.25, 250}, {x1, 352}, {x0, 352}},
            Paint::Linear(Shade(c, 0.8), c, 0, 250, 0, 352));
@@ -396,14 +407,44 @@ const std::map<std::string, Recipe>& Recipes() {
          Sky(e, pal::NightDeep, pal::Night, 200, true);
          Conifers(e, 230, 22, 120, pal::NightDeep, pal::Slate, 7);
          Band(e, 228, 352, pal::RiverDeep, pal::NightDeep, 0.3);
-         Glow(e, 320, 290, 260, pal::Amber, 0.45);
-         e.p.Poly({{120, 300}, {180, 210}, {240, 300}},
-                  Paint::Lit(pal::ParchmentDark, pal::InkLight, 120, 210, 240, 300));
-         e.p.Poly({{170, 300}, {180, 240}, {190, 300}}, pal::Ink);
-         e.p.Line(290, 318, 350, 306, 7, pal::EarthDark);
-         e.p.Line(292, 306, 352, 318, 7, pal::EarthDark);
+         Camp(e);
+       }},
+      {"barn_camp",
+       [](Env& e) {
+         // the terraces at night, the burnt barns black against the glow of the fires still smouldering
+         Sky(e, pal::NightDeep, 0x5A2A20, 200, true);
+         Ridge(e, 190, 40, 200, 0x2A1E22, pal::NightDeep, 14);
+         Band(e, 228, 352, 0x2A2418, pal::NightDeep, 0.3);
+         for (double x : {40.0, 470.0}) {
+           e.p.Rect(x, 170, x + 110, 232, 0x1A1412);
+           for (int k = 0; k < 5; ++k) e.p.Line(x + 8 + k * 24, 170, x + 20 + k * 22, 130 + (k % 2) * 16, 5, 0x1A1412);
+           e.p.Line(x, 172, x + 110, 150, 5, 0x1A1412);
+         }
          e.Flush();
-         Fire(e, 320, 312, 60, 8);
+         Glow(e, 100, 200, 90, pal::Ember, 0.35);
+         Glow(e, 525, 200, 90, pal::Ember, 0.3);
+         Camp(e);
+       }},
+      {"pass_camp",
+       [](Env& e) {
+         // high on the pass: snowy peaks under the stars, bare rock, the wind
+         Sky(e, pal::NightDeep, pal::Slate, 220, true);
+         Ridge(e, 180, 110, 110, pal::SlateLight, pal::Night, 23, 2, 110);
+         Ridge(e, 240, 60, 80, 0x1E2432, pal::NightDeep, 24, 2);
+         Band(e, 240, 352, 0x2A2A2E, pal::NightDeep, 0.35);
+         Camp(e);
+       }},
+      {"lake_camp",
+       [](Env& e) {
+         // on the shore of the Mist's lake: grey water, the castle far off, frozen reeds
+         Sky(e, pal::NightDeep, pal::Slate, 200, false);
+         WaterBand(e, 170, 240, pal::SlateLight, pal::Slate, pal::Haze);
+         Battlements(e, 470, 560, 150, 172, 0x2A3448);
+         Tower(e, 498, 26, 120, 172, 0x2A3448, pal::Slate);
+         Mist(e, 170, 30, pal::Haze, 0.6, 29);
+         Band(e, 236, 352, 0x2E3440, pal::NightDeep, 0.3);
+         Reeds(e, 246, 90, pal::SlateLight, pal::Haze, 36);
+         Camp(e);
        }},
       {"stone_bridge",
        [](Env& e) {
@@ -433,8 +474,11 @@ const std::map<std::string, Recipe>& Recipes() {
        }},
       {"terraced_fields",
        [](Env& e) {
-         Sky(e, 0x8FB5D8, 0xF0E6C8, 130, false);
-         Clouds(e, pal::White, 10, 90, 0.6);
+         // the slope below the burning village: a sky gone hazy and brown, smoke from the ridge
+         Sky(e, 0x8A8FA0, 0xE8C8A0, 130, false);
+         Clouds(e, 0xB8A8A0, 10, 90, 0.6);
+         Smoke(e, 150, 120, 120);
+         Smoke(e, 380, 116, 116);
          Ridge(e, 120, 50, 200, pal::HazeLight, pal::Haze, 14);
          Terraces(e, 130, 8, pal::Reed, pal::WaterLight);
          House(e, 470, 180, 50, 30, pal::Parchment, pal::Ember, false);
@@ -454,17 +498,60 @@ const std::map<std::string, Recipe>& Recipes() {
        }},
       {"capital",
        [](Env& e) {
-         Sky(e, 0x6F8FB9, 0xF2E2C0, 230, false);
-         Clouds(e, pal::White, 20, 120, 0.6);
-         Ridge(e, 260, 40, 160, pal::River, pal::RiverDark, 20);
-         Battlements(e, 60, 580, 200, 280, pal::StoneLight);
-         Tower(e, 150, 40, 130, 210, pal::StoneLight, 0x3A4A8A);
-         Tower(e, 290, 60, 80, 210, pal::StoneLight, 0x3A4A8A);
-         Tower(e, 450, 40, 140, 210, pal::StoneLight, 0x3A4A8A);
-         Banner(e, 100, 210, 20, 50, 0x3A4A8A, pal::Gold);
-         Banner(e, 520, 210, 20, 50, 0x3A4A8A, pal::Gold);
-         Band(e, 280, 352, pal::Reed, pal::River, 0.3);
-         e.p.Poly({{290, 352}, {350, 352}, {330, 280}, {310, 280}}, pal::EarthLight);
+         // the castle on its hill at the end of the main street
+         Sky(e, 0x6F8FB9, 0xF2E2C0, 200, false);
+         Clouds(e, pal::White, 10, 90, 0.6);
+         Ridge(e, 200, 40, 160, pal::River, pal::RiverDark, 20);
+         Battlements(e, 210, 430, 120, 190, pal::StoneLight);
+         Tower(e, 230, 34, 80, 150, pal::StoneLight, 0x3A4A8A);
+         Tower(e, 295, 50, 40, 150, pal::StoneLight, 0x3A4A8A);
+         Tower(e, 376, 34, 84, 150, pal::StoneLight, 0x3A4A8A);
+         Banner(e, 312, 150, 16, 34, 0x3A4A8A, pal::Gold);
+         // the far rooftops of the town, row behind row
+         for (int row = 0; row < 2; ++row)
+           for (int i = 0; i < 12; ++i) {
+             const double w = 44 - row * 6, x = -10 + i * 56 + row * 26, base = 214 + row * 12;
+             if (x > 250 && x < 360) continue;  // the street
+             House(e, x, base, w, 22 + (i % 3) * 4, Shade(pal::Parchment, 0.9 - row * 0.05),
+                   i % 2 ? pal::Ember : 0x3A4A8A, (i + row) % 3 == 0, 12);
+           }
+         // the street: paving in perspective, widening toward us
+         e.p.Poly({{302, 196}, {338, 196}, {470, 352}, {170, 352}},
+                  Paint::Linear(pal::StoneLight, pal::Stone, 0, 196, 0, 352));
+         e.Flush();
+         e.EachPixel([&](int, int, double dx, double dy, uint32_t& px) {
+           if (dy < 200) return;
+           const double t = (dy - 196) / 156.0, half = 18 + t * 132;
+           if (std::fabs(dx - 320) > half) return;
+           const double u = (dx - 320) / half * 6, v = std::log(t * 8 + 0.2) * 7;
+           if (std::fmod(u + 60, 1.0) < 0.06 || std::fmod(v + 60, 1.0) < 0.08) px = Shade(px, 0.82);
+         });
+         // houses along both sides, larger as they come nearer
+         for (int i = 0; i < 4; ++i) {
+           const double t = (i + 1) / 4.0, base = 196 + 156 * t, h = 30 + 120 * t * t, w = 40 + 80 * t;
+           const double edge = 18 + t * 132;
+           const TColor wall = i % 2 ? pal::Parchment : pal::ParchmentDark, roof = i % 2 ? pal::Ember : 0x3A4A8A;
+           House(e, 320 - edge - w - 4, base, w, h, wall, roof, true, h * 0.35);
+           House(e, 320 + edge + 4, base, w, h, i % 2 ? pal::ParchmentDark : pal::Parchment,
+                 i % 2 ? 0x3A4A8A : pal::Ember, true, h * 0.35);
+         }
+         // bunting across the street
+         for (int k = 0; k < 2; ++k) {
+           const double y = 226 + k * 40, x0 = 250 - k * 60, x1 = 390 + k * 60;
+           e.p.Line(x0, y, x1, y, 1.2, pal::Ink);
+           for (double x = x0 + 8; x < x1 - 4; x += 16)
+             e.p.Poly({{x - 5, y}, {x + 5, y}, {x, y + 9}}, int(x) % 3 ? pal::Gold : pal::Blood);
+         }
+         e.Flush();
+         // people on the street: townsfolk and the valley's refugees
+         Rng r(e.seed + 60);
+         for (int i = 0; i < 22; ++i) {
+           const double t = r.Range(0.15, 1.0), y = 196 + 156 * t, half = 18 + t * 132;
+           const double x = 320 + r.Range(-0.85, 0.85) * half, h = 6 + 30 * t;
+           static const TColor coats[] = {pal::Ember, 0x3A4A8A, pal::River, pal::Earth, pal::InkLight, pal::Violet};
+           e.p.Rect(x - h * 0.17, y - h * 0.8, x + h * 0.17, y, coats[r.Int(6)]);
+           e.p.Ellipse(x, y - h * 0.9, h * 0.13, h * 0.13, r.Int(2) ? pal::Skin : pal::SkinTan);
+         }
          e.Flush();
        }},
       {"court",
@@ -499,16 +586,51 @@ const std::map<std::string, Recipe>& Recipes() {
        [](Env& e) {
          Sky(e, 0x3A2E3A, 0xC97B5A, 220, false);
          Smoke(e, 120, 200, 180);
-         Battlements(e, 0, 640, 120, 300, pal::Stone);
-         Tower(e, 180, 70, 80, 300, pal::Stone, pal::Blood);
-         Tower(e, 390, 70, 80, 300, pal::Stone, pal::Blood);
-         e.p.Rect(260, 190, 380, 300, pal::Ink);
-         e.p.Ellipse(320, 190, 60, 40, pal::Ink);
-         for (int i = 0; i < 6; ++i) e.p.Rect(266 + i * 20, 170, 272 + i * 20, 300, pal::EarthDark);  // the portcullis
+         Battlements(e, 0, 640, 120, 290, pal::Stone);
+         Tower(e, 180, 70, 80, 290, pal::Stone, pal::Blood);
+         Tower(e, 390, 70, 80, 290, pal::Stone, pal::Blood);
+         // the open gateway: the way in, dark, the Mist beyond it
+         std::vector<Pt> way = {{262, 290}, {262, 200}};
+         for (int k = 0; k <= 16; ++k)
+           way.push_back({320 - 58 * std::cos(kPi * k / 16), 200 - 44 * std::sin(kPi * k / 16)});
+         way.push_back({378, 290});
+         e.p.Poly(way, Paint::Linear(pal::Slate, pal::Night, 0, 156, 0, 290));
          e.Flush();
-         Band(e, 300, 352, pal::EarthDark, pal::Ink, 0.3);
-         Fire(e, 560, 300, 60, 22);
-         Mist(e, 320, 30, pal::Haze, 0.5);
+         Glow(e, 320, 250, 70, pal::HazeLight, 0.6);
+         // the portcullis drawn up: only its teeth show under the arch
+         e.p.Rect(266, 156, 374, 164, pal::EarthDark);
+         for (int i = 0; i < 6; ++i) {
+           const double x = 268.0 + i * 20;
+           e.p.Poly({{x, 164}, {x + 8, 164}, {x + 4, 176}}, pal::EarthDark);
+         }
+         // the two gate leaves swung outward against the wall
+         e.p.Poly({{262, 206}, {222, 214}, {222, 300}, {262, 290}},
+                  Paint::Lit(pal::Earth, pal::EarthDark, 222, 206, 262, 300));
+         e.p.Poly({{378, 206}, {418, 214}, {418, 300}, {378, 290}},
+                  Paint::Lit(pal::Earth, pal::EarthDark, 378, 206, 418, 300));
+         for (int k = 0; k < 3; ++k) {
+           e.p.Line(224, 228 + k * 26, 260, 222 + k * 26, 2, pal::Ink);
+           e.p.Line(380, 222 + k * 26, 416, 228 + k * 26, 2, pal::Ink);
+         }
+         e.Flush();
+         // the moat and the bridge in front of the gate
+         WaterBand(e, 290, 318, pal::WaterDeep, pal::WaterAbyss, pal::Haze);
+         Band(e, 318, 352, pal::EarthDark, pal::Ink, 0.3);
+         e.p.Poly({{262, 290}, {378, 290}, {400, 352}, {240, 352}},
+                  Paint::Linear(pal::EarthLight, pal::Earth, 0, 290, 0, 352));
+         e.p.Rect(236, 300, 244, 352, pal::InkLight);
+         e.p.Rect(396, 300, 404, 352, pal::InkLight);
+         e.Flush();
+         // the Mist flowing out of the gateway and over the bridge
+         e.EachPixel([&](int, int, double dx, double dy, uint32_t& px) {
+           if (dy < 180) return;
+           const double spread = 40 + (dy - 180) * 1.1, d = std::fabs(dx - 320) / spread;
+           if (d > 1) return;
+           const double n = Fbm(dx / 40.0, dy / 14.0, e.seed + 61, 4);
+           px = Mix(px, pal::Mist, (1 - d * d) * std::clamp(n * 1.7 - 0.35, 0.0, 1.0) * 0.75);
+         });
+         Fire(e, 560, 290, 60, 22);
+         Mist(e, 330, 26, pal::Haze, 0.5);
        }},
       {"mountain_pass",
        [](Env& e) {
@@ -543,12 +665,27 @@ const std::map<std::string, Recipe>& Recipes() {
          Sky(e, pal::Slate, pal::Mist, 180, false);
          Ridge(e, 170, 30, 220, pal::HazeLight, pal::Haze, 28);
          WaterBand(e, 175, 352, pal::HazeLight, pal::Slate, pal::Mist);
+         // the castle on the lake where the causeway ends: walls, spires, sickly windows
+         const TColor wall = 0x4A5670, dark = pal::SlateLight;
+         Battlements(e, 420, 600, 150, 212, wall);
+         Tower(e, 440, 30, 96, 212, wall, dark);
+         Tower(e, 494, 44, 52, 212, wall, dark);
+         Tower(e, 560, 30, 104, 212, wall, dark);
+         for (double x : {455.0, 516.0, 575.0}) e.p.Rect(x - 3, 170, x + 3, 182, pal::Sickly);
+         e.p.Rect(500, 184, 532, 212, pal::NightDeep);
+         e.p.Ellipse(516, 184, 16, 12, pal::NightDeep);
+         e.Flush();
+         Glow(e, 516, 120, 90, pal::Sickly, 0.12);
+         e.EachPixel([&](int, int, double dx, double dy, uint32_t& px) {  // its reflection
+           if (dy > 214 && dy < 262 && dx > 420 && dx < 600 && Noise(dx / 6, dy / 2.5, 9) > 0.45)
+             px = Mix(px, wall, 0.45 * (1 - (dy - 214) / 48));
+         });
          e.p.Poly({{0, 296}, {640, 206}, {640, 226}, {0, 336}},
                   Paint::Linear(pal::StoneLight, pal::StoneDark, 0, 210, 0, 330));  // the causeway
          e.Flush();
          for (int i = 0; i < 8; ++i) e.p.Rect(20 + i * 80, 296 - i * 11.2, 26 + i * 80, 330 - i * 11.2, pal::StoneDark);
          e.Flush();
-         Mist(e, 200, 50, pal::Mist, 0.7, 29);
+         Mist(e, 140, 40, pal::Mist, 0.45, 29);
          Mist(e, 300, 40, pal::Mist, 0.5, 30);
        }},
       {"mist_throne",
@@ -593,6 +730,85 @@ const std::map<std::string, Recipe>& Recipes() {
          Lantern(e, 250, 210, false);
          Lantern(e, 400, 210, false);
          Reeds(e, 330, 40, pal::Reed, pal::Earth, 35);
+       }},
+      {"burning_village",
+       [](Env& e) {
+         // the terraced slope at dusk, the farm village on it in flames
+         Sky(e, 0x2A1A24, 0xC8542A, 150, false);
+         Clouds(e, 0x5A2A24, 10, 100, 0.7);
+         Ridge(e, 125, 45, 200, 0x5A3A3A, 0x3A2A2E, 14);
+         Smoke(e, 230, 180, 180);
+         Smoke(e, 430, 175, 170);
+         Terraces(e, 140, 7, 0x8A7A3A, 0x9A5A3A);
+         House(e, 190, 188, 56, 30, pal::InkLight, pal::EmberDark, false, 16);
+         House(e, 300, 180, 64, 34, pal::InkLight, pal::EmberDark, false, 18);
+         House(e, 420, 190, 52, 28, pal::InkLight, pal::EmberDark, false, 15);
+         House(e, 80, 242, 60, 34, pal::InkLight, pal::Night, true, 18);
+         House(e, 520, 250, 66, 36, pal::InkLight, pal::Night, false, 18);
+         Fire(e, 218, 176, 56, 41);
+         Fire(e, 332, 168, 74, 42);
+         Fire(e, 446, 178, 50, 43);
+         Fire(e, 553, 236, 60, 44);
+         RoundTrees(e, 300, 3, 50, 0x2A2A20, 0x4A3A28, 45);
+         // sparks drifting up on the wind
+         e.EachPixel([&](int x, int y, double dx, double dy, uint32_t& px) {
+           if (dy < 170 && Hash(int(dx), int(dy), e.seed + 46) % 700 == 0)
+             px = (x + y) % 2 ? pal::FireLight : pal::Fire;
+         });
+       }},
+      {"inn_night",
+       [](Env& e) {
+         // the inn's common room: plank walls, a hearth, a laid table, the night at the window
+         Band(e, 0, 250, 0x3A2A1E, pal::InkLight, 0.2);
+         e.EachPixel([&](int, int, double dx, double dy, uint32_t& px) {
+           if (dy < 250 && std::fmod(dx + 1000, 46) < 2) px = Shade(px, 0.7);
+         });
+         e.p.Rect(0, 36, 640, 50, pal::EarthDark);
+         e.p.Rect(0, 236, 640, 250, pal::EarthDark);
+         e.p.Rect(420, 80, 540, 176, pal::NightDeep);  // the window
+         e.Flush();
+         e.EachPixel([&](int x, int y, double dx, double dy, uint32_t& px) {
+           if (dx > 420 && dx < 540 && dy > 80 && dy < 176 && Hash(int(dx), int(dy), e.seed + 50) % 300 == 0)
+             px = Mix(px, pal::White, 0.5 + 0.3 * ((x + y) % 2));
+         });
+         Moon(e, 505, 104, 9, pal::Mist);
+         e.p.Rect(414, 74, 546, 80, pal::Earth);
+         e.p.Rect(414, 176, 546, 184, pal::Earth);
+         e.p.Rect(477, 80, 483, 176, pal::Earth);
+         e.p.Rect(420, 125, 540, 130, pal::Earth);
+         // the hearth
+         e.p.Rect(40, 120, 170, 250, Paint::Lit(pal::Stone, pal::StoneDark, 40, 120, 170, 250));
+         e.p.Rect(62, 176, 148, 250, pal::Ink);
+         e.p.Rect(30, 112, 180, 124, pal::StoneDark);
+         e.Flush();
+         Fire(e, 105, 248, 46, 51);
+         Band(e, 250, 352, pal::EarthDark, pal::Ink, 0.25);
+         // the table with its bowls, steam rising
+         e.p.Poly({{200, 262}, {470, 262}, {540, 312}, {140, 312}},
+                  Paint::Lit(pal::EarthLight, pal::Earth, 140, 262, 540, 312));
+         e.p.Rect(150, 312, 530, 320, pal::EarthDark);
+         e.p.Rect(160, 320, 172, 352, pal::EarthDark);
+         e.p.Rect(508, 320, 520, 352, pal::EarthDark);
+         for (int i = 0; i < 5; ++i) {
+           const double x = 220 + i * 60, y = 280 + (i % 2) * 12;
+           e.p.Ellipse(x, y, 18, 7, pal::ParchmentDark);
+           e.p.Ellipse(x, y - 2, 14, 4, pal::Earth);
+         }
+         e.p.Ellipse(340, 270, 30, 10, pal::StoneDark);  // the pot
+         e.Flush();
+         // steam over the pot
+         e.EachPixel([&](int, int, double dx, double dy, uint32_t& px) {
+           const double t = (262 - dy) / 50;
+           if (t < 0 || t > 1) return;
+           const double d = std::fabs(dx - 340 - 6 * std::sin(t * 7)) / (6 + 10 * t);
+           if (d < 1) px = Mix(px, pal::Mist, 0.35 * (1 - d) * (1 - t));
+         });
+         // the lantern over the table
+         e.p.Line(330, 50, 330, 110, 1.5, pal::Ink);
+         e.Flush();
+         Lantern(e, 330, 122, true);
+         Glow(e, 330, 220, 300, pal::Amber, 0.3);
+         Glow(e, 105, 220, 160, pal::Fire, 0.25);
        }},
   };
   return r;

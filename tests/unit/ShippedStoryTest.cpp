@@ -1,0 +1,292 @@
+// The shipped story as the player reads it: every page of the built scripts
+// laid out with the game's own wrap and the real font fits the text area and
+// no wrapped line starts with a closing bracket or a punctuation mark; and
+// the scene before each battle names the enemy kinds that battle deploys.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "platform/Platform.h"
+#include "platform/headless/HeadlessHost.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGame = VELMORA_GAME_DIR;
+
+// The text area of the message window and the width at which a line wraps.
+constexpr int kBoxLeft = 141, kBoxRight = 630, kBoxTop = 366, kBoxBottom = 468;
+constexpr int kWrapWidth = 470;
+
+std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+bool IsEndMarker(const std::string& l) { return l == "!" || l == "+" || l == "|"; }
+bool IsCommand(const std::string& l) {
+  static const std::string commands = "$#~}{)(><][\'^*@";
+  return !l.empty() && commands.find(l[0]) != std::string::npos;
+}
+
+// A built script as the interpreter reads it: its lines (Shift-JIS) and,
+// played from the first line, where each page starts and what ends it.
+struct Script {
+  int number = 0;
+  std::vector<std::string> lines;
+  std::vector<size_t> pages;     // first line of each page
+  std::vector<size_t> commands;  // lines executed as commands
+  std::string end;               // "!", "+" or "|"
+};
+
+std::vector<Script> BuiltScripts() {
+  std::vector<Script> out;
+  for (int n = 1;; ++n) {
+    const fs::path f = kGame / "sx" / ("snr_" + Two(n) + ".sx");
+    if (!fs::exists(f)) break;
+    Script s;
+    s.number = n;
+    s.lines = plat::ReadLines(f.string());
+    for (size_t i = 0; i < s.lines.size();) {
+      if (IsCommand(s.lines[i])) {
+        s.commands.push_back(i);
+      } else {
+        s.pages.push_back(i);
+        while (i < s.lines.size() && (s.lines[i].empty() || s.lines[i].back() != ';')) ++i;
+      }
+      ++i;
+      if (i < s.lines.size() && IsEndMarker(s.lines[i])) {
+        s.end = s.lines[i];
+        break;
+      }
+    }
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+class ShippedStory : public ::testing::Test {
+ protected:
+  plat::HeadlessHost host;
+  TForm1 form{host};
+
+  void SetUp() override {
+    if (!fs::exists(kGame / "sx" / "snr_01.sx")) GTEST_SKIP() << "the game's content is not built in " << kGame;
+    form.BackBuffer.SetSize(640, 480);
+    form.BackBuffer.Canvas.FontSize = 14;
+    form.BackBuffer.Canvas.Brush = plat::BrushStyle::Clear;
+  }
+
+  // The rows one script line becomes, cut by the game's WrapLine. WrapLine
+  // draws the leading parts and returns the last one; run again over the
+  // leading parts it gives the one before, and so on back to the first.
+  std::vector<std::string> Rows(const std::string& line) {
+    plat::Bitmap& b = form.BackBuffer;
+    if (b.TextWidth(line) <= kWrapWidth) return {line};
+    const int step = b.TextHeight(line) + 5;
+    std::vector<std::string> rows;
+    std::string lead = line;
+    for (;;) {
+      form.TextX = 0;
+      form.TextY = 0;
+      const std::string last = form.WrapLine(lead);
+      rows.insert(rows.begin(), last);
+      lead.resize(lead.size() - last.size());
+      if (form.TextY == step) break;  // one leading part left
+    }
+    rows.insert(rows.begin(), lead);
+    return rows;
+  }
+
+  // Lays out the page that starts at line i and returns its faults; `last`
+  // is the index of the page's ';' line and (x, y) where its last row went.
+  std::vector<std::string> Faults(const Script& s, size_t i, size_t& last, int& x, int& y) {
+    static const std::vector<std::string> noStart = {"」", "』", "）", "！", "？", "。", "、", "…"};
+    plat::Bitmap& b = form.BackBuffer;
+    std::vector<std::string> faults;
+    x = 145;
+    y = 369;
+    for (;; ++i) {
+      std::string line = s.lines[i];
+      auto fault = [&](const std::string& what) {
+        faults.push_back("snr_" + Two(s.number) + " line " + std::to_string(i + 1) + ": " + what + ": " +
+                         plat::FromSjis(s.lines[i]));
+      };
+      if (!line.empty() && (line[0] == '&' || line[0] == '%')) {
+        const bool both = line[0] == '&';
+        line.erase(0, 1);
+        x = 141 + (489 - b.TextWidth(line)) / 2;
+        if (both) y = 366 + (102 - b.TextHeight(line)) / 2;
+      }
+      const std::vector<std::string> rows = Rows(line);
+      const bool pageEnd = !line.empty() && line.back() == ';';
+      for (size_t r = 0; r < rows.size(); ++r) {
+        std::string row = rows[r];
+        if (r + 1 == rows.size() && pageEnd) row.pop_back();
+        const std::string utf8 = plat::FromSjis(row);
+        if (r > 0) {
+          if (utf8.empty()) fault("a wrapped line holds only the page's end");
+          for (const std::string& p : noStart)
+            if (utf8.rfind(p, 0) == 0) fault("a wrapped line starts with " + p);
+        }
+        if (x < kBoxLeft || x + b.TextWidth(row) > kBoxRight) fault("wider than the text area");
+        if (y < kBoxTop || y + b.TextHeight(row) > kBoxBottom) fault("below the text area");
+        if (r + 1 < rows.size() || !pageEnd) y += b.TextHeight(row) + 5;
+      }
+      if (pageEnd) break;
+    }
+    last = i;
+    return faults;
+  }
+};
+
+TEST_F(ShippedStory, EveryPageFitsTheTextAreaAndNoWrappedLineStartsWithPunctuation) {
+  const std::vector<Script> scripts = BuiltScripts();
+  ASSERT_FALSE(scripts.empty());
+  std::vector<std::string> faults;
+  int pages = 0;
+  form.Skipping = 1;  // pages end at once
+  for (const Script& s : scripts) {
+    for (size_t start : s.pages) {
+      ++pages;
+      size_t last = 0;
+      int x = 0, y = 0;
+      for (const std::string& f : Faults(s, start, last, x, y)) faults.push_back(f);
+      // The layout above must be the game's: the page drawn by the game ends
+      // on the same line at the same place.
+      EXPECT_EQ(form.ShowTextPage(s.lines, int(start)), int(last)) << "snr_" << Two(s.number) << " line " << start + 1;
+      EXPECT_EQ(form.TextX, x) << "snr_" << Two(s.number) << " line " << start + 1;
+      EXPECT_EQ(form.TextY, y) << "snr_" << Two(s.number) << " line " << start + 1;
+    }
+  }
+  EXPECT_GT(pages, 0);
+  std::string all;
+  for (const std::string& f : faults) all += f + "\n";
+  EXPECT_TRUE(faults.empty()) << faults.size() << " badly broken lines:\n" << all;
+}
+
+// The wrap check itself, on lines cut the way the shipped text was before
+// it was mended: a closing bracket pushed onto a fifth row, and punctuation
+// left alone at the start of a row.
+TEST_F(ShippedStory, TheCheckFindsLinesThatBreakBadly) {
+  auto faultsOf = [&](const std::vector<std::string>& utf8) {
+    Script s;
+    s.number = 99;
+    for (const std::string& l : utf8) s.lines.push_back(plat::ToSjis(l));
+    size_t last = 0;
+    int x = 0, y = 0;
+    return Faults(s, 0, last, x, y);
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> page;
+    std::string fault;  // "" for none
+  };
+  const Case cases[] = {
+      {"four rows that fit", {"【レオン】", "「一行目。", "　二行目。", "　三行目。」;"}, ""},
+      {"a fifth row",
+       {"【レオン】", "「わかってるって。けどな、リィナ。", "　俺はいつか、本物の騎士になるんだ。",
+        "　こんな川べりで一生、灯を数えるんじゃなくてな。」;"},
+       "below the text area"},
+      {"a closing bracket alone", {"「騎士になりたいなら、まず居眠りをやめることね。」;"}, "starts with 」"},
+      {"a full stop alone", {"「高いところは矢が届きやすい。理にかなっています。」;"}, "starts with 。"},
+      {"an exclamation mark alone", {"「ミーナ、俺たちの後ろにいろ。絶対に前に出るなよ！」;"}, "starts with ！"},
+      {"a centred line too far right",
+       {"%短い", "かなり長い一行のテキストがここから始まります;"},
+       "wider than the text area"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto faults = faultsOf(c.page);
+    if (c.fault.empty()) {
+      EXPECT_TRUE(faults.empty()) << faults.front();
+    } else {
+      bool found = false;
+      for (const auto& f : faults) found |= f.find(c.fault) != std::string::npos;
+      EXPECT_TRUE(found) << (faults.empty() ? "no fault" : faults.front());
+    }
+  }
+}
+
+// ---------------------------------------------------------------- enemies named before each battle
+
+// The words by which the text names each enemy kind.
+const std::map<int, std::vector<std::string>>& KindWords() {
+  static const std::map<int, std::vector<std::string>> words = {
+      {8, {"野盗", "盗賊"}}, {9, {"傭兵"}},  {10, {"騎兵"}}, {11, {"弓兵"}}, {12, {"狼"}},
+      {13, {"重騎士"}},      {14, {"術師"}}, {15, {"石兵"}}, {16, {"霧砲"}}, {17, {"霧の王"}},
+  };
+  return words;
+}
+
+// The kinds the scene before a battle names: the text after the script's
+// last background, speaker names left out.
+std::set<int> NamedKinds(const Script& s) {
+  size_t from = 0;
+  for (size_t c : s.commands)
+    if (s.lines[c][0] == '$') from = c;
+  std::string text;
+  for (size_t p : s.pages) {
+    if (p < from) continue;
+    for (size_t i = p; i < s.lines.size(); ++i) {
+      const std::string l = plat::FromSjis(s.lines[i]);
+      if (l.rfind("【", 0) != 0) text += l + "\n";
+      if (!s.lines[i].empty() && s.lines[i].back() == ';') break;
+    }
+  }
+  std::set<int> kinds;
+  for (const auto& [kind, words] : KindWords())
+    for (const std::string& w : words)
+      if (text.find(w) != std::string::npos) kinds.insert(kind);
+  return kinds;
+}
+
+// The kinds a built stage deploys (data\mpgoNN.hzk: a kind per tile, 255 empty).
+std::set<int> DeployedKinds(int stage) {
+  std::ifstream in(kGame / "data" / ("mpgo" + Two(stage) + ".hzk"), std::ios::binary);
+  std::set<int> kinds;
+  char c;
+  while (in.get(c))
+    if ((unsigned char)c >= 8 && (unsigned char)c <= 17) kinds.insert((unsigned char)c);
+  return kinds;
+}
+
+TEST_F(ShippedStory, EachSceneBeforeABattleNamesTheKindsItsFieldDeploys) {
+  // script, the battle it leads to, the kinds its last scene names
+  struct Row {
+    int script, battle;
+    std::set<int> kinds;
+  };
+  const std::vector<Row> table = {
+      {1, 1, {8, 9}},         {2, 2, {8, 9}},
+      {4, 3, {8, 9}},         {5, 4, {8, 9, 12}},
+      {6, 5, {9, 10, 13}},    {7, 6, {8, 9, 10, 11, 15}},
+      {9, 7, {14, 15}},       {10, 8, {8, 9, 11}},
+      {11, 9, {9, 10, 12}},   {12, 10, {9, 10, 13, 14, 15}},
+      {13, 11, {10, 15, 16}}, {14, 12, {17}},
+  };
+
+  std::vector<Row> shipped;
+  for (const Script& s : BuiltScripts())
+    if (s.end == "+") shipped.push_back({s.number, int(shipped.size()) + 1, NamedKinds(s)});
+  ASSERT_EQ(shipped.size(), table.size()) << "scripts that lead to a battle";
+  auto list = [](const std::set<int>& k) {
+    std::string s;
+    for (int v : k) s += std::to_string(v) + " ";
+    return s;
+  };
+  for (size_t i = 0; i < table.size(); ++i) {
+    const Row& want = table[i];
+    SCOPED_TRACE("battle " + std::to_string(want.battle));
+    EXPECT_EQ(shipped[i].script, want.script);
+    EXPECT_EQ(list(shipped[i].kinds), list(want.kinds)) << "named in snr_" << Two(shipped[i].script);
+    EXPECT_EQ(list(DeployedKinds(want.battle)), list(want.kinds)) << "deployed in stage " << Two(want.battle);
+  }
+}
+
+}  // namespace
