@@ -30,8 +30,6 @@ bool TForm1::RestoreDisplayMode() {
   return Host.RestoreDisplay();
 }
 
-int TForm1::ScreenColourDepth() { return Host.ColourDepth(); }
-
 void TForm1::ApplyFullScreenWindow() {
   Host.SetBorderless(true);
   Host.SetStayOnTop(true);

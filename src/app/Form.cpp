@@ -28,7 +28,7 @@ void TForm1::FormCreate() {
   FillRoster();
   Random.Seed(Host.CurrentTimeSeconds());
 
-  GameState = 1;
+  GameState = gs::Logo;
   ChapterNo = ScenarioNo = StageNo = 0;
   WaitingForClick = 0;
   Skipping = 0;
@@ -57,7 +57,7 @@ void TForm1::FormCreate() {
 void TForm1::FormDestroy() {
   // A start-up that failed before the settings were read must not overwrite
   // the player's file with defaults (GameState is set just before reading).
-  if (GameState != 0) SaveConfig();
+  if (GameState != gs::NotStarted) SaveConfig();
   if (FullScreen == 1) RestoreDisplayMode();
 
   TitlePicture.reset();

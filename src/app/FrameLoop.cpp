@@ -8,36 +8,37 @@ void TForm1::FrameLoop() {
   const uint32_t start = Host.GetTickCount();
   // The enemy phase at four times the pace while the right button or Ctrl is
   // held (or always, by option): the same frames, shorter waits between them.
-  const bool enemyPhase = GameState == 31 || (GameState >= 13 && GameState <= 15);
+  const bool enemyPhase =
+      GameState == gs::EnemyBanner || (GameState >= gs::EnemyPhase && GameState <= gs::EnemyDefeats);
   const uint32_t pace = enemyPhase && (Options.FastEnemyPhase || RaceKeyHeld || RightHeld) ? 66 / 4 : 66;
 
   switch (GameState) {
-    case 1:
+    case gs::Logo:
       ShowLogo();
-      InitTitle();  // 1 -> 2
+      InitTitle();  // gs::Logo -> gs::Title
       DrawTitle();
       break;
-    case 2: DrawTitle(); break;
-    case 3:
-    case 41: DrawSettings(); break;
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 30:
-    case 31:
-    case 40:
-    case 42: BattleFrame(); break;
-    case 50:
-    case 51:
-    case 52: DrawSaveLoadScreen(); break;
+    case gs::Title: DrawTitle(); break;
+    case gs::TitleSettings:
+    case gs::BattleSettings: DrawSettings(); break;
+    case gs::PickUnit:
+    case gs::PickDestination:
+    case gs::ActionMenu:
+    case gs::SkillList:
+    case gs::PickTarget:
+    case gs::PartyResults:
+    case gs::PartyDefeats:
+    case gs::LevelUpMessage:
+    case gs::EnemyPhase:
+    case gs::EnemyResults:
+    case gs::EnemyDefeats:
+    case gs::PartyBanner:
+    case gs::EnemyBanner:
+    case gs::BattleMenu:
+    case gs::TitleQuestion: BattleFrame(); break;
+    case gs::SaveBeforeBattle:
+    case gs::SaveBeforeStory:
+    case gs::LoadScreen: DrawSaveLoadScreen(); break;
     default:  // 4 and 99: a synchronous sequence owns the screen
       break;
   }
@@ -66,19 +67,20 @@ void TForm1::HandlerAbandoned(bool outermost) {
   // answers the mouse: go back to the title instead.
   // The enemy phase runs from the frame loop: left as it is, the failed
   // step would be tried again on every frame, one message box after another.
-  const bool enemyPhase = GameState == 31 || (GameState >= 13 && GameState <= 15);
-  if (!outermost || (GameState != 4 && GameState != 99 && !enemyPhase)) return;
+  const bool enemyPhase =
+      GameState == gs::EnemyBanner || (GameState >= gs::EnemyPhase && GameState <= gs::EnemyDefeats);
+  if (!outermost || (GameState != gs::Story && GameState != gs::Busy && !enemyPhase)) return;
   StopMusic();
   WaitingForClick = 0;
   Skipping = 0;
   Host.SetCursor(plat::crArrow);
   PresentFrame = 1;
   HoverItem = 0;
-  GameState = 1;  // InitTitle advances it to the title menu
+  GameState = gs::Logo;  // InitTitle advances it to the title menu
   try {
     InitTitle();
   } catch (const std::exception& e) {
-    // No title picture either: state 1 shows the logo and tries again.
+    // No title picture either: gs::Logo shows the logo and tries again.
     Host.MessageBox(e.what());
   }
 }

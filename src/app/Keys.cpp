@@ -45,7 +45,7 @@ std::vector<Point> MenuRows(int first, int count) {
   return p;
 }
 
-bool MapState(int s) { return s == 5 || s == 6 || s == 9; }
+bool MapState(int s) { return s == gs::PickUnit || s == gs::PickDestination || s == gs::PickTarget; }
 
 }  // namespace
 
@@ -87,16 +87,16 @@ void TForm1::MoveKeyPointer(plat::Key k) {
 
   std::vector<Point> items;
   switch (GameState) {
-    case 2: items = TitleItems(); break;
-    case 3:
-    case 41: items = SettingsItems(); break;
-    case 50:
-    case 51:
-    case 52: items = AnswerItems(); break;
-    case 7: items = MenuRows(4, 2); break;
-    case 40: items = MenuRows(4, 3); break;
-    case 42: items = MenuRows(5, 2); break;
-    case 8:
+    case gs::Title: items = TitleItems(); break;
+    case gs::TitleSettings:
+    case gs::BattleSettings: items = SettingsItems(); break;
+    case gs::SaveBeforeBattle:
+    case gs::SaveBeforeStory:
+    case gs::LoadScreen: items = AnswerItems(); break;
+    case gs::ActionMenu: items = MenuRows(4, 2); break;
+    case gs::BattleMenu: items = MenuRows(4, 3); break;
+    case gs::TitleQuestion: items = MenuRows(5, 2); break;
+    case gs::SkillList:
       if (CurrentUnit >= 0 && CurrentUnit < 30) items = MenuRows(3, std::clamp(Units[CurrentUnit].SkillCount, 0, 4));
       break;
     default: return;
@@ -131,7 +131,7 @@ void TForm1::KeyDown(plat::Key k) {
   switch (k) {
     case Key::Confirm:
       // Right after an arrow, the frame that hovers the new spot comes first.
-      if (KeyPointerFresh && GameState != 4)
+      if (KeyPointerFresh && GameState != gs::Story)
         ConfirmPending = true;
       else
         ConfirmKey();
@@ -143,7 +143,7 @@ void TForm1::KeyDown(plat::Key k) {
     case Key::Race:
       if (RaceKeyHeld) break;
       RaceKeyHeld = true;
-      if (GameState == 4) Image1MouseDown(plat::MouseButton::Right);
+      if (GameState == gs::Story) Image1MouseDown(plat::MouseButton::Right);
       break;
     case Key::Up:
     case Key::Down:
@@ -156,7 +156,7 @@ void TForm1::KeyDown(plat::Key k) {
     case Key::WheelUp:
     case Key::PageUp:
       // The text history: one page further back while a story page waits.
-      if (GameState == 4 && WaitingForClick == 1 && Skipping == 0)
+      if (GameState == gs::Story && WaitingForClick == 1 && Skipping == 0)
         HistoryBack = std::min(HistoryBack + 1, std::max(int(PageHistory.size()) - 1, 0));
       break;
     case Key::WheelDown:
@@ -164,7 +164,7 @@ void TForm1::KeyDown(plat::Key k) {
       if (HistoryBack > 0) --HistoryBack;
       break;
     case Key::Danger:
-      if (GameState == 5 || GameState == 6) DangerKey = !DangerKey;
+      if (GameState == gs::PickUnit || GameState == gs::PickDestination) DangerKey = !DangerKey;
       break;
     case Key::Info:
       Options.TacticalInfo = !Options.TacticalInfo;
@@ -180,5 +180,5 @@ void TForm1::KeyDown(plat::Key k) {
 void TForm1::KeyUp(plat::Key k) {
   if (k != plat::Key::Race || !RaceKeyHeld) return;
   RaceKeyHeld = false;
-  if (GameState == 4) Image1MouseUp(plat::MouseButton::Right);
+  if (GameState == gs::Story) Image1MouseUp(plat::MouseButton::Right);
 }

@@ -6,16 +6,16 @@
 
 int TForm1::ItemUnderPointer(int x, int y) {
   switch (GameState) {
-    case 2: return TitleItemAt(x, y);
-    case 3:
-    case 41: return SettingsItemAt(x, y);
-    case 50:
-    case 51:
-    case 52: return AnswerAt(x, y);
-    case 7:
-    case 8:
-    case 40:
-    case 42: return BattleMenuItemAt(x, y);
+    case gs::Title: return TitleItemAt(x, y);
+    case gs::TitleSettings:
+    case gs::BattleSettings: return SettingsItemAt(x, y);
+    case gs::SaveBeforeBattle:
+    case gs::SaveBeforeStory:
+    case gs::LoadScreen: return AnswerAt(x, y);
+    case gs::ActionMenu:
+    case gs::SkillList:
+    case gs::BattleMenu:
+    case gs::TitleQuestion: return BattleMenuItemAt(x, y);
     default: return HoverItem;  // screens without menu items
   }
 }
@@ -29,15 +29,16 @@ void TForm1::Image1Click() {
   int mx = 0, my = 0;
   GetClientMouse(mx, my);
   if (ItemUnderPointer(mx, my) != HoverItem) {
-    const bool battleMenu = GameState == 7 || GameState == 8 || GameState == 40 || GameState == 42;
+    const bool battleMenu = GameState == gs::ActionMenu || GameState == gs::SkillList || GameState == gs::BattleMenu ||
+                            GameState == gs::TitleQuestion;
     HoverItem = battleMenu ? Nothing : 0;
   }
 
   switch (GameState) {
-    case 2: TitleClick(); break;
-    case 3:
-    case 41: SettingsClick(); break;
-    case 4:  // a story scene waits for a click
+    case gs::Title: TitleClick(); break;
+    case gs::TitleSettings:
+    case gs::BattleSettings: SettingsClick(); break;
+    case gs::Story:  // a story scene waits for a click
       if (HistoryBack > 0) {
         HistoryBack = 0;  // back from the text history to the waiting page
       } else if (WaitingForClick == 1) {
@@ -45,16 +46,16 @@ void TForm1::Image1Click() {
         Host.SetCursor(plat::crArrow);
       }
       break;
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 40:
-    case 42: BattleClick(); break;
-    case 50:
-    case 51: SaveScreenClick(); break;
-    case 52: LoadScreenClick(); break;
+    case gs::PickUnit:
+    case gs::PickDestination:
+    case gs::ActionMenu:
+    case gs::SkillList:
+    case gs::PickTarget:
+    case gs::BattleMenu:
+    case gs::TitleQuestion: BattleClick(); break;
+    case gs::SaveBeforeBattle:
+    case gs::SaveBeforeStory: SaveScreenClick(); break;
+    case gs::LoadScreen: LoadScreenClick(); break;
     default:  // logo, battle frames without input, busy sequences
       break;
   }
@@ -62,9 +63,9 @@ void TForm1::Image1Click() {
 
 void TForm1::Image1DblClick() {
   // The second click of a double click still ends a story page wait.
-  if (GameState == 4 && HistoryBack > 0) {
+  if (GameState == gs::Story && HistoryBack > 0) {
     HistoryBack = 0;
-  } else if (GameState == 4 && WaitingForClick == 1) {
+  } else if (GameState == gs::Story && WaitingForClick == 1) {
     WaitingForClick = 0;
     Host.SetCursor(plat::crArrow);
   }
@@ -73,9 +74,9 @@ void TForm1::Image1DblClick() {
 void TForm1::Image1MouseDown(plat::MouseButton b) {
   if (b == plat::MouseButton::Middle) DangerHeld = true;  // the danger zone while held
   if (b == plat::MouseButton::Right) RightHeld = true;    // hurries the enemy phase
-  if (b == plat::MouseButton::Right && GameState == 4 && HistoryBack > 0) {
+  if (b == plat::MouseButton::Right && GameState == gs::Story && HistoryBack > 0) {
     HistoryBack = 0;
-  } else if (b == plat::MouseButton::Right && GameState == 4) {
+  } else if (b == plat::MouseButton::Right && GameState == gs::Story) {
     Skipping = 1;
     Host.SetCursor(plat::crSkip);
   }
@@ -86,16 +87,16 @@ void TForm1::Image1MouseUp(plat::MouseButton b) {
   if (b == plat::MouseButton::Right) RightHeld = false;
   if (b != plat::MouseButton::Right) return;
   switch (GameState) {
-    case 4:
+    case gs::Story:
       Skipping = 0;
       Host.SetCursor(plat::crArrow);
       break;
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 40:  // stepping back in battle
+    case gs::PickUnit:
+    case gs::PickDestination:
+    case gs::ActionMenu:
+    case gs::SkillList:
+    case gs::PickTarget:
+    case gs::BattleMenu:  // stepping back in battle
       BattleRightUp();
       break;
     default: break;

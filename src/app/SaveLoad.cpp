@@ -105,17 +105,17 @@ bool Over(Bitmap& b, const std::string& text, int x, int y, int mx, int my) {
 
 // Goes on to the battle that follows the save point.
 void StartNextBattle(TForm1& f) {
-  f.GameState = 99;
+  f.GameState = gs::Busy;
   f.PresentFrame = 1;
   f.SetupBattle();
   f.PhaseTimer = 640;  // the party's banner enters from the right edge
-  f.GameState = 30;
+  f.GameState = gs::PartyBanner;
   f.SaveLoadPicture.reset();
 }
 
 // Goes on to the story scene that follows the save point.
 void StartNextScene(TForm1& f) {
-  f.GameState = 4;
+  f.GameState = gs::Story;
   f.SaveLoadPicture.reset();
   f.PresentFrame = 1;
   f.RunScenario();
@@ -163,7 +163,7 @@ int TForm1::AnswerAt(int x, int y) {
 void TForm1::SaveGame() {
   std::vector<uint8_t> data;
   data.reserve(kSaveSize);
-  data.push_back(GameState == 50 ? 1 : 2);
+  data.push_back(GameState == gs::SaveBeforeBattle ? 1 : 2);
   data.push_back(uint8_t(ChapterNo));
   data.push_back(uint8_t(ScenarioNo));
   data.push_back(uint8_t(StageNo));
@@ -180,9 +180,9 @@ void TForm1::LoadGame() { ReadSave(*this); }
 void TForm1::SaveScreenClick() {
   if (HoverItem == 0) return;
   if (HoverItem == 1) SaveGame();
-  if (GameState == 51)
+  if (GameState == gs::SaveBeforeStory)
     StartNextScene(*this);
-  else if (GameState == 50)
+  else if (GameState == gs::SaveBeforeBattle)
     StartNextBattle(*this);
 }
 
@@ -191,7 +191,7 @@ void TForm1::LoadScreenClick() {
     if (!ReadSave(*this)) {
       // Nothing was loaded: back to the title rather than resuming from
       // whatever the counters hold.
-      GameState = 2;
+      GameState = gs::Title;
       SaveLoadPicture.reset();
       return;
     }
@@ -200,7 +200,7 @@ void TForm1::LoadScreenClick() {
     else
       StartNextBattle(*this);
   } else if (HoverItem == 2) {
-    GameState = 2;
+    GameState = gs::Title;
     SaveLoadPicture.reset();
   }
 }

@@ -1,4 +1,5 @@
-// The settings screen, opened from the title (state 3) or the battle menu (41).
+// The settings screen, opened from the title (gs::TitleSettings) or the
+// battle menu (gs::BattleSettings).
 #include <string>
 
 #include "app/Unit1.h"
@@ -59,7 +60,7 @@ void TForm1::DrawSettings() {
 
 int TForm1::SettingsItemAt(int x, int y) {
   // Measured with the screen's own font, whatever the back buffer holds now
-  // (the battle's size 14 until the first frame of state 41).
+  // (the battle's size 14 until the first frame of gs::BattleSettings).
   Bitmap& bb = BackBuffer;
   const int size = bb.Canvas.FontSize;
   bb.Canvas.FontSize = 20;
@@ -98,8 +99,8 @@ void TForm1::SettingsClick() {
     case 4:  // RETURN
       PlaySoundSync(ExeDir + "snd\\cancel.wav");
       SettingsPicture.reset();
-      if (GameState == 3) {
-        GameState = 2;
+      if (GameState == gs::TitleSettings) {
+        GameState = gs::Title;
       } else {
         // Back to the battle: its text style, and its music in the new mode
         // if MUSIC was clicked at all.
@@ -113,7 +114,7 @@ void TForm1::SettingsClick() {
             PlayMusic(std::to_string(BattleMusicNo));
         }
         ScratchFlag = 0;
-        GameState = 5;
+        GameState = gs::PickUnit;
       }
       break;
     default: break;

@@ -40,6 +40,8 @@ void TForm1::InitTitle() {
   BackBuffer.Canvas.Brush = plat::BrushStyle::Clear;
   BackBuffer.Canvas.FontSize = 20;
   BackBuffer.Canvas.FontColor = plat::clWhite;
+  // One step on: from gs::Logo to gs::Title at start-up; callers from other
+  // states set the state they want afterwards.
   GameState = GameState + 1;
 }
 
@@ -82,18 +84,18 @@ void TForm1::TitleClick() {
       ChapterNo = ScenarioNo = StageNo = 0;
       FillRoster();
       FadeToBlack(BackBuffer);
-      GameState = 4;
+      GameState = gs::Story;
       RunScenario();
       break;
     case 2:
       PlaySoundSync(ok);
       OpenLoadScreen();
-      GameState = 52;
+      GameState = gs::LoadScreen;
       break;
     case 3:
       PlaySoundSync(ok);
       OpenSettings();
-      GameState = 3;
+      GameState = gs::TitleSettings;
       break;
     case 4:
       PlaySoundSync(ok);
@@ -107,5 +109,5 @@ void TForm1::ReturnToTitleFromBattle() {
   StopMusic();
   ShutterToBlack();
   InitTitle();
-  GameState = 2;
+  GameState = gs::Title;
 }

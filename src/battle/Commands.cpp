@@ -75,7 +75,7 @@ bool SkillHasTarget(const TForm1& f, int u, int x, int y) {
 void TForm1::BattleClick() {
   const bool unitOk = CurrentUnit >= 0 && CurrentUnit < 30;
   switch (GameState) {
-    case 5: {  // pick a unit
+    case gs::PickUnit: {  // pick a unit
       const int x = CursorTileX, y = CursorTileY;
       if (!OnMap(x, y) || !unitOk) return;
       const int k = KindGrid[Cell(x, y)];
@@ -88,11 +88,11 @@ void TForm1::BattleClick() {
       MoveReach(CurrentUnit);
       MoveFromX = u.X;
       MoveFromY = u.Y;
-      GameState = 6;
+      GameState = gs::PickDestination;
       return;
     }
 
-    case 6: {  // pick the destination
+    case gs::PickDestination: {  // pick the destination
       int x = 0, y = 0;
       if (!MouseTile(*this, x, y) || !unitOk) return;
       CursorTileX = x;
@@ -106,24 +106,24 @@ void TForm1::BattleClick() {
       UnitGrid[Cell(MoveFromX, MoveFromY)] = Nothing;
       UnitGrid[Cell(x, y)] = CurrentUnit;
       HoverItem = Nothing;
-      GameState = 7;
+      GameState = gs::ActionMenu;
       return;
     }
 
-    case 7: {  // action menu
+    case gs::ActionMenu: {  // action menu
       int x = 0, y = 0;
       if (!MouseTile(*this, x, y) || !unitOk) return;
       if (HoverItem == 1) {
         Units[CurrentUnit].Acted = 1;
-        GameState = 5;
+        GameState = gs::PickUnit;
       } else if (HoverItem == 0) {
         HoverItem = Nothing;
-        GameState = 8;
+        GameState = gs::SkillList;
       }
       return;
     }
 
-    case 8: {  // skill list
+    case gs::SkillList: {  // skill list
       int x = 0, y = 0;
       if (!MouseTile(*this, x, y) || !unitOk) return;
       const PDATA& u = Units[CurrentUnit];
@@ -134,22 +134,22 @@ void TForm1::BattleClick() {
       const int cost = id >= 0 && id < 50 ? Skills[id].Cost : 0;
       if (u.Sp - cost < 0) return;  // the list stays open
       SkillReach(CurrentUnit, ChosenSlot);
-      GameState = 9;
+      GameState = gs::PickTarget;
       return;
     }
 
-    case 9: {  // pick the target
+    case gs::PickTarget: {  // pick the target
       const int x = CursorTileX, y = CursorTileY;
       if (!OnMap(x, y) || !unitOk || ChosenSlot < 0 || ChosenSlot >= 4) return;
       if (ReachGrid[Cell(x, y)] != 1) return;
       if (!OnMap(Units[CurrentUnit].X, Units[CurrentUnit].Y)) return;
       if (!SkillHasTarget(*this, CurrentUnit, x, y)) return;
       ResolvePlayerAction();
-      if (GameState == 10) PresentFrame = 0;  // the next frame is drawn, not shown
+      if (GameState == gs::PartyResults) PresentFrame = 0;  // the next frame is drawn, not shown
       return;
     }
 
-    case 40:  // battle menu
+    case gs::BattleMenu:  // battle menu
       if (HoverItem == 1) {
         // End the turn: every done mark goes, the enemies' banner follows.
         ActingEnemy = 0;
@@ -157,21 +157,21 @@ void TForm1::BattleClick() {
         Host.SetCursor(plat::crNone);
         PhaseTimer = 640;
         PresentFrame = 0;
-        GameState = 31;
+        GameState = gs::EnemyBanner;
       } else if (HoverItem == 2) {
         OpenSettings();
         ScratchFlag = 0;
-        GameState = 41;
+        GameState = gs::BattleSettings;
       } else if (HoverItem == 3) {
-        GameState = 42;
+        GameState = gs::TitleQuestion;
       }
       return;
 
-    case 42:  // return to the title?
+    case gs::TitleQuestion:  // return to the title?
       if (HoverItem == 1) {
         ReturnToTitleFromBattle();
       } else if (HoverItem == 2) {
-        GameState = 5;
+        GameState = gs::PickUnit;
       }
       return;
 
@@ -182,12 +182,12 @@ void TForm1::BattleClick() {
 void TForm1::BattleRightUp() {
   const std::string cancel = ExeDir + "snd\\cancel.wav";
   switch (GameState) {
-    case 5: GameState = 40; return;
-    case 6:
-      GameState = 5;
+    case gs::PickUnit: GameState = gs::BattleMenu; return;
+    case gs::PickDestination:
+      GameState = gs::PickUnit;
       PlaySoundAsync(cancel);
       return;
-    case 7: {
+    case gs::ActionMenu: {
       // Undo the move: the unit goes back to where it stood.
       if (CurrentUnit < 0 || CurrentUnit >= 30) return;
       PDATA& u = Units[CurrentUnit];
@@ -200,19 +200,19 @@ void TForm1::BattleRightUp() {
       u.X = MoveFromX;
       u.Y = MoveFromY;
       MoveReach(CurrentUnit);
-      GameState = 6;
+      GameState = gs::PickDestination;
       return;
     }
-    case 8:
-      GameState = 7;
+    case gs::SkillList:
+      GameState = gs::ActionMenu;
       PlaySoundAsync(cancel);
       return;
-    case 9:
+    case gs::PickTarget:
       ChoiceFlag = 0;
-      GameState = 8;
+      GameState = gs::SkillList;
       PlaySoundAsync(cancel);
       return;
-    case 40: GameState = 5; return;
+    case gs::BattleMenu: GameState = gs::PickUnit; return;
     default: return;
   }
 }

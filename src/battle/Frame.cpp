@@ -67,10 +67,10 @@ int TForm1::BattleMenuItemAt(int x, int y) {
     return Nothing;
   };
   switch (GameState) {
-    case 7: return entryAt(kActionMenu, 2);
-    case 40: return entryAt(kBattleMenu, 3);
-    case 42: return entryAt(kTitleQuestion, 2);
-    case 8:
+    case gs::ActionMenu: return entryAt(kActionMenu, 2);
+    case gs::BattleMenu: return entryAt(kBattleMenu, 3);
+    case gs::TitleQuestion: return entryAt(kTitleQuestion, 2);
+    case gs::SkillList:
       for (int i = 0; i < 4; ++i)
         if (SkillListed(CurrentUnit, i) && SkillRowHot(i, cx, cy)) return i;
       return Nothing;
@@ -80,7 +80,7 @@ int TForm1::BattleMenuItemAt(int x, int y) {
 
 void TForm1::ResetActed() {
   for (PDATA& u : Units)
-    if (u.Kind >= 8 || GameState == 40) u.Acted = 0;
+    if (u.Kind >= 8 || GameState == gs::BattleMenu) u.Acted = 0;
 }
 
 void TForm1::BattleFrame() {
@@ -129,18 +129,20 @@ void TForm1::BattleFrame() {
   // Layers follow the state the frame began in; a change made by the first
   // layer (the enemy step, the defeat display) shows from the next frame on.
   const int state = GameState;
-  const bool onMap = (state == 5 || state == 6 || state == 9) ? (px >= 0 && px < 640 && py >= 0 && py < 352) : true;
+  const bool onMap = (state == gs::PickUnit || state == gs::PickDestination || state == gs::PickTarget)
+                         ? (px >= 0 && px < 640 && py >= 0 && py < 352)
+                         : true;
 
   // 2. The map.
   plat::BitBlt(bb, 0, 0, 640, 352, *MapPicture, 0, 0);
-  if ((state == 5 || state == 6) && (DangerKey || DangerHeld)) {
+  if ((state == gs::PickUnit || state == gs::PickDestination) && (DangerKey || DangerHeld)) {
     ComputeDangerZone();
     TintDangerZone();
   }
 
   // 3. First layer.
   switch (state) {
-    case 5:
+    case gs::PickUnit:
       if (onMap) piece(cx, cy, kCursorFrameX, kCursorFrameY);
       panel();
       if (onMap && UnitGrid[Cell(cx, cy)] != Nothing) {
@@ -149,7 +151,7 @@ void TForm1::BattleFrame() {
       }
       break;
 
-    case 6:
+    case gs::PickDestination:
       for (int x = 0; x < MapW; ++x)
         for (int y = 0; y < MapH; ++y)
           if (ReachGrid[Cell(x, y)] == 1) piece(x, y, kMoveMarkX, kMoveMarkY);
@@ -160,9 +162,9 @@ void TForm1::BattleFrame() {
           piece(cx, cy, kCursorFrameX, kCursorFrameY);
       }
       ChoiceFlag = 0;
-      break;  // the panel keeps the selected unit's status from state 5
+      break;  // the panel keeps the selected unit's status from gs::PickUnit
 
-    case 9: {
+    case gs::PickTarget: {
       for (int x = 0; x < MapW; ++x)
         for (int y = 0; y < MapH; ++y)
           if (ReachGrid[Cell(x, y)] == 1) piece(x, y, kRangeMarkX, kRangeMarkY);
@@ -220,19 +222,19 @@ void TForm1::BattleFrame() {
       break;
     }
 
-    case 7:
-    case 8:
+    case gs::ActionMenu:
+    case gs::SkillList:
       panel();
       ShowUnitStatus(CurrentUnit);
       break;
 
-    case 10:
-    case 14:
-    case 40:
-    case 42: panel(); break;
+    case gs::PartyResults:
+    case gs::EnemyResults:
+    case gs::BattleMenu:
+    case gs::TitleQuestion: panel(); break;
 
-    case 11:
-    case 15: {
+    case gs::PartyDefeats:
+    case gs::EnemyDefeats: {
       // Only the first defeated unit is shown; all of them leave together.
       if (DefeatedCount > 0 && validSlot(DefeatedUnit[0])) {
         const PDATA& d = Units[DefeatedUnit[0]];
@@ -264,33 +266,33 @@ void TForm1::BattleFrame() {
           d.Y = Nothing;
         }
         if (ended != 0) {
-          GameState = 99;
+          GameState = gs::Busy;
           if (ended == 1)
             Defeat();
           else
             Victory();
           return;  // the battle is over; nothing more of it is drawn
         }
-        if (state == 11) {
+        if (state == gs::PartyDefeats) {
           if (LevelUpFlag == 1) {
             PhaseTimer = -1;
-            GameState = 12;
+            GameState = gs::LevelUpMessage;
           } else {
             if (validSlot(CurrentUnit)) Units[CurrentUnit].Acted = 1;
-            GameState = 5;
+            GameState = gs::PickUnit;
           }
         } else {
           if (validSlot(ActingEnemy)) Units[ActingEnemy].Acted = 1;
           ++ActingEnemy;
           PhaseTimer = -1;
-          GameState = 13;
+          GameState = gs::EnemyPhase;
         }
       }
       ++PhaseTimer;
       break;
     }
 
-    case 12: {
+    case gs::LevelUpMessage: {
       if (validSlot(CurrentUnit)) {
         const PDATA& u = Units[CurrentUnit];
         panel();
@@ -302,16 +304,16 @@ void TForm1::BattleFrame() {
         }
         if (PhaseTimer >= 15) {
           Units[CurrentUnit].Acted = 1;
-          GameState = 5;
+          GameState = gs::PickUnit;
         }
       } else if (PhaseTimer >= 15) {
-        GameState = 5;
+        GameState = gs::PickUnit;
       }
       ++PhaseTimer;
       break;
     }
 
-    case 13: {
+    case gs::EnemyPhase: {
       auto showActing = [&] {
         const PDATA& e = Units[ActingEnemy];
         if (OnMap(e.X, e.Y)) piece(e.X, e.Y, kCursorFrameX, kCursorFrameY);
@@ -328,7 +330,7 @@ void TForm1::BattleFrame() {
           ResetActed();
           Host.SetCursor(plat::crArrow);
           PhaseTimer = 640;
-          GameState = 30;
+          GameState = gs::PartyBanner;
         } else {
           showActing();
           MoveReach(e);
@@ -347,7 +349,7 @@ void TForm1::BattleFrame() {
           plat::BitBlt(bb, 0, 0, 640, 352, *MapPicture, 0, 0);  // the scene drew over it
           showActing();
           PhaseTimer = 0;
-          GameState = 14;
+          GameState = gs::EnemyResults;
         } else {
           Units[ActingEnemy].Acted = 1;
           ++ActingEnemy;
@@ -359,8 +361,8 @@ void TForm1::BattleFrame() {
       break;
     }
 
-    case 30:
-    case 31:
+    case gs::PartyBanner:
+    case gs::EnemyBanner:
       plat::BitBlt(bb, 0, 0, 640, 352, *MapPicture, 0, 0);
       panel();
       break;
@@ -369,7 +371,7 @@ void TForm1::BattleFrame() {
   }
 
   // 4. Units.
-  if (state == 6) {
+  if (state == gs::PickDestination) {
     for (int i = 0; i < 30; ++i) {
       const PDATA& u = Units[i];
       if (i == CurrentUnit) {
@@ -392,9 +394,9 @@ void TForm1::BattleFrame() {
 
   // 5. Second layer.
   switch (state) {
-    case 7: menu(kActionMenu, 2, cx, cy); break;
+    case gs::ActionMenu: menu(kActionMenu, 2, cx, cy); break;
 
-    case 8: {
+    case gs::SkillList: {
       ChoiceFlag = 0;
       if (validSlot(CurrentUnit)) {
         const PDATA& u = Units[CurrentUnit];
@@ -415,8 +417,8 @@ void TForm1::BattleFrame() {
       break;
     }
 
-    case 10:
-    case 14: {
+    case gs::PartyResults:
+    case gs::EnemyResults: {
       // Result numbers: the digits appear one after another, two frames
       // apart, and each rises 2 pixels a frame for a while.
       static constexpr int kRiseUntil[3] = {7, 9, 10};
@@ -435,49 +437,49 @@ void TForm1::BattleFrame() {
       }
       PhaseTimer = t + 1;
       if (PhaseTimer > 10) {
-        if (state == 10) {
+        if (state == gs::PartyResults) {
           if (DefeatedCount > 0) {
             PhaseTimer = 0;
-            GameState = 11;
+            GameState = gs::PartyDefeats;
           } else if (LevelUpFlag == 1) {
             PhaseTimer = 0;
-            GameState = 12;
+            GameState = gs::LevelUpMessage;
           } else {
             if (validSlot(CurrentUnit)) Units[CurrentUnit].Acted = 1;
-            GameState = 5;
+            GameState = gs::PickUnit;
           }
         } else {
           if (DefeatedCount > 0) {
             PhaseTimer = 0;
-            GameState = 15;
+            GameState = gs::EnemyDefeats;
           } else {
             if (validSlot(ActingEnemy)) Units[ActingEnemy].Acted = 1;
             ++ActingEnemy;
             PhaseTimer = -1;
-            GameState = 13;
+            GameState = gs::EnemyPhase;
           }
         }
       }
       break;
     }
 
-    case 30:
-    case 31:
-      DrawKeyed(bb, *TurnBanner, *TurnBannerMask, PhaseTimer, 138, 150, 75, 0, state == 30 ? 0 : 75);
+    case gs::PartyBanner:
+    case gs::EnemyBanner:
+      DrawKeyed(bb, *TurnBanner, *TurnBannerMask, PhaseTimer, 138, 150, 75, 0, state == gs::PartyBanner ? 0 : 75);
       PhaseTimer -= 30;
       if (PhaseTimer < -150) {
-        if (state == 30) {
-          GameState = 5;
+        if (state == gs::PartyBanner) {
+          GameState = gs::PickUnit;
         } else {
           PhaseTimer = 0;
-          GameState = 13;
+          GameState = gs::EnemyPhase;
         }
       }
       break;
 
-    case 40: menu(kBattleMenu, 3, cx, cy); break;
+    case gs::BattleMenu: menu(kBattleMenu, 3, cx, cy); break;
 
-    case 42:
+    case gs::TitleQuestion:
       ChoiceFlag = 0;
       plat::BitBlt(bb, 224, 128, 192, 32, *SelectSheet, 192, 0);
       menu(kTitleQuestion, 2, cx, cy);
@@ -485,7 +487,8 @@ void TForm1::BattleFrame() {
 
     default: break;
   }
-  if (state == 5 || state == 6 || state == 8 || state == 9) DrawTacticalLine(state, cx, cy, onMap);
+  if (state == gs::PickUnit || state == gs::PickDestination || state == gs::SkillList || state == gs::PickTarget)
+    DrawTacticalLine(state, cx, cy, onMap);
 
   // 6. Animation counter.
   if (++SpriteFrame >= 10) SpriteFrame = 0;

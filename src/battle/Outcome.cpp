@@ -130,7 +130,7 @@ void TForm1::Victory() {
     if (kind >= 0 && kind < 8) Roster[kind].Exp = Units[i].Exp;
   }
   picture.reset();
-  GameState = 4;
+  GameState = gs::Story;
   RunScenario();
 }
 
@@ -140,5 +140,5 @@ void TForm1::Defeat() {
   picture->LoadFromFile(ExeDir + "lc\\make.lc");
   ClosingPicture(*this, *picture);
   Host.SetCursor(plat::crArrow);
-  GameState = 2;
+  GameState = gs::Title;
 }

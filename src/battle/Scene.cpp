@@ -219,7 +219,7 @@ void TForm1::ResolvePlayerAction() {
   }
   PresentFrame = 0;
   PhaseTimer = 0;
-  GameState = 10;
+  GameState = gs::PartyResults;
 }
 
 void TForm1::ResolveEnemyAction(int attacker, int targetX, int targetY) {

@@ -56,18 +56,6 @@ bool ParseInt(const std::string& text, int& out) {
 
 }  // namespace
 
-void TForm1::ReadTerrainFile() {
-  const Bytes b = ReadGridFile(ExeDir + StageName(StageNo, ".drm"));
-  for (int x = 0; x < MapW; ++x)
-    for (int y = 0; y < MapH; ++y) TerrainGrid[Cell(x, y)] = b[size_t(Cell(x, y))];
-}
-
-void TForm1::ReadDeploymentFile() {
-  const Bytes b = ReadGridFile(ExeDir + StageName(StageNo, ".hzk"));
-  for (int x = 0; x < MapW; ++x)
-    for (int y = 0; y < MapH; ++y) KindGrid[Cell(x, y)] = b[size_t(Cell(x, y))];
-}
-
 void TForm1::SetupBattle() {
   const uint32_t deadline = Host.GetTickCount() + 2000;
   const int stage = StageNo + 1;

@@ -1,8 +1,8 @@
 // Tactical information in the panel (option, off by default; I toggles it):
-// while aiming a skill (state 9) the damage a blow would do to the unit
+// while aiming a skill (gs::PickTarget) the damage a blow would do to the unit
 // under the cursor and whether it fells it, the game's own damage formula
 // (it has no random part); over an empty tile, that tile's move cost; in
-// the skill list (state 8), the hovered skill's range and shape. One line
+// the skill list (gs::SkillList), the hovered skill's range and shape. One line
 // in the panel, right of the status's name row, where nothing else is drawn.
 #include <string>
 
@@ -31,7 +31,7 @@ void TForm1::DrawTacticalLine(int state, int cx, int cy, bool onMap) {
   if (!Options.TacticalInfo) return;
   const bool userOk = CurrentUnit >= 0 && CurrentUnit < 30;
   std::string line;
-  if (state == 8) {
+  if (state == gs::SkillList) {
     if (!userOk || ChoiceFlag != 1 || HoverItem < 0 || HoverItem > 3) return;
     const int id = Units[CurrentUnit].Skill[HoverItem];
     if (id < 0 || id >= 50) return;
@@ -41,7 +41,8 @@ void TForm1::DrawTacticalLine(int state, int cx, int cy, bool onMap) {
     if (unit == Nothing) {
       const int cost = TerrainGrid[Cell(cx, cy)];
       line = cost == 255 ? SJ("地形 通れない") : SJ("地形 移動 ") + std::to_string(cost);
-    } else if (state == 9 && userOk && unit >= 0 && unit < 30 && ReachGrid[Cell(cx, cy)] != 0 && unit != CurrentUnit) {
+    } else if (state == gs::PickTarget && userOk && unit >= 0 && unit < 30 && ReachGrid[Cell(cx, cy)] != 0 &&
+               unit != CurrentUnit) {
       const std::string damage = ComputeDamage(CurrentUnit, unit, ChosenSlot);
       line = SJ("予測 ") + damage + SJ(" ダメージ");
       if (std::stoi(damage) >= Units[unit].Hp) line += SJ("（倒せる）");

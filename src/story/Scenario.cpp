@@ -197,10 +197,10 @@ void TForm1::RunScenario() {
   OpenSaveScreen();
   if (marker == "+") {
     StripsToBlack();
-    GameState = 50;
+    GameState = gs::SaveBeforeBattle;
   } else {
     ShutterToBlack();
-    GameState = 51;
+    GameState = gs::SaveBeforeStory;
   }
 }
 
