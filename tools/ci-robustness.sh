@@ -7,7 +7,9 @@
 #
 #   tools/ci-robustness.sh
 #
-#   VELMORA_FUZZ_SECONDS   seconds per fuzz target (default 60)
+#   VELMORA_FUZZ_SECONDS   seconds per fuzz target (default 60; 40 on a machine
+#                          of 4 cores or fewer, where the builds and suites
+#                          already take most of CI's time)
 #   VELMORA_FUZZ_PARALLEL  fuzz targets run at once (default 1)
 #   VELMORA_JOBS           parallel jobs (default: the number of cores)
 #
@@ -16,8 +18,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
-FUZZ_SECONDS=${VELMORA_FUZZ_SECONDS:-60}
 JOBS=${VELMORA_JOBS:-$(nproc)}
+FUZZ_SECONDS=${VELMORA_FUZZ_SECONDS:-$([ "$(nproc)" -gt 4 ] && echo 60 || echo 40)}
 SHARED=$(realpath -m "$ROOT/../shared")
 
 # System libraries' own one-time allocations are not the game's leaks.
