@@ -490,21 +490,28 @@ TEST_F(SdlHostTest, MusicPausesWhileTheWindowIsMinimised) {
   PumpFor(1500);  // well past the end had it gone on
   for (const auto& s : sink_.log) EXPECT_NE(s, "notify ok");
   const uint32_t shown = host_->GetTickCount();
+  Beside rested(700);  // what is left of the track, slept beside it
   plat::sdltest::PushWindowShown(true);
   ASSERT_TRUE(PumpUntil([&] { return !sink_.log.empty(); }, 3000));
   EXPECT_EQ(Join(sink_.log), "notify ok");
   const uint32_t rest = sink_.notifyTimes.back() - shown;
   EXPECT_GE(rest, 400u) << "the track did not hold still";
-  EXPECT_LE(rest, 1000u) << "the track started over";
+  // Started over it would run 1000 ms; the rest is about 700.
+  const uint32_t restRef = rested.Took();
+  EXPECT_LE(rest, restRef + 250) << "the track started over: " << rest << " ms (" << restRef
+                                 << " ms for 700 ms of sleeps beside it)";
 
   sink_.log.clear();
   host_->SetPauseWhenHidden(false);
   host_->MidiOpen(Midi("q.mid", 58));  // 302 ms
   const uint32_t start = host_->GetTickCount();
+  Beside reference(302);
   host_->MidiPlay(true);
   plat::sdltest::PushWindowShown(false);
   ASSERT_TRUE(PumpUntil([&] { return !sink_.log.empty(); }, 3000));
-  EXPECT_LE(sink_.notifyTimes.back() - start, 900u) << "the option off still paused";
+  const uint32_t ref = reference.Took();
+  EXPECT_LE(sink_.notifyTimes.back() - start, ref + 600)
+      << "the option off still paused (" << ref << " ms for 302 ms of sleeps beside it)";
   plat::sdltest::PushWindowShown(true);
   host_->ProcessMessages();
 }
