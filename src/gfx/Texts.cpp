@@ -1,6 +1,5 @@
-// Small drawing and naming helpers shared by the story and battle screens:
-// zero-padded numbers, two-layer keyed pictures, presenting BackBuffer,
-// the message-pumping wait, and the game's own texts in Shift-JIS.
+// Texts the screens draw: zero-padded numbers, and the game's own texts
+// (written in the source as UTF-8) in Shift-JIS, the encoding of the scripts and of every drawn text.
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -11,37 +10,6 @@ std::string TForm1::ZeroPad(std::string text, int width) {
   // Length counts bytes; a text already long enough is never cut.
   while (int(text.size()) < width) text.insert(text.begin(), '0');
   return text;
-}
-
-void TForm1::LoadKeyedPair(Bitmap& orLayer, Bitmap& andLayer, const std::string& path) {
-  Bitmap picture;
-  picture.LoadFromFile(path);
-  // OR layer: key pixels black, so OR-ing them changes nothing.
-  orLayer.Canvas.BrushColor = plat::clBlack;
-  plat::BrushCopy(orLayer, picture, plat::clLime, plat::clBlack);
-  // AND layer: key pixels white, so AND-ing them keeps the destination.
-  andLayer.Canvas.BrushColor = plat::clWhite;
-  plat::BrushCopy(andLayer, picture, plat::clLime, plat::clWhite);
-}
-
-void TForm1::DrawKeyed(Bitmap& dest, const Bitmap& orLayer, const Bitmap& andLayer, int x, int y, int w, int h, int sx,
-                       int sy) {
-  plat::BitBlt(dest, x, y, w, h, andLayer, sx, sy, plat::Rop::And);
-  plat::BitBlt(dest, x, y, w, h, orLayer, sx, sy, plat::Rop::Or);
-}
-
-void TForm1::Present() {
-  plat::BitBlt(Host.Screen(), 0, 0, 640, 480, BackBuffer, 0, 0);
-  Host.Repaint();
-}
-
-void TForm1::PumpUntil(uint32_t deadline) {
-  // Unsigned tick arithmetic: the difference is read as signed so the wait
-  // also ends correctly across the 2^32 wrap of the tick count.
-  for (;;) {
-    if (int32_t(Host.GetTickCount() - deadline) >= 0) return;
-    Host.WaitAndProcessMessages(deadline);
-  }
 }
 
 namespace {
