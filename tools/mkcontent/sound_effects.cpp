@@ -69,7 +69,7 @@ double Env(double t, double attack, double decay) { return t < attack ? t / atta
 
 }  // namespace
 
-void BuildEffects(const Paths& p) {
+void BuildSoundEffects(const Paths& p) {
   const auto dir = std::filesystem::path(p.game) / "snd";
   struct Effect {
     const char* name;
