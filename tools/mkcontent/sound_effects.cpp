@@ -67,6 +67,94 @@ std::vector<int16_t> Render(double seconds, double gain, const Sample& f, uint32
 
 double Env(double t, double attack, double decay) { return t < attack ? t / attack : std::exp(-(t - attack) / decay); }
 
+// A wooden door: a low knock, then the creak of the hinge.
+Sample Door() {
+  return [lp = LowPass(400)](double t, Noise& n) mutable {
+    double knock = lp(n.Next()) * Env(t, 0.002, 0.05) * 3.0;
+    double creak = t > 0.15 ? std::sin(2 * kPi * (180 + 60 * std::sin(t * 9)) * t) * 0.25 * Env(t - 0.15, 0.1, 0.25) *
+                                  (0.6 + 0.4 * n.Next())
+                            : 0.0;
+    return knock + creak;
+  };
+}
+
+// Footsteps on earth: four soft thuds.
+Sample Step() {
+  return [lp = LowPass(300)](double t, Noise& n) mutable {
+    double v = 0;
+    for (int k = 0; k < 4; ++k) {
+      double s = t - 0.4 * k;
+      if (s >= 0) v += Env(s, 0.004, 0.04);
+    }
+    return lp(n.Next()) * v * 2.5;
+  };
+}
+
+// Two blades meeting: a bright metallic ring over a burst of noise.
+Sample Sword() {
+  return [](double t, Noise& n) {
+    double ring = 0;
+    const double partials[] = {1230, 2467, 3311, 4590};
+    for (int k = 0; k < 4; ++k) ring += std::sin(2 * kPi * partials[k] * t) / (k + 1);
+    return ring * Env(t, 0.001, 0.18) + n.Next() * Env(t, 0.001, 0.02);
+  };
+}
+
+// Fire: a roar with crackles that burns down to embers: full for half a
+// second, then dying away, the crackles thinning out with it.
+Sample Fire() {
+  return [lp = LowPass(250), snap = LowPass(3000)](double t, Noise& n) mutable {
+    const double life = t < 0.5 ? 1.0 : std::exp(-(t - 0.5) / 0.38);
+    const double roar = lp(n.Next()) * 1.6 * (0.75 + 0.25 * std::sin(t * 7.3) * std::sin(t * 3.1));
+    const double chance = 0.012 * life;
+    const double crackle = (n.Next() * 0.5 + 0.5 < chance) ? snap(n.Next() * 2.5) : snap(0.0);
+    return roar * life + crackle * std::sqrt(life);
+  };
+}
+
+// Thunder: a sharp crack that rolls away.
+Sample Thunder() {
+  return [lp = LowPass(120), lp2 = LowPass(900)](double t, Noise& n) mutable {
+    double x = n.Next();
+    return lp(x) * 3.0 * Env(t, 0.01, 0.9) + lp2(x) * Env(t, 0.002, 0.08);
+  };
+}
+
+// Surf: the wave rises as a darkening rumble, breaks in a bright crash,
+// then washes back up the bank as a fizzing hiss that fades.
+Sample Wave() {
+  return [body = Svf(0.8), hiss = LowPass(1500), fizz = LowPass(30)](double t, Noise& n) mutable {
+    const double x = n.Next();
+    const double rise = t < 0.95 ? std::pow(t / 0.95, 2) : std::exp(-(t - 0.95) / 0.35);
+    body(x, 150 + 2600 * rise);  // the cutoff opens as the wave rises and breaks
+    const double crash = body.low * (0.4 + 2.2 * rise);
+    const double bubbles = 0.55 + 2.5 * std::fabs(fizz(n.Next()));
+    const double wash = t < 0.9 ? 0.0 : (x - hiss(x)) * (1 - std::exp(-(t - 0.9) / 0.08)) * std::exp(-(t - 0.9) / 0.9);
+    return (crash + wash * bubbles * 0.9) * std::fmin(1.0, (3.0 - t) / 0.3);
+  };
+}
+
+// A small temple bell.
+Sample Bell() {
+  return [](double t, Noise&) {
+    const double f[] = {660, 1583, 2772};
+    double v = 0;
+    for (int k = 0; k < 3; ++k) v += std::sin(2 * kPi * f[k] * t) * Env(t, 0.003, 0.8 / (k + 1));
+    return v;
+  };
+}
+
+// Wind over the lakes in three gusts: the howl rises in pitch and
+// level with each gust and sinks to a breath between them.
+Sample Wind() {
+  return [howl = Svf(6.0), air = LowPass(900)](double t, Noise& n) mutable {
+    const double gust = 0.12 + 0.9 * Bump(t, 0.6, 0.32) + 0.6 * Bump(t, 1.5, 0.2) + 1.0 * Bump(t, 2.3, 0.36);
+    const double x = n.Next();
+    howl(x, 260 + 520 * gust + 40 * std::sin(t * 13.0));
+    return (howl.band * 3.5 + air(x) * 0.8) * gust * std::fmin(1.0, t / 0.15) * std::fmin(1.0, (3.0 - t) / 0.3);
+  };
+}
+
 }  // namespace
 
 void BuildSoundEffects(const Paths& p) {
@@ -78,79 +166,9 @@ void BuildSoundEffects(const Paths& p) {
     Sample f;
   };
   const Effect effects[] = {
-      // A wooden door: a low knock, then the creak of the hinge.
-      {"door.wav", 0.9, 0.8,
-       [lp = LowPass(400)](double t, Noise& n) mutable {
-         double knock = lp(n.Next()) * Env(t, 0.002, 0.05) * 3.0;
-         double creak = t > 0.15 ? std::sin(2 * kPi * (180 + 60 * std::sin(t * 9)) * t) * 0.25 *
-                                       Env(t - 0.15, 0.1, 0.25) * (0.6 + 0.4 * n.Next())
-                                 : 0.0;
-         return knock + creak;
-       }},
-      // Footsteps on earth: four soft thuds.
-      {"step.wav", 1.6, 0.9,
-       [lp = LowPass(300)](double t, Noise& n) mutable {
-         double v = 0;
-         for (int k = 0; k < 4; ++k) {
-           double s = t - 0.4 * k;
-           if (s >= 0) v += Env(s, 0.004, 0.04);
-         }
-         return lp(n.Next()) * v * 2.5;
-       }},
-      // Two blades meeting: a bright metallic ring over a burst of noise.
-      {"sword.wav", 0.8, 0.45,
-       [](double t, Noise& n) {
-         double ring = 0;
-         const double partials[] = {1230, 2467, 3311, 4590};
-         for (int k = 0; k < 4; ++k) ring += std::sin(2 * kPi * partials[k] * t) / (k + 1);
-         return ring * Env(t, 0.001, 0.18) + n.Next() * Env(t, 0.001, 0.02);
-       }},
-      // Fire: a roar with crackles that burns down to embers: full for half a
-      // second, then dying away, the crackles thinning out with it.
-      {"fire.wav", 2.0, 0.7,
-       [lp = LowPass(250), snap = LowPass(3000)](double t, Noise& n) mutable {
-         const double life = t < 0.5 ? 1.0 : std::exp(-(t - 0.5) / 0.38);
-         const double roar = lp(n.Next()) * 1.6 * (0.75 + 0.25 * std::sin(t * 7.3) * std::sin(t * 3.1));
-         const double chance = 0.012 * life;
-         const double crackle = (n.Next() * 0.5 + 0.5 < chance) ? snap(n.Next() * 2.5) : snap(0.0);
-         return roar * life + crackle * std::sqrt(life);
-       }},
-      // Thunder: a sharp crack that rolls away.
-      {"thunder.wav", 2.6, 1.0,
-       [lp = LowPass(120), lp2 = LowPass(900)](double t, Noise& n) mutable {
-         double x = n.Next();
-         return lp(x) * 3.0 * Env(t, 0.01, 0.9) + lp2(x) * Env(t, 0.002, 0.08);
-       }},
-      // Surf: the wave rises as a darkening rumble, breaks in a bright crash,
-      // then washes back up the bank as a fizzing hiss that fades.
-      {"wave.wav", 3.0, 0.45,
-       [body = Svf(0.8), hiss = LowPass(1500), fizz = LowPass(30)](double t, Noise& n) mutable {
-         const double x = n.Next();
-         const double rise = t < 0.95 ? std::pow(t / 0.95, 2) : std::exp(-(t - 0.95) / 0.35);
-         body(x, 150 + 2600 * rise);  // the cutoff opens as the wave rises and breaks
-         const double crash = body.low * (0.4 + 2.2 * rise);
-         const double bubbles = 0.55 + 2.5 * std::fabs(fizz(n.Next()));
-         const double wash =
-             t < 0.9 ? 0.0 : (x - hiss(x)) * (1 - std::exp(-(t - 0.9) / 0.08)) * std::exp(-(t - 0.9) / 0.9);
-         return (crash + wash * bubbles * 0.9) * std::fmin(1.0, (3.0 - t) / 0.3);
-       }},
-      // A small temple bell.
-      {"bell.wav", 2.2, 0.35,
-       [](double t, Noise&) {
-         const double f[] = {660, 1583, 2772};
-         double v = 0;
-         for (int k = 0; k < 3; ++k) v += std::sin(2 * kPi * f[k] * t) * Env(t, 0.003, 0.8 / (k + 1));
-         return v;
-       }},
-      // Wind over the lakes in three gusts: the howl rises in pitch and
-      // level with each gust and sinks to a breath between them.
-      {"wind.wav", 3.0, 0.14,
-       [howl = Svf(6.0), air = LowPass(900)](double t, Noise& n) mutable {
-         const double gust = 0.12 + 0.9 * Bump(t, 0.6, 0.32) + 0.6 * Bump(t, 1.5, 0.2) + 1.0 * Bump(t, 2.3, 0.36);
-         const double x = n.Next();
-         howl(x, 260 + 520 * gust + 40 * std::sin(t * 13.0));
-         return (howl.band * 3.5 + air(x) * 0.8) * gust * std::fmin(1.0, t / 0.15) * std::fmin(1.0, (3.0 - t) / 0.3);
-       }},
+      {"door.wav", 0.9, 0.8, Door()},  {"step.wav", 1.6, 0.9, Step()},       {"sword.wav", 0.8, 0.45, Sword()},
+      {"fire.wav", 2.0, 0.7, Fire()},  {"thunder.wav", 2.6, 1.0, Thunder()}, {"wave.wav", 3.0, 0.45, Wave()},
+      {"bell.wav", 2.2, 0.35, Bell()}, {"wind.wav", 3.0, 0.14, Wind()},
   };
   uint32_t seed = 1;
   for (const Effect& e : effects) WriteWave((dir / e.name).string(), Render(e.seconds, e.gain, e.f, seed++), kRate);
