@@ -41,6 +41,7 @@ const std::vector<Point>& AnswerItems() {  // はい いいえ
 // Battle menus: the centre of the middle tile of each row.
 std::vector<Point> MenuRows(int first, int count) {
   std::vector<Point> p;
+  p.reserve(size_t(count));
   for (int i = 0; i < count; ++i) p.push_back({9 * 32 + 16, (first + i) * 32 + 16});
   return p;
 }

@@ -257,7 +257,7 @@ void LightningStyle(Fx& f) {
     f.p.Polyline(bolt, 12, f.c1);
     f.p.Polyline(bolt, 4, f.c2);
     for (int b = 0; b < 2; ++b) {
-      const Pt s = bolt[size_t(3 + b * 2)];
+      const Pt s = bolt[3 + size_t(b) * 2];
       f.p.Polyline({s, {s.x + r.Range(-50, 50), s.y + 30}, {s.x + r.Range(-70, 70), s.y + 55}}, 4, f.c1);
     }
     if (u > 0.3) Star(f.p, 120, 128, 50 + 30 * std::sin(f.frame * 1.7), 0.3, 10, f.frame * 0.3, f.c1);
