@@ -304,7 +304,6 @@ TEST_F(BattleFrameTest, ResultNumbersLeadToDefeatLevelUpOrTheNextTurn) {
     SCOPED_TRACE("state " + std::to_string(c.state) + " defeated " + std::to_string(c.defeated) + " level " +
                  std::to_string(c.levelUp));
     SetUp();
-    form.UnitCount = 0;
     Place(0, 0, 1, 1);
     Place(1, 8, 2, 2);
     form.CurrentUnit = 0;
@@ -444,7 +443,7 @@ TEST_F(BattleFrameTest, EnemyPhaseEndsWhenNoEnemyIsLeftAfterTheActingSlot) {
   Place(2, 8, 5, 5).Alive = 0;
   form.Units[2].X = form.Units[2].Y = 255;
   form.KindGrid[Cell(5, 5)] = form.UnitGrid[Cell(5, 5)] = 255;
-  Count();
+  board.Recount();
   host.SetCursor(plat::crNone);
   form.GameState = 13;
   form.ActingEnemy = 1;
