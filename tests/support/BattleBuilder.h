@@ -8,6 +8,7 @@
 //   PDATA& foe = b.Put(10, enemy, 5, 4);          // a copy of `enemy` in slot 10
 //   b.SetSkill(12, 0, 1).Power = 1.25;            // skill 12: shape 0, range 1
 //   b.Give(0, 0, 12);                             // slot 0's first skill is 12
+//   b.Remove(10);                                 // slot 10 defeated, off the map
 //
 // It works on any state holding the battle's fields under their names
 // (TerrainGrid, KindGrid, UnitGrid, ReachGrid, AiGrid, Units, Roster,
@@ -132,6 +133,18 @@ class BattleBuilder {
 
   // Party member `kind` as its roster row has it, in `slot` at (x, y).
   Unit& Party(int slot, int kind, int x, int y) { return Put(slot, kind, s_.Roster[kind], x, y); }
+
+  // The unit in `slot` defeated as the battle leaves one: off the grids and
+  // the map, not alive, no longer counted by its side.
+  Unit& Remove(int slot) {
+    Unit& u = s_.Units[slot];
+    if (OnMap(u.X, u.Y) && s_.UnitGrid[Cell(u.X, u.Y)] == slot)
+      s_.KindGrid[Cell(u.X, u.Y)] = s_.UnitGrid[Cell(u.X, u.Y)] = Nothing;
+    if (u.Alive) (u.Kind < 8 ? s_.PlayerAlive : s_.EnemyAlive) -= 1;
+    u.Alive = 0;
+    u.X = u.Y = Nothing;
+    return u;
+  }
 
   // PlayerAlive and EnemyAlive counted again from the living units in use.
   BattleBuilder& Recount() {

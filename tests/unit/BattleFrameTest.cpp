@@ -440,10 +440,8 @@ TEST_F(BattleFrameTest, LevelUpMessageNamesTheUnitAndItsNewSkill) {
 TEST_F(BattleFrameTest, EnemyPhaseEndsWhenNoEnemyIsLeftAfterTheActingSlot) {
   Place(0, 8, 1, 1).Acted = 1;  // an enemy before the acting slot has had its turn
   Place(1, 0, 3, 3).Acted = 1;
-  Place(2, 8, 5, 5).Alive = 0;
-  form.Units[2].X = form.Units[2].Y = 255;
-  form.KindGrid[Cell(5, 5)] = form.UnitGrid[Cell(5, 5)] = 255;
-  board.Recount();
+  Place(2, 8, 5, 5);
+  board.Remove(2);  // defeated
   host.SetCursor(plat::crNone);
   form.GameState = 13;
   form.ActingEnemy = 1;
