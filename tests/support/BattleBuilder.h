@@ -17,7 +17,6 @@
 #pragma once
 
 #include <algorithm>
-#include <iterator>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -58,7 +57,6 @@ class BattleBuilder {
  public:
   using Unit = std::decay_t<decltype(std::declval<State&>().Units[0])>;
   using Skill = std::decay_t<decltype(std::declval<State&>().Skills[0])>;
-  static constexpr int kSlots = int(std::extent<decltype(State::Units)>::value);
 
   explicit BattleBuilder(State& s) : s_(s) {}
   State& state() const { return s_; }
