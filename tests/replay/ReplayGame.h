@@ -32,7 +32,7 @@ class GameCopy {
     if (!mkdtemp(tmpl)) return;
     dir_ = tmpl;
     const fs::path game = gameDir;
-    if (!fs::exists(game / "sx" / "snr_01.sx")) {
+    if (!fs::exists(game / "lc")) {
       problem_ = "no built game in " + gameDir;
       return;
     }
@@ -66,12 +66,13 @@ class GameCopy {
 
 struct ReplayResult {
   bool ok = false;
-  bool refused = false;  // the file could not be read as a recording
-  bool cut = false;      // a recording cut short, played up to its cut
-  std::string message;   // the failure, or what was played
-  int checks = 0;        // state checks matched
-  double seconds = 0;    // wall time of the replay
-  uint32_t gameMs = 0;   // game time the recording spans (first to last tick read)
+  bool refused = false;            // the file could not be read as a recording
+  bool cut = false;                // a recording cut short, played up to its cut
+  std::string message;             // the failure, or what was played
+  int checks = 0;                  // state checks matched
+  double seconds = 0;              // wall time of the replay
+  uint32_t gameMs = 0;             // game time the recording spans (first to last tick read)
+  std::vector<std::string> boxes;  // the message boxes the game showed (UTF-8)
 };
 
 // Replays the recording at `path` on the built game in `gameDir`. partial:
@@ -121,6 +122,7 @@ inline ReplayResult Replay(const std::string& path, const std::string& gameDir, 
   }
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   r.checks = host.ChecksMatched();
+  r.boxes = host.MessageBoxes;
   r.cut = host.Cut();
   if (!r.ok)
     r.message = host.Failure();
