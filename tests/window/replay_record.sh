@@ -3,7 +3,7 @@
 # the title and in the first story scene, then the window closed. The
 # replay must reproduce it to the state the session ended in (the
 # recording's end check), and the same file with that check changed must
-# fail.
+# fail. A game killed mid-scene leaves a recording that replays up to its cut.
 source "$(dirname "$0")/common.bash" "$@"
 
 REPLAY="$BUILD_DIR/tests/velmora_replay"
@@ -55,3 +55,26 @@ if "$REPLAY" play "$WORK/changed.vrp" "$GAME_DIR" >"$WORK/changed.out" 2>&1; the
 fi
 grep -q "0123456789abcdef" "$WORK/changed.out" || fail "the failure does not name the recorded hash: $(cat "$WORK/changed.out")"
 note "changed end state: $(cat "$WORK/changed.out")"
+
+# A game that dies (SIGKILL: nothing runs at its end) leaves a recording
+# flushed every 2 s of play: refused as cut short, and played up to its cut
+# when asked to.
+export VELMORA_RECORD="$WORK/killed.vrp"
+start_game
+wait_window 20
+sleep 3.5
+click_client 320 250
+sleep 4
+kill -KILL "$GAME_PID"
+wait_exit "$GAME_PID" 10
+unset VELMORA_RECORD
+[ -s "$WORK/killed.vrp" ] || fail "a game that died left no recording"
+if "$REPLAY" play "$WORK/killed.vrp" "$GAME_DIR" >"$WORK/killed.out" 2>&1; then
+  fail "a recording cut short replayed as complete"
+fi
+grep -q "cut short" "$WORK/killed.out" || fail "a cut recording is not refused as cut short: $(cat "$WORK/killed.out")"
+"$REPLAY" play "$WORK/killed.vrp" "$GAME_DIR" --partial >"$WORK/partial.out" 2>&1 ||
+  fail "the cut recording does not replay up to its cut: $(cat "$WORK/partial.out")"
+entries=$(sed -n 's/.*played up to the cut (\([0-9]*\) entries).*/\1/p' "$WORK/partial.out")
+[ "${entries:-0}" -gt 100 ] || fail "only ${entries:-no} entries were kept of a game killed after 7 s"
+note "killed game: $(cat "$WORK/partial.out")"

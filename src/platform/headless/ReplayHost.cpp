@@ -230,6 +230,11 @@ std::string ReplayHost::ExeFolder() {
   return exeDir_;
 }
 
+Bitmap& ReplayHost::Screen() {
+  Enter();
+  return screen_;
+}
+
 void ReplayHost::Repaint() { Enter(); }
 
 // ---------------------------------------------------------------- mouse and cursor

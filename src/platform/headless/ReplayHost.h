@@ -67,7 +67,7 @@ class ReplayHost : public Host {
   void Close() override;
   uint32_t CurrentTimeSeconds() override;
   std::string ExeFolder() override;
-  Bitmap& Screen() override { return screen_; }
+  Bitmap& Screen() override;
   void Repaint() override;
   void GetCursorPos(int& x, int& y) override;
   void SetCursor(int cursor) override;
