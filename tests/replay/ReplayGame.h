@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 
@@ -132,6 +133,40 @@ inline ReplayResult Replay(const std::string& path, const std::string& gameDir, 
   return r;
 }
 
+// Records one session of the game on the headless host (its folder and
+// clock set) into `path`: the game is started, `drive` plays it (the game
+// parked at its first host call) and returns why it failed, if it did; the
+// recording is finished with the end check once the game's body returned.
+// Returns why not, empty when recorded.
+inline std::string RecordSession(plat::HeadlessHost& host, const std::string& path,
+                                 const std::function<std::string(TForm1&)>& drive) {
+  plat::RecordingHost rec(host, path, 0);
+  TForm1 form(rec);
+  TForm1* const before = Form1;
+  Form1 = &form;
+  form.BackBuffer.SetIgnoresCopies(true);
+  form.ExeDir = host.ExeFolder();
+  rec.Begin(ReadPlayerFiles(form));
+  BattleEndWatch watch(form);
+  rec.SetStateCheck([&watch](std::string& what, uint64_t& hash) { return watch(what, hash); });
+  uint64_t endHash = 0;
+  bool ended = false;
+  host.Start([&] {
+    form.FormCreate();
+    rec.Run(form);
+    rec.SetStateCheck(nullptr);
+    endHash = GameStateHash(form);
+    ended = true;
+  });
+  std::string why = drive(form);
+  host.Stop();
+  Form1 = before;
+  if (why.empty() && !ended) why = "the game's body did not return";
+  if (why.empty() && !host.MessageBoxes.empty()) why = "message box: " + plat::FromSjis(host.MessageBoxes.front());
+  if (why.empty() && !rec.Finish(endHash)) why = "cannot write " + path;
+  return why;
+}
+
 struct BotResult {
   bool ok = false;
   std::string message;
@@ -149,43 +184,22 @@ inline BotResult RecordBot(const std::string& gameDir, const std::string& fullPa
     return r;
   }
   // One session: the bot plays from the title, the recorder writes it down.
-  auto session = [&](const std::string& path, bool fromSave, uint32_t maxMs) -> std::string {
+  auto session = [&](const std::string& path, bool fromSave, uint32_t maxMs) {
     plat::HeadlessHost host;
     host.SetExeDir(copy.ExeDir());
     host.SetCurrentTimeSeconds(kBotClock);
     host.SetKeepScreen(false);
-    plat::RecordingHost rec(host, path, 0);
-    TForm1 form(rec);
-    Form1 = &form;
-    form.BackBuffer.SetIgnoresCopies(true);
-    form.ExeDir = copy.ExeDir();
-    rec.Begin(ReadPlayerFiles(form));
-    BattleEndWatch watch(form);
-    rec.SetStateCheck([&watch](std::string& what, uint64_t& hash) { return watch(what, hash); });
-    uint64_t endHash = 0;
-    bool ended = false;
-    host.Start([&] {
-      form.FormCreate();
-      rec.Run(form);
-      rec.SetStateCheck(nullptr);
-      endHash = GameStateHash(form);
-      ended = true;
+    return RecordSession(host, path, [&](TForm1& form) -> std::string {
+      PlayBot bot(host, form);
+      if (fromSave) {
+        if (!host.RunUntil([&] { return form.GameState == gs::Title; }, 60000)) return "no title";
+        bot.LoadFromTitle();
+      }
+      const bool done = bot.PlayToEnd(maxMs);
+      r.battles = bot.Battles.size();
+      if (!done) return bot.Failure.empty() ? "the game did not end" : bot.Failure;
+      return "";
     });
-    PlayBot bot(host, form);
-    std::string why;
-    if (fromSave) {
-      if (!host.RunUntil([&] { return form.GameState == gs::Title; }, 60000)) why = "no title";
-      if (why.empty()) bot.LoadFromTitle();
-    }
-    const bool done = why.empty() && bot.PlayToEnd(maxMs);
-    host.Stop();
-    Form1 = nullptr;
-    if (why.empty() && !done) why = bot.Failure.empty() ? "the game did not end" : bot.Failure;
-    if (why.empty() && !ended) why = "the game's body did not return";
-    if (why.empty() && !host.MessageBoxes.empty()) why = "message box: " + plat::FromSjis(host.MessageBoxes.front());
-    if (why.empty() && !rec.Finish(endHash)) why = "cannot write " + path;
-    r.battles = bot.Battles.size();
-    return why;
   };
   std::string why = session(fullPath, false, 8u * 3600u * 1000u);
   if (!why.empty()) {

@@ -66,33 +66,21 @@ class Replays : public GameFixture {
   std::string Temp(const std::string& name) const { return Dir() + "/" + name; }
 
   // Records a session of the headless host on the fixture's folder: the
-  // game is started and run to its title, `script` plays, then the window
-  // is closed and the recording finished.
+  // game is run to its title, `script` plays, then the window is closed.
+  // Message boxes are allowed (the fixture's host keeps them).
   void Record(const std::string& path, const std::function<void(TForm1&)>& script) {
-    plat::RecordingHost rec(host, path, 0);
-    TForm1 game(rec);
-    Form1 = &game;
-    game.ExeDir = ExeDir();
-    rec.Begin(ReadPlayerFiles(game));
-    BattleEndWatch watch(game);
-    rec.SetStateCheck([&watch](std::string& what, uint64_t& hash) { return watch(what, hash); });
-    uint64_t endHash = 0;
-    bool ended = false;
-    host.Start([&] {
-      game.FormCreate();
-      rec.Run(game);
-      rec.SetStateCheck(nullptr);
-      endHash = GameStateHash(game);
-      ended = true;
+    std::vector<std::string> boxes;
+    const std::string why = replaygame::RecordSession(host, path, [&](TForm1& game) -> std::string {
+      if (!host.RunUntil([&] { return game.GameState == gs::Title; }, 60000)) return "no title";
+      script(game);
+      host.CloseWindow();
+      host.RunFor(60000);  // returns as soon as the game's body does
+      boxes = host.MessageBoxes;
+      host.MessageBoxes.clear();
+      return host.Finished() ? "" : "the game did not end when its window closed";
     });
-    ASSERT_TRUE(host.RunUntil([&] { return game.GameState == gs::Title; }, 60000));
-    script(game);
-    host.CloseWindow();
-    host.RunUntil([&] { return ended; }, 60000);
-    host.Stop();
-    Form1 = form.get();
-    ASSERT_TRUE(ended) << "the game did not end when its window closed";
-    ASSERT_TRUE(rec.Finish(endHash));
+    host.MessageBoxes = boxes;
+    ASSERT_EQ(why, "");
   }
 };
 
