@@ -190,16 +190,18 @@ std::string HashText(uint64_t hash) {
 
 // ---------------------------------------------------------------- reading
 
-bool ReadRecording(const std::string& path, Recording& out, std::string& error) {
-  out = Recording();
-  // gzread reads a plain file as it is, so hand-made fixtures may stay text.
+namespace {
+
+// The whole text of a gzip (or plain) file. cut: the data ends early;
+// false with *error for a file that cannot be opened or is damaged.
+bool ReadText(const std::string& path, std::string& all, bool& cut, std::string& error) {
   gzFile f = gzopen(path.c_str(), "rb");
   if (!f) {
     error = path + ": cannot open the file";
     return false;
   }
-  std::string all;
-  bool cut = false, damaged = false;
+  cut = false;
+  bool damaged = false;
   char buf[65536];
   for (;;) {
     const int n = gzread(f, buf, sizeof buf);
@@ -222,17 +224,126 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error) 
     error = path + ": larger than any recording (over 256 MB unpacked)";
     return false;
   }
+  return true;
+}
+
+// One header line into out; false when it is none.
+bool ParseHeaderLine(const std::string& line, Recording& out, bool& haveClock, std::string& why) {
+  const std::vector<std::string> w = Words(line);
+  int64_t v;
+  if (w.size() == 2 && w[0] == "clock" && ParseInt(w[1], v)) {
+    out.clock = uint32_t(v);
+    haveClock = true;
+    return true;
+  }
+  if (w.size() == 2 && w[0] == "tick" && ParseInt(w[1], v)) {
+    out.tick = uint32_t(v);
+    return true;
+  }
+  if (w.size() == 3 && w[0] == "file") {
+    ReplayFile rf;
+    rf.name = w[1];
+    rf.present = w[2] != "-";
+    if (rf.present && !Unhex(w[2], rf.bytes)) {
+      why = "the bytes of player file " + w[1] + " are garbled";
+      return false;
+    }
+    if (rf.name.find('/') != std::string::npos || rf.name.find('\\') != std::string::npos || rf.name[0] == '.') {
+      why = "player file name '" + rf.name + "' is not a plain file name";
+      return false;
+    }
+    out.files.push_back(std::move(rf));
+    return true;
+  }
+  why = "cannot read header line '" + line + "'";
+  return false;
+}
+
+// One line after `begin` (not the end mark) into it; tick and pump carry
+// the running tick count and message-processing number.
+bool ParseItemLine(const std::string& s, ReplayItem& it, uint32_t& tick, uint64_t& pump, std::string& why) {
+  int64_t v;
+  auto bad = [&](const char* what) {
+    why = std::string(what) + " '" + s + "'";
+    return false;
+  };
+  switch (s[0]) {
+    case 't':
+      if (!ParseInt(s, 1, s.size(), v)) return bad("unreadable tick read");
+      tick += uint32_t(v);
+      it.kind = ReplayItem::Kind::Tick;
+      it.value = tick;
+      return true;
+    case 'm':
+      it.kind = ReplayItem::Kind::Mouse;
+      it.code = s.size() == 1 ? '=' : 0;
+      if (s.size() > 1 && !ParsePoint(s, 1, it.x, it.y)) return bad("unreadable pointer read");
+      return true;
+    case 'q':
+      if (s.size() < 3 || !std::strchr(kQueryCodes, s[1]) || !ParseInt(s, 2, s.size(), v))
+        return bad("unreadable host answer");
+      it.kind = ReplayItem::Kind::Query;
+      it.code = s[1];
+      it.value = v;
+      return true;
+    case 'x':
+      if (s.size() < 3 || !std::strchr(kFailureCodes, s[1]) || s[2] != ' ') return bad("unreadable host error");
+      it.kind = ReplayItem::Kind::Failure;
+      it.code = s[1];
+      it.text = Unescape(s.substr(3));
+      return true;
+    case 'e': {
+      const std::vector<std::string> w = Words(s);
+      if (w.size() != 4 || !ParseInt(w[0], 1, w[0].size(), v) || v < 0 || !ParseEvent(w[1], it.event))
+        return bad("unreadable input event");
+      pump += uint64_t(v);
+      it.kind = ReplayItem::Kind::Event;
+      it.pump = pump;
+      return true;
+    }
+    case 'c': {
+      const std::vector<std::string> w = Words(s);
+      if (w.size() != 3 || w[0] != "check" || w[2].size() != 16) return bad("unreadable state check");
+      uint64_t h = 0;
+      for (char c : w[2]) {
+        const int d = HexDigit(c);
+        if (d < 0) return bad("unreadable state check");
+        h = h * 16 + uint64_t(d);
+      }
+      it.kind = ReplayItem::Kind::Check;
+      it.text = w[1];
+      it.hash = h;
+      return true;
+    }
+  }
+  return bad("cannot read");
+}
+
+// The lines of `all`; a last line without its line break was cut in the
+// middle: it is dropped and cut set.
+std::vector<std::string> SplitLines(const std::string& all, bool& cut) {
   std::vector<std::string> lines;
   for (size_t i = 0; i < all.size();) {
-    size_t j = all.find('\n', i);
+    const size_t j = all.find('\n', i);
     if (j == std::string::npos) {
-      // A last line without its line break was cut in the middle.
-      if (!cut) cut = true;
+      cut = true;
       break;
     }
     lines.push_back(all.substr(i, j - i));
     i = j + 1;
   }
+  return lines;
+}
+
+}  // namespace
+
+bool ReadRecording(const std::string& path, Recording& out, std::string& error) {
+  out = Recording();
+  // gzread reads a plain file as it is, so hand-made fixtures may stay text.
+  std::string all;
+  bool cut = false;
+  if (!ReadText(path, all, cut, error)) return false;
+  const std::vector<std::string> lines = SplitLines(all, cut);
   auto fail = [&](size_t line, const std::string& why) {
     error = path + ":" + std::to_string(line + 1) + ": " + why;
     return false;
@@ -246,40 +357,16 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error) 
                        std::to_string(kReplayVersion));
   out.version = int(version);
   size_t i = 1;
-  bool begun = false, haveClock = false;
-  for (; i < lines.size(); ++i) {
-    const std::vector<std::string> w = Words(lines[i]);
-    int64_t v;
-    if (w.size() == 2 && w[0] == "clock" && ParseInt(w[1], v)) {
-      out.clock = uint32_t(v);
-      haveClock = true;
-    } else if (w.size() == 2 && w[0] == "tick" && ParseInt(w[1], v)) {
-      out.tick = uint32_t(v);
-    } else if (w.size() == 3 && w[0] == "file") {
-      ReplayFile rf;
-      rf.name = w[1];
-      rf.present = w[2] != "-";
-      if (rf.present && !Unhex(w[2], rf.bytes)) return fail(i, "the bytes of player file " + w[1] + " are garbled");
-      if (rf.name.find('/') != std::string::npos || rf.name.find('\\') != std::string::npos || rf.name[0] == '.')
-        return fail(i, "player file name '" + rf.name + "' is not a plain file name");
-      out.files.push_back(std::move(rf));
-    } else if (w.size() == 1 && w[0] == "begin") {
-      begun = true;
-      ++i;
-      break;
-    } else {
-      return fail(i, "cannot read header line '" + lines[i] + "'");
-    }
-  }
-  if (!begun) return fail(i, "the recording is cut short before its first event");
+  bool haveClock = false;
+  std::string why;
+  for (; i < lines.size() && lines[i] != "begin"; ++i)
+    if (!ParseHeaderLine(lines[i], out, haveClock, why)) return fail(i, why);
+  if (i == lines.size()) return fail(i, "the recording is cut short before its first event");
   if (!haveClock) return fail(i, "the header gives no clock");
   uint32_t tick = out.tick;
   uint64_t pump = 0;
-  for (; i < lines.size(); ++i) {
+  for (++i; i < lines.size(); ++i) {
     const std::string& s = lines[i];
-    ReplayItem it;
-    it.line = int(i + 1);
-    int64_t v;
     if (s.empty()) return fail(i, "empty line");
     if (s == "end") {
       if (i + 1 != lines.size()) return fail(i + 1, "lines after the end mark");
@@ -287,57 +374,9 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error) 
       if (cut) return fail(i, "the file is damaged after its end mark");
       return true;
     }
-    switch (s[0]) {
-      case 't':
-        if (!ParseInt(s, 1, s.size(), v)) return fail(i, "unreadable tick read '" + s + "'");
-        tick += uint32_t(v);
-        it.kind = ReplayItem::Kind::Tick;
-        it.value = tick;
-        break;
-      case 'm':
-        it.kind = ReplayItem::Kind::Mouse;
-        it.code = s.size() == 1 ? '=' : 0;
-        if (s.size() > 1 && !ParsePoint(s, 1, it.x, it.y)) return fail(i, "unreadable pointer read '" + s + "'");
-        break;
-      case 'q':
-        if (s.size() < 3 || !std::strchr(kQueryCodes, s[1]) || !ParseInt(s, 2, s.size(), v))
-          return fail(i, "unreadable host answer '" + s + "'");
-        it.kind = ReplayItem::Kind::Query;
-        it.code = s[1];
-        it.value = v;
-        break;
-      case 'x':
-        if (s.size() < 3 || !std::strchr(kFailureCodes, s[1]) || s[2] != ' ')
-          return fail(i, "unreadable host error '" + s + "'");
-        it.kind = ReplayItem::Kind::Failure;
-        it.code = s[1];
-        it.text = Unescape(s.substr(3));
-        break;
-      case 'e': {
-        const std::vector<std::string> w = Words(s);
-        if (w.size() != 4 || !ParseInt(w[0], 1, w[0].size(), v) || v < 0 || !ParseEvent(w[1], it.event))
-          return fail(i, "unreadable input event '" + s + "'");
-        pump += uint64_t(v);
-        it.kind = ReplayItem::Kind::Event;
-        it.pump = pump;
-        break;
-      }
-      case 'c': {
-        const std::vector<std::string> w = Words(s);
-        if (w.size() != 3 || w[0] != "check" || w[2].size() != 16) return fail(i, "unreadable state check '" + s + "'");
-        uint64_t h = 0;
-        for (char c : w[2]) {
-          const int d = HexDigit(c);
-          if (d < 0) return fail(i, "unreadable state check '" + s + "'");
-          h = h * 16 + uint64_t(d);
-        }
-        it.kind = ReplayItem::Kind::Check;
-        it.text = w[1];
-        it.hash = h;
-        break;
-      }
-      default: return fail(i, "cannot read '" + s + "'");
-    }
+    ReplayItem it;
+    it.line = int(i + 1);
+    if (!ParseItemLine(s, it, tick, pump, why)) return fail(i, why);
     out.items.push_back(std::move(it));
   }
   out.cut = true;
