@@ -93,14 +93,22 @@ struct Change {
   std::function<std::vector<std::string>(std::vector<std::string>&)> apply;
 };
 
-// The first left click (press and release) after line `from` becomes a
-// right click: the game is given another input than the one recorded.
-bool RightClickAfter(std::vector<std::string>& lines, size_t from) {
+// Removes the first left click (press and release) after line `from`; the
+// events after it keep their message-processing calls (their counts are
+// kept relative to the previous event's). Every click of the bot answers a
+// wait for input, so the game is left waiting for one it never gets.
+bool RemoveClickAfter(std::vector<std::string>& lines, size_t from) {
   for (size_t d = Find(lines, "e", from); d < lines.size(); d = Find(lines, "e", d + 1)) {
     if (!Has(lines[d], " dL1 ")) continue;
-    lines[d].replace(lines[d].find(" dL1 "), 5, " dR1 ");
     const size_t u = Find(lines, "e", d + 1);
-    if (u < lines.size() && Has(lines[u], " uL1 ")) lines[u].replace(lines[u].find(" uL1 "), 5, " uR1 ");
+    if (u == lines.size() || !Has(lines[u], " uL1 ")) return false;
+    const size_t next = Find(lines, "e", u + 1);
+    if (next == lines.size()) return false;
+    auto count = [&](size_t i) { return std::stoll(lines[i].substr(1, lines[i].find(' ') - 1)); };
+    const long long carried = count(d) + count(u) + count(next);
+    lines[next] = "e" + std::to_string(carried) + lines[next].substr(lines[next].find(' '));
+    lines.erase(lines.begin() + long(u));
+    lines.erase(lines.begin() + long(d));
     return true;
   }
   return false;
@@ -124,19 +132,18 @@ TEST_F(Replays, AChangedStateOrInputFailsAtTheFirstBattleThatDiffers) {
          lines[i] = lines[i].substr(0, lines[i].size() - 16) + "0123456789abcdef";
          return {"battle 1 (stage 12) ends in another state", "the recording has 0123456789abcdef"};
        }},
-      {"a click in the second battle", "bot-sharing.vrp",
+      {"a click removed from the second battle", "bot-sharing.vrp",
        [](std::vector<std::string>& lines) -> std::vector<std::string> {
          // Well into the battle: past its set-up and first turns.
          const size_t from = Find(lines, "check battle1/");
          const size_t to = Find(lines, "check battle2/");
          if (to == lines.size()) return {"no check of battle 2"};
-         if (!RightClickAfter(lines, from + (to - from) / 2)) return {"no left click in battle 2"};
+         if (!RemoveClickAfter(lines, from + (to - from) / 2)) return {"no left click in battle 2"};
          return {"battle 2 (stage 2)", "matched: battle 1 (stage 1)"};
        }},
-      {"an input event removed from the title", "bot-last-battle.vrp",
+      {"the title's click removed", "bot-last-battle.vrp",
        [](std::vector<std::string>& lines) -> std::vector<std::string> {
-         const size_t i = Find(lines, "e");
-         lines.erase(lines.begin() + long(i));
+         if (!RemoveClickAfter(lines, 0)) return {"no left click"};
          return {"before the first battle", "the replay went another way", "no state check matched before"};
        }},
   };
