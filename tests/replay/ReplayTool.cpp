@@ -9,6 +9,8 @@
 //   velmora_replay record-bot GAME_DIR FULL [LAST]
 //       the sharing bot plays the whole game (the CI test's clock) into FULL,
 //       then the last battle again from its save into LAST.
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,6 +33,10 @@ int main(int argc, char** argv) {
   if (argc >= 4 && !std::strcmp(argv[1], "play")) {
     const bool partial = argc >= 5 && !std::strcmp(argv[4], "--partial");
     const std::string file = argv[2];
+    // A recorded F12 writes its screenshot again: into a folder of its own,
+    // not among the player's pictures.
+    const std::string pictures = "/tmp/velmora-replay-pictures";
+    setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
     const replaygame::ReplayResult r = replaygame::Replay(file, argv[3], partial);
     if (r.refused) {
       std::fprintf(stderr, "velmora_replay: refused: %s\n", r.message.c_str());
