@@ -4,7 +4,8 @@
 #
 #   tools/update-replays.sh [BUILD_DIR]     # default: build
 #
-# Builds the game and the replay program, lets the sharing bot play the
+# Builds the game and the replay program, says how the present recordings
+# fare with it (where the change made them differ), lets the sharing bot play the
 # whole game on the CI test's clock (bot-sharing.vrp) and the last battle
 # again from its save (bot-last-battle.vrp), replays each new file twice
 # (both replays must reproduce every state check), and only then moves them
@@ -13,12 +14,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 [ -f "$BUILD/CMakeCache.txt" ] || cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD" -j8 --target velmora_replay content velmora >/dev/null
+cmake --build "$BUILD" -j8 --target velmora_replay content >/dev/null
 TOOL="$BUILD/tests/velmora_replay"
 GAME="$BUILD/game"
 OUT=$(mktemp -d "${TMPDIR:-/tmp}/velmora-replays.XXXXXX")
 trap 'rm -rf "$OUT"' EXIT
 
+# How the recordings now in the tree fare with this game (what the change did to them).
+for f in tests/replays/*.vrp; do
+  [ -e "$f" ] || continue
+  "$TOOL" play "$f" "$GAME" 2>&1 | sed 's/^/  before: /' || true
+done
 "$TOOL" record-bot "$GAME" "$OUT/bot-sharing.vrp" "$OUT/bot-last-battle.vrp"
 for f in "$OUT"/*.vrp; do
   for round in 1 2; do
