@@ -198,6 +198,13 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   void Victory();
   void Defeat();
 
+  // Entering a battle from the shell (battle/Resume.cpp): the save point's
+  // battle set up with its party banner, and the way back from the settings
+  // screen opened from the battle menu (the battle's text style, its music
+  // restarted in the new mode when musicChanged).
+  void BeginBattle();
+  void ResumeBattleAfterSettings(bool musicChanged);
+
   // ===== enemy AI (ai/) ===================================================
   void EnemyDecision();
   void AiCheckDiamond(int r, int x, int y);

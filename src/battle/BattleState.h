@@ -52,7 +52,7 @@ struct BattleState {
   // Frame counter of the timed states: the banners' x position (30 and 31
   // count it down from 640), and the frames shown so far of the enemy
   // phase's steps, the result numbers, defeats and the level-up message
-  // (battle/Frame.cpp; Commands.cpp, Scene.cpp and SaveLoad.cpp start it).
+  // (battle/Frame.cpp; Commands.cpp, Scene.cpp and battle/Resume.cpp start it).
   int32_t PhaseTimer = 0;
   // 0-9, counted by every battle frame: the units' sprites show their first
   // picture below 5 and their second from 5 (battle/Frame.cpp).
