@@ -39,8 +39,8 @@ struct ShellState {
   // - the save point's resume kind: 1 = a battle follows, 2 = a story scene
   //   follows; written into the save and read back by LoadGame (SaveLoad.cpp);
   // - the enemy decision: 1 when the candidate looked at can be attacked from
-  //   where the enemy may go (the ai/ReachMaps.cpp checks raise it,
-  //   ai/Decision.cpp clears it before each candidate).
+  //   where the enemy may go (the ai/ReachMaps.cpp checks raise it;
+  //   EnemyDecision leaves the last candidate's answer in it).
   int32_t ScratchFlag = 0;
   // Two uses:
   // - on the menus (title, settings, save and load, the battle's menus and
@@ -71,7 +71,7 @@ struct ShellState {
   std::unique_ptr<plat::Bitmap> SaveLoadPicture;
 
   // The game's random numbers, seeded from the clock in FormCreate; drawn by
-  // the level-up gains (battle/Outcome.cpp).
+  // the level-up gains (rules/Experience.cpp) and the enemy table (battle/Tables.cpp).
   RandomGen Random;
   // True while a track plays that should restart when it ends; false after
   // a stop, so the stop's own notice is ignored (Music.cpp).

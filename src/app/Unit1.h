@@ -17,6 +17,7 @@
 #include "battle/BattleState.h"
 #include "battle/Data.h"
 #include "platform/Platform.h"
+#include "rules/Rules.h"
 #include "story/StoryState.h"
 
 using plat::Bitmap;
@@ -192,7 +193,7 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   void ResolveEnemyAction(int attacker, int targetX, int targetY);
 
   // Victory, defeat and level-up (battle/Outcome.cpp)
-  enum class Outcome { Hit, Defeated };
+  using Outcome = rules::Outcome;
   void GainExp(int u, int t, Outcome outcome);
   void LevelUp(int u);
   void Victory();

@@ -1,7 +1,7 @@
 // Everything a battle knows apart from its pictures: the map grids, the
 // party and the battle's units, the skill table, the counters of the turn
 // phases and the last action's results. Plain data, no platform: the rules
-// library works on it alone.
+// library (src/rules/) works on it alone.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +14,13 @@ struct BattleState {
   Grid TerrainGrid = {};  // terrain code of each tile
   // The unit on each tile, Nothing if none: its kind, and its slot in Units.
   // The deployment file fills KindGrid; moves, undos and defeats keep both
-  // up to date (battle/Commands.cpp, battle/Frame.cpp, ai/Decision.cpp).
+  // up to date (battle/Commands.cpp, battle/Frame.cpp, rules/EnemyTurn.cpp).
   Grid KindGrid = {};
   Grid UnitGrid = {};
   // 1 on the tiles a move or skill can reach, as last computed by
-  // battle/Reach.cpp (and ai/ReachMaps.cpp, which marks it for the enemy).
+  // rules/Reach.cpp (and rules/AttackMaps.cpp, which marks it for the enemy).
   Grid ReachGrid = {};
-  Grid AiGrid = {};  // 1 on the tiles an enemy's walk has visited (ai/Decision.cpp)
+  Grid AiGrid = {};  // 1 on the tiles an enemy's walk has visited (rules/EnemyTurn.cpp)
 
   PDATA Roster[8];   // the party between battles (Tables.cpp, battles, loading)
   PDATA Units[30];   // every unit of the battle: party first, then the enemies
@@ -35,14 +35,14 @@ struct BattleState {
   int32_t EnemyAlive = 0;
   // Two uses: in the party phase the unit chosen on the map (battle/Frame.cpp
   // and Commands.cpp); in the enemy phase the target of the acting enemy
-  // (ai/Decision.cpp).
+  // (rules/EnemyTurn.cpp).
   int32_t CurrentUnit = 0;
   // The skill slot (0-3) of CurrentUnit's list being used: the one picked in
-  // the skill list (Commands.cpp), or 0 for an enemy (ai/Decision.cpp).
+  // the skill list (Commands.cpp), or 0 for an enemy (rules/EnemyTurn.cpp).
   int32_t ChosenSlot = 0;
   // Two uses: in the party phase the tile the chosen unit stood on before
   // its move, for undoing it (Commands.cpp); in the enemy phase the tile the
-  // acting enemy attacks (ai/Decision.cpp).
+  // acting enemy attacks (rules/EnemyTurn.cpp).
   int32_t MoveFromX = 0, MoveFromY = 0;
   // The tile under the pointer, written by every battle frame
   // (battle/Frame.cpp) and read by the clicks; Commands.cpp keeps the chosen
@@ -60,10 +60,10 @@ struct BattleState {
   // Two uses: in the party phase 1 when the pointer is on a menu entry or a
   // target is marked this frame (battle/Frame.cpp; Commands.cpp clears it);
   // in the enemy phase 1 when the acting enemy ends in reach of its target
-  // and attacks (ai/Decision.cpp).
+  // and attacks (rules/EnemyTurn.cpp).
   uint8_t ChoiceFlag = 0;
   // 1 when the last party action gained a level, and 1 when that level
-  // brought a new skill (battle/Outcome.cpp; Scene.cpp clears them).
+  // brought a new skill (rules/Experience.cpp; Scene.cpp clears them).
   uint8_t LevelUpFlag = 0;
   uint8_t NewSkillFlag = 0;
 
