@@ -28,6 +28,10 @@ struct Turn {
   int startX = 0, startY = 0;
   int tx = 0, ty = 0;
   Mode mode = Mode::Done;
+  // Shape 2 only: whether the burst from the start tile finds a tile the
+  // enemy may stand on. It looks from the enemy, not from a candidate, so
+  // it is searched once a turn rather than once a candidate.
+  bool burstHits = false;
 };
 
 // ----- the reach map and the grids, read tile by tile
@@ -74,6 +78,7 @@ Turn StartTurn(BattleState& s) {
   t.r = skill.Range;
   t.startX = e.X;
   t.startY = e.Y;
+  t.burstHits = t.shape == 2 && CheckDiamondOpen(s, t.r, t.startX, t.startY);
   return t;
 }
 
@@ -84,7 +89,7 @@ Turn StartTurn(BattleState& s) {
 bool Attackable(const Turn& t, const PDATA& cand) {
   if (t.shape == 0) return CheckDiamond(t.s, t.r, cand.X, cand.Y);
   if (t.shape == 1) return CheckLines(t.s, t.r, cand.X, cand.Y);
-  if (t.shape == 2) return CheckDiamondOpen(t.s, t.r, t.startX, t.startY);
+  if (t.shape == 2) return t.burstHits;
   return false;
 }
 
