@@ -23,6 +23,15 @@ int Growth(RandomGen& random, int growth) {
   return random.R(h) + h;
 }
 
+// One statistic's level-up line: its growth step, capped at cap, then one
+// more point at random for `creeping` (the statistic itself or its
+// growth) while that is 20 or less.
+void Grow(RandomGen& random, int& stat, int growth, int cap, int& creeping) {
+  stat += Growth(random, growth);
+  if (stat > cap) stat = cap;
+  if (creeping <= 20) creeping += random.R(2);
+}
+
 }  // namespace
 
 void GainExp(BattleState& s, RandomGen& random, int u, int t, Outcome outcome) {
@@ -58,22 +67,13 @@ void LevelUp(BattleState& s, RandomGen& random, int u) {
   PDATA& unit = s.Units[u];
   if (unit.Level <= 50) unit.Level += 1;
 
-  // Draws in this order; the second draw of a line only when its condition holds.
-  unit.HpMax += Growth(random, unit.HpGrowth);
-  if (unit.HpMax > 255) unit.HpMax = 255;
-  if (unit.HpMax <= 20) unit.HpMax += random.R(2);
-
-  unit.SpMax += Growth(random, unit.SpGrowth);
-  if (unit.SpMax > 99) unit.SpMax = 99;
-  if (unit.SpMax <= 20) unit.SpMax += random.R(2);
-
-  unit.Attack += Growth(random, unit.AttackGrowth);
-  if (unit.Attack > 255) unit.Attack = 255;
-  if (unit.AttackGrowth <= 20) unit.AttackGrowth += random.R(2);
-
-  unit.Defence += Growth(random, unit.DefenceGrowth);
-  if (unit.Defence > 255) unit.Defence = 255;
-  if (unit.DefenceGrowth <= 20) unit.DefenceGrowth += random.R(2);
+  // Draws in this order; the second draw of a line only when its condition
+  // holds. Hit and skill points creep up while small, attack and defence
+  // while their growth is.
+  Grow(random, unit.HpMax, unit.HpGrowth, 255, unit.HpMax);
+  Grow(random, unit.SpMax, unit.SpGrowth, 99, unit.SpMax);
+  Grow(random, unit.Attack, unit.AttackGrowth, 255, unit.AttackGrowth);
+  Grow(random, unit.Defence, unit.DefenceGrowth, 255, unit.DefenceGrowth);
 
   if (unit.Level == 50)
     unit.Exp = 0;
