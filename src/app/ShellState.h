@@ -50,7 +50,7 @@ struct ShellState {
   //   EnemyDecision (ai/Decision.cpp).
   int32_t HoverItem = 0;
 
-  // The four settings, read from the config at start-up (Form.cpp), changed
+  // The four settings, read from the config at start-up (Config.cpp), changed
   // on the settings screen and written back at the end:
   uint8_t FullScreen = 0;   // 1 full screen, 0 window (Display.cpp too)
   int32_t MidiMode = 2;     // 0 no music, 1 the "gm" track set, 2 the plain set

@@ -40,7 +40,7 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   plat::Host& Host;  // the machine: window, input, files, sound (set once)
 
   // ===== shell (app/) =====================================================
-  // Start-up and window (app/Form.cpp)
+  // Start-up and window (app/StartUp.cpp, app/Config.cpp)
   void FormCreate();
   void FormDestroy();
   void LoadConfig();
