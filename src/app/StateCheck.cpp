@@ -34,7 +34,7 @@ struct Fnv {
 
 // The battle's own states; Busy (set-up, victory, defeat) and the settings
 // opened from the battle menu keep a battle going too.
-bool BattleState(int s) {
+bool InBattle(int s) {
   return (s >= gs::PickUnit && s <= gs::EnemyDefeats) || (s >= gs::PartyBanner && s <= gs::TitleQuestion);
 }
 
@@ -57,7 +57,7 @@ uint64_t GameStateHash(const TForm1& f) {
 
 bool BattleEndWatch::operator()(std::string& what, uint64_t& hash) {
   const int s = f_.GameState;
-  if (BattleState(s)) {
+  if (InBattle(s)) {
     inBattle_ = true;
     lastStage_ = f_.StageNo;
     return false;
