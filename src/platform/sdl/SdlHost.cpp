@@ -111,6 +111,10 @@ class SdlHost final : public Host {
  private:
   bool MessageInWindow(const std::string& sjisText);
   void HandleEvent(const SDL_Event& e);
+  void HandleWindowEvent(const SDL_WindowEvent& w);
+  void HandleWheel(const SDL_MouseWheelEvent& w);
+  void HandleButton(const SDL_MouseButtonEvent& b);
+  bool ButtonOf(uint8_t sdlButton, MouseButton& mb, bool*& held);
   void ShowIfHidden();
   void Present();
   void UpdateMouseFromWindow();
@@ -283,26 +287,7 @@ static bool InsidePicture(int x, int y) { return x >= 0 && y >= 0 && x < kLogica
 void SdlHost::HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: dispatch_.Close(); return;
-    case SDL_WINDOWEVENT:
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: dispatch_.Close(); break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          stale_ = true;
-          Present();
-          break;
-        case SDL_WINDOWEVENT_ENTER: UpdateMouseFromWindow(); break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN: PauseAudio(true); break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_MAXIMIZED: PauseAudio(false); break;
-        case SDL_WINDOWEVENT_LEAVE:
-          // The pointer is somewhere outside the client area.
-          if (!leftDown_ && !rightDown_ && !middleDown_) mouseX_ = mouseY_ = -1;
-          break;
-      }
-      return;
+    case SDL_WINDOWEVENT: HandleWindowEvent(e.window); return;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       stale_ = true;
@@ -315,57 +300,75 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: HandleKey(e.key); return;
-    case SDL_MOUSEWHEEL: {
-      int notches = e.wheel.y;
-      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-      for (; notches > 0; --notches) dispatch_.KeyDown(Key::WheelUp);
-      for (; notches < 0; ++notches) dispatch_.KeyDown(Key::WheelDown);
-      return;
-    }
+    case SDL_MOUSEWHEEL: HandleWheel(e.wheel); return;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      const SDL_MouseButtonEvent& b = e.button;
-      mouseX_ = b.x;
-      mouseY_ = b.y;
-      const bool inside = InsidePicture(b.x, b.y);
-      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      MouseButton mb;
-      bool* held;
-      switch (b.button) {
-        case SDL_BUTTON_LEFT:
-          mb = MouseButton::Left;
-          held = &leftDown_;
-          break;
-        case SDL_BUTTON_RIGHT:
-          mb = MouseButton::Right;
-          held = &rightDown_;
-          break;
-        case SDL_BUTTON_MIDDLE:
-          mb = MouseButton::Middle;
-          held = &middleDown_;
-          break;
-        default: return;
-      }
-      // Only a press on the picture counts; its release always follows it,
-      // wherever the pointer went meanwhile.
-      if (down) {
-        if (!inside) return;
-        *held = true;
-        // In a run of quick clicks every second press is a double click.
-        dispatch_.MouseDown(mb, b.clicks >= 2 && b.clicks % 2 == 0 ? 2 : 1);
-      } else {
-        if (!*held) return;
-        *held = false;
-        dispatch_.MouseUp(mb, inside);  // a click needs press and release on the picture
-      }
-      return;
-    }
+    case SDL_MOUSEBUTTONUP: HandleButton(e.button); return;
     default:
       if (e.type == noticeEvent_) {
         const int r = audio_->TakeNotice(e);
         if (r >= 0) dispatch_.MusicNotify(r == 1);
       }
       return;
+  }
+}
+
+void SdlHost::HandleWindowEvent(const SDL_WindowEvent& w) {
+  switch (w.event) {
+    case SDL_WINDOWEVENT_CLOSE: dispatch_.Close(); break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      stale_ = true;
+      Present();
+      break;
+    case SDL_WINDOWEVENT_ENTER: UpdateMouseFromWindow(); break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN: PauseAudio(true); break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MAXIMIZED: PauseAudio(false); break;
+    case SDL_WINDOWEVENT_LEAVE:
+      // The pointer is somewhere outside the client area.
+      if (!leftDown_ && !rightDown_ && !middleDown_) mouseX_ = mouseY_ = -1;
+      break;
+  }
+}
+
+void SdlHost::HandleWheel(const SDL_MouseWheelEvent& w) {
+  int notches = w.y;
+  if (w.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+  for (; notches > 0; --notches) dispatch_.KeyDown(Key::WheelUp);
+  for (; notches < 0; ++notches) dispatch_.KeyDown(Key::WheelDown);
+}
+
+// The game's button for an SDL one and the flag that it is held on the
+// picture; false for the buttons the game does not read.
+bool SdlHost::ButtonOf(uint8_t sdlButton, MouseButton& mb, bool*& held) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: mb = MouseButton::Left, held = &leftDown_; return true;
+    case SDL_BUTTON_RIGHT: mb = MouseButton::Right, held = &rightDown_; return true;
+    case SDL_BUTTON_MIDDLE: mb = MouseButton::Middle, held = &middleDown_; return true;
+    default: return false;
+  }
+}
+
+void SdlHost::HandleButton(const SDL_MouseButtonEvent& b) {
+  mouseX_ = b.x;
+  mouseY_ = b.y;
+  const bool inside = InsidePicture(b.x, b.y);
+  MouseButton mb;
+  bool* held;
+  if (!ButtonOf(b.button, mb, held)) return;
+  // Only a press on the picture counts; its release always follows it,
+  // wherever the pointer went meanwhile.
+  if (b.type == SDL_MOUSEBUTTONDOWN) {
+    if (!inside) return;
+    *held = true;
+    // In a run of quick clicks every second press is a double click.
+    dispatch_.MouseDown(mb, b.clicks >= 2 && b.clicks % 2 == 0 ? 2 : 1);
+  } else {
+    if (!*held) return;
+    *held = false;
+    dispatch_.MouseUp(mb, inside);  // a click needs press and release on the picture
   }
 }
 
