@@ -103,7 +103,10 @@ SdlAudio::SdlAudio(uint32_t noticeEvent) : noticeEvent_(noticeEvent) {
   want.freq = kRate;
   want.format = AUDIO_F32SYS;
   want.channels = kChannels;
-  want.samples = 512;  // about 12 ms: the end of a track is noticed promptly
+  // About 23 ms a callback: half the wake-ups of 512 frames (the audio
+  // thread's share at rest fell from 0.3 to 0.1 % of a core), while a wave
+  // still starts and the end of a track is still noticed within a frame.
+  want.samples = 1024;
   want.callback = &SdlAudio::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};
@@ -286,14 +289,14 @@ void SdlAudio::MidiPlay(bool notify) {
     if (dev_) SDL_LockAudioDevice(dev_);
     if (lastStarted_ != trackName_) {
       fluid_synth_system_reset(synth_);
-      DropUnheardDefaults();
+      SetUpChannels();
       lastStarted_ = trackName_;
     }
     p->player = new_fluid_player(synth_);
     if (p->player) {
       fluid_player_add_mem(p->player, track_.data(), track_.size());
       fluid_player_set_tick_callback(p->player, &SdlAudio::TickCallback, p);
-      if (unheardDefaults_) fluid_player_set_playback_callback(p->player, &SdlAudio::EventCallback, p);
+      fluid_player_set_playback_callback(p->player, &SdlAudio::EventCallback, p);
       fluid_player_play(p->player);
     }
     play_ = p;
@@ -359,23 +362,33 @@ int SdlAudio::TickCallback(void* data, int tick) {
   return FLUID_OK;
 }
 
+// What every reset (the synth's own, and a set's reset message) undoes:
+//
 // A reset selects the default piano on every channel and the default kit on
 // the drum channel, and the soundfont's samples of a selected preset stay in
 // memory. On the channels where the track sets its own program before any
 // note, the defaults would never sound: they are left without a preset, so
 // that only the tones the track plays are loaded.
-void SdlAudio::DropUnheardDefaults() {
+//
+// Voices are resampled by straight-line interpolation, not the synth's
+// default fourth-order one: the voices are most of the audio thread's work
+// (a track holds 80 to 100 at once), and it took their share from 5.9 to
+// 3.9 % of a core (with the larger buffer, in the game under Xvfb). The
+// difference of the two renders of a track measures 38-49 dB below the
+// music itself, a faint high hiss under the mix.
+void SdlAudio::SetUpChannels() {
+  fluid_synth_set_interp_method(synth_, -1, FLUID_INTERP_LINEAR);
   for (int ch = 0; ch < 16; ++ch)
     if (unheardDefaults_ & (1u << ch)) fluid_synth_unset_program(synth_, ch);
 }
 
 // Audio thread: every event of the track goes to the synth; after a system
-// exclusive message (only the set's reset, see UnheardDefaults) the defaults
-// it selected are dropped again.
+// exclusive message (a set's reset, see UnheardDefaults) the channels are set
+// up again.
 int SdlAudio::EventCallback(void* data, _fluid_midi_event_t* event) {
   Play* p = static_cast<Play*>(data);
   const int r = fluid_synth_handle_midi_event(p->owner->synth_, event);
-  if (fluid_midi_event_get_type(event) == 0xF0) p->owner->DropUnheardDefaults();
+  if (fluid_midi_event_get_type(event) == 0xF0) p->owner->SetUpChannels();
   return r;
 }
 
