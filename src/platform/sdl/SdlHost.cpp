@@ -323,10 +323,11 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& w) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       stale_ = true;
       // The texture holds the last picture unless it went straight to the
-      // window's surface; then the screen is shown again.
+      // window's surface; then the screen is shown again (once the window
+      // is up: a hidden window waits for its first frame).
       if (textureCurrent_)
         Present();
-      else
+      else if (shown_)
         Repaint();
       break;
     case SDL_WINDOWEVENT_ENTER: UpdateMouseFromWindow(); break;
