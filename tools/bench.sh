@@ -82,6 +82,8 @@ if [ -z "${VELMORA_BENCH_NO_HOST:-}" ]; then
       cpu=$(num "idle CPU $w")
       line "idle CPU $w, music on (% of one core)" "$cpu" % 2
       line "idle CPU $w / on the title" "$(ratio "$cpu" "$title")" x 1.5
+      printf '%-46s %12s %%\n' "  of which the audio thread" \
+        "$(sed -n "s|^idle CPU $w.*(audio thread \([0-9.]*\)%)|\1|p" "$host" | head -n1)"
     done
     line "VmHWM on the title" "$(num 'VmHWM on the title')" MB 80
     line "VmHWM over the first scene, music on" "$(num 'VmHWM over the first scene')" MB 80
@@ -93,6 +95,7 @@ if [ -z "${VELMORA_BENCH_NO_HOST:-}" ]; then
     fade_limit=$(awk -v h="$headless" 'BEGIN { printf "%.1f", (2 * h > 400) ? 2 * h : 400 }')
     line "fade step shown in the real window" "$real" us "$fade_limit"
     printf '%-46s %12s us\n' "frame at rest in the real window" "$(num 'present BM_FrameAtRest/real')"
+    printf '%-46s %12s us\n' "frame with one changed row, real window" "$(num 'present BM_FrameChanged')"
   else
     echo "host measures failed:"
     cat "$host"

@@ -13,6 +13,7 @@
 
 #include "platform/MediaInfo.h"
 #include "platform/Platform.h"
+#include "platform/sdl/MidiScan.h"
 
 namespace plat {
 
@@ -43,89 +44,6 @@ void QuietFluidLog() {
   done = true;
   for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
     fluid_set_log_function(level, nullptr, nullptr);
-}
-
-uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-
-bool ReadVarLen(const uint8_t*& p, const uint8_t* end, uint32_t& v) {
-  v = 0;
-  for (int i = 0; i < 4; ++i) {
-    if (p >= end) return false;
-    const uint8_t b = *p++;
-    v = v << 7 | (b & 0x7F);
-    if (!(b & 0x80)) return true;
-  }
-  return false;
-}
-
-// The channels (bit per channel) on which a track never sounds the preset
-// that a reset selects: every note on them follows a program change on the
-// same channel in the same track chunk. The system exclusive messages must
-// all be at tick 0 of the first chunk (the set's reset, read before any
-// other chunk), since a reset later on brings the defaults back. Anything
-// unexpected, or a file that does not parse, keeps every default (0).
-uint16_t UnheardDefaults(const std::vector<uint8_t>& smf) {
-  const uint8_t* p = smf.data();
-  const uint8_t* const end = p + smf.size();
-  if (smf.size() < 14 || std::memcmp(p, "MThd", 4) != 0) return 0;
-  const uint32_t headerLen = Be32(p + 4);
-  if (headerLen > smf.size() - 8) return 0;
-  p += 8 + headerLen;
-  uint16_t heard = 0;  // channels on which a note sounds the default
-  for (int chunk = 0; p + 8 <= end;) {
-    const uint32_t len = Be32(p + 4);
-    const bool mtrk = std::memcmp(p, "MTrk", 4) == 0;
-    p += 8;
-    if (len > uint32_t(end - p)) return 0;
-    const uint8_t* q = p;
-    const uint8_t* const qe = p + len;
-    p = qe;
-    if (!mtrk) continue;
-    const bool first = chunk++ == 0;
-    bool sent = false;  // a channel message came in this chunk
-    uint16_t programmed = 0;
-    uint64_t tick = 0;
-    uint8_t status = 0;
-    while (q < qe) {
-      uint32_t delta;
-      if (!ReadVarLen(q, qe, delta) || q >= qe) return 0;
-      tick += delta;
-      uint8_t b = *q;
-      if (b == 0xFF) {
-        if (qe - q < 2) return 0;
-        q += 2;
-        uint32_t n;
-        if (!ReadVarLen(q, qe, n) || n > uint32_t(qe - q)) return 0;
-        q += n;
-        continue;
-      }
-      if (b == 0xF0 || b == 0xF7) {
-        if (!first || tick != 0 || sent) return 0;
-        ++q;
-        uint32_t n;
-        if (!ReadVarLen(q, qe, n) || n > uint32_t(qe - q)) return 0;
-        q += n;
-        status = 0;
-        continue;
-      }
-      if (b & 0x80) {
-        status = b;
-        ++q;
-      } else if (status == 0) {
-        return 0;
-      }
-      if (status >= 0xF0) return 0;
-      sent = true;
-      const int kind = status >> 4;
-      const int ch = status & 0x0F;
-      const int size = (kind == 0xC || kind == 0xD) ? 1 : 2;
-      if (qe - q < size) return 0;
-      if (kind == 0xC) programmed |= uint16_t(1u << ch);
-      if (kind == 0x9 && q[1] != 0 && !(programmed & (1u << ch))) heard |= uint16_t(1u << ch);
-      q += size;
-    }
-  }
-  return uint16_t(~heard);
 }
 
 }  // namespace
@@ -185,7 +103,10 @@ SdlAudio::SdlAudio(uint32_t noticeEvent) : noticeEvent_(noticeEvent) {
   want.freq = kRate;
   want.format = AUDIO_F32SYS;
   want.channels = kChannels;
-  want.samples = 512;  // about 12 ms: the end of a track is noticed promptly
+  // About 23 ms a callback: half the wake-ups of 512 frames (the audio
+  // thread's share at rest fell from 0.3 to 0.1 % of a core), while a wave
+  // still starts and the end of a track is still noticed within a frame.
+  want.samples = 1024;
   want.callback = &SdlAudio::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};
@@ -368,14 +289,14 @@ void SdlAudio::MidiPlay(bool notify) {
     if (dev_) SDL_LockAudioDevice(dev_);
     if (lastStarted_ != trackName_) {
       fluid_synth_system_reset(synth_);
-      DropUnheardDefaults();
+      SetUpChannels();
       lastStarted_ = trackName_;
     }
     p->player = new_fluid_player(synth_);
     if (p->player) {
       fluid_player_add_mem(p->player, track_.data(), track_.size());
       fluid_player_set_tick_callback(p->player, &SdlAudio::TickCallback, p);
-      if (unheardDefaults_) fluid_player_set_playback_callback(p->player, &SdlAudio::EventCallback, p);
+      fluid_player_set_playback_callback(p->player, &SdlAudio::EventCallback, p);
       fluid_player_play(p->player);
     }
     play_ = p;
@@ -441,23 +362,33 @@ int SdlAudio::TickCallback(void* data, int tick) {
   return FLUID_OK;
 }
 
+// What every reset (the synth's own, and a set's reset message) undoes:
+//
 // A reset selects the default piano on every channel and the default kit on
 // the drum channel, and the soundfont's samples of a selected preset stay in
 // memory. On the channels where the track sets its own program before any
 // note, the defaults would never sound: they are left without a preset, so
 // that only the tones the track plays are loaded.
-void SdlAudio::DropUnheardDefaults() {
+//
+// Voices are resampled by straight-line interpolation, not the synth's
+// default fourth-order one: the voices are most of the audio thread's work
+// (a track holds 80 to 100 at once), and it took their share from 5.9 to
+// 3.9 % of a core (with the larger buffer, in the game under Xvfb). The
+// difference of the two renders of a track measures 38-49 dB below the
+// music itself, a faint high hiss under the mix.
+void SdlAudio::SetUpChannels() {
+  fluid_synth_set_interp_method(synth_, -1, FLUID_INTERP_LINEAR);
   for (int ch = 0; ch < 16; ++ch)
     if (unheardDefaults_ & (1u << ch)) fluid_synth_unset_program(synth_, ch);
 }
 
 // Audio thread: every event of the track goes to the synth; after a system
-// exclusive message (only the set's reset, see UnheardDefaults) the defaults
-// it selected are dropped again.
+// exclusive message (a set's reset, see UnheardDefaults) the channels are set
+// up again.
 int SdlAudio::EventCallback(void* data, _fluid_midi_event_t* event) {
   Play* p = static_cast<Play*>(data);
   const int r = fluid_synth_handle_midi_event(p->owner->synth_, event);
-  if (fluid_midi_event_get_type(event) == 0xF0) p->owner->DropUnheardDefaults();
+  if (fluid_midi_event_get_type(event) == 0xF0) p->owner->SetUpChannels();
   return r;
 }
 

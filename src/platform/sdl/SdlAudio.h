@@ -71,9 +71,10 @@ class SdlAudio {
   static void Callback(void* self, Uint8* stream, int len);
   static int TickCallback(void* play, int tick);
   static int EventCallback(void* play, struct _fluid_midi_event_t* event);
-  // Channels whose first tone is never heard from the default preset the
-  // reset selects: they are left without a preset after each reset.
-  void DropUnheardDefaults();
+  // After each reset: the channels whose first tone is never heard from the
+  // default preset are left without one, and every channel's interpolation
+  // is set (see the definition).
+  void SetUpChannels();
   void Mix(float* out, int frames);
   bool EnsureSynth();
   void DeletePlay();

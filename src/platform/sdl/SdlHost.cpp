@@ -111,8 +111,15 @@ class SdlHost final : public Host {
  private:
   bool MessageInWindow(const std::string& sjisText);
   void HandleEvent(const SDL_Event& e);
+  void HandleWindowEvent(const SDL_WindowEvent& w);
+  void HandleWheel(const SDL_MouseWheelEvent& w);
+  void HandleButton(const SDL_MouseButtonEvent& b);
+  bool ButtonOf(uint8_t sdlButton, MouseButton& mb, bool*& held);
   void ShowIfHidden();
   void Present();
+  SDL_Surface* UnscaledSurface();
+  void ShowOnSurface(SDL_Surface* surface, const Bitmap& picture);
+  void ShowThroughTexture(const Bitmap& picture);
   void UpdateMouseFromWindow();
   void HandleKey(const SDL_KeyboardEvent& k);
   void ExpectPointerJump();
@@ -129,6 +136,7 @@ class SdlHost final : public Host {
   uint64_t shownGeneration_ = 0;  // the screen's generation the window shows
   bool stale_ = true;             // the window must be drawn again (and cleared)
   bool clearEveryTime_ = true;    // not the software renderer: clear before every present
+  bool textureCurrent_ = false;   // the texture holds what the window shows
   std::unique_ptr<SdlAudio> audio_;
   uint32_t noticeEvent_ = 0;
   // Timing measurements only: VELMORA_PRESENT_LOG=path writes one line per
@@ -283,26 +291,7 @@ static bool InsidePicture(int x, int y) { return x >= 0 && y >= 0 && x < kLogica
 void SdlHost::HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: dispatch_.Close(); return;
-    case SDL_WINDOWEVENT:
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: dispatch_.Close(); break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          stale_ = true;
-          Present();
-          break;
-        case SDL_WINDOWEVENT_ENTER: UpdateMouseFromWindow(); break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN: PauseAudio(true); break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_MAXIMIZED: PauseAudio(false); break;
-        case SDL_WINDOWEVENT_LEAVE:
-          // The pointer is somewhere outside the client area.
-          if (!leftDown_ && !rightDown_ && !middleDown_) mouseX_ = mouseY_ = -1;
-          break;
-      }
-      return;
+    case SDL_WINDOWEVENT: HandleWindowEvent(e.window); return;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       stale_ = true;
@@ -315,57 +304,81 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: HandleKey(e.key); return;
-    case SDL_MOUSEWHEEL: {
-      int notches = e.wheel.y;
-      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-      for (; notches > 0; --notches) dispatch_.KeyDown(Key::WheelUp);
-      for (; notches < 0; ++notches) dispatch_.KeyDown(Key::WheelDown);
-      return;
-    }
+    case SDL_MOUSEWHEEL: HandleWheel(e.wheel); return;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      const SDL_MouseButtonEvent& b = e.button;
-      mouseX_ = b.x;
-      mouseY_ = b.y;
-      const bool inside = InsidePicture(b.x, b.y);
-      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      MouseButton mb;
-      bool* held;
-      switch (b.button) {
-        case SDL_BUTTON_LEFT:
-          mb = MouseButton::Left;
-          held = &leftDown_;
-          break;
-        case SDL_BUTTON_RIGHT:
-          mb = MouseButton::Right;
-          held = &rightDown_;
-          break;
-        case SDL_BUTTON_MIDDLE:
-          mb = MouseButton::Middle;
-          held = &middleDown_;
-          break;
-        default: return;
-      }
-      // Only a press on the picture counts; its release always follows it,
-      // wherever the pointer went meanwhile.
-      if (down) {
-        if (!inside) return;
-        *held = true;
-        // In a run of quick clicks every second press is a double click.
-        dispatch_.MouseDown(mb, b.clicks >= 2 && b.clicks % 2 == 0 ? 2 : 1);
-      } else {
-        if (!*held) return;
-        *held = false;
-        dispatch_.MouseUp(mb, inside);  // a click needs press and release on the picture
-      }
-      return;
-    }
+    case SDL_MOUSEBUTTONUP: HandleButton(e.button); return;
     default:
       if (e.type == noticeEvent_) {
         const int r = audio_->TakeNotice(e);
         if (r >= 0) dispatch_.MusicNotify(r == 1);
       }
       return;
+  }
+}
+
+void SdlHost::HandleWindowEvent(const SDL_WindowEvent& w) {
+  switch (w.event) {
+    case SDL_WINDOWEVENT_CLOSE: dispatch_.Close(); break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      stale_ = true;
+      // The texture holds the last picture unless it went straight to the
+      // window's surface; then the screen is shown again (once the window
+      // is up: a hidden window waits for its first frame).
+      if (textureCurrent_)
+        Present();
+      else if (shown_)
+        Repaint();
+      break;
+    case SDL_WINDOWEVENT_ENTER: UpdateMouseFromWindow(); break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN: PauseAudio(true); break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MAXIMIZED: PauseAudio(false); break;
+    case SDL_WINDOWEVENT_LEAVE:
+      // The pointer is somewhere outside the client area.
+      if (!leftDown_ && !rightDown_ && !middleDown_) mouseX_ = mouseY_ = -1;
+      break;
+  }
+}
+
+void SdlHost::HandleWheel(const SDL_MouseWheelEvent& w) {
+  int notches = w.y;
+  if (w.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+  for (; notches > 0; --notches) dispatch_.KeyDown(Key::WheelUp);
+  for (; notches < 0; ++notches) dispatch_.KeyDown(Key::WheelDown);
+}
+
+// The game's button for an SDL one and the flag that it is held on the
+// picture; false for the buttons the game does not read.
+bool SdlHost::ButtonOf(uint8_t sdlButton, MouseButton& mb, bool*& held) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: mb = MouseButton::Left, held = &leftDown_; return true;
+    case SDL_BUTTON_RIGHT: mb = MouseButton::Right, held = &rightDown_; return true;
+    case SDL_BUTTON_MIDDLE: mb = MouseButton::Middle, held = &middleDown_; return true;
+    default: return false;
+  }
+}
+
+void SdlHost::HandleButton(const SDL_MouseButtonEvent& b) {
+  mouseX_ = b.x;
+  mouseY_ = b.y;
+  const bool inside = InsidePicture(b.x, b.y);
+  MouseButton mb;
+  bool* held;
+  if (!ButtonOf(b.button, mb, held)) return;
+  // Only a press on the picture counts; its release always follows it,
+  // wherever the pointer went meanwhile.
+  if (b.type == SDL_MOUSEBUTTONDOWN) {
+    if (!inside) return;
+    *held = true;
+    // In a run of quick clicks every second press is a double click.
+    dispatch_.MouseDown(mb, b.clicks >= 2 && b.clicks % 2 == 0 ? 2 : 1);
+  } else {
+    if (!*held) return;
+    *held = false;
+    dispatch_.MouseUp(mb, inside);  // a click needs press and release on the picture
   }
 }
 
@@ -507,25 +520,66 @@ void SdlHost::Repaint() {
   }
   if (presentLog_) LogTiming('R', 1);
   shownGeneration_ = generation;
+  if (SDL_Surface* surface = UnscaledSurface())
+    ShowOnSurface(surface, screen_);
+  else
+    ShowThroughTexture(screen_);
+  stale_ = false;
+}
+
+// The window's own surface when the picture fills it pixel for pixel (a
+// window at factor 1 on SDL's software renderer, whose target that surface
+// is): the picture is then copied into it and shown with no texture and no
+// blit, half the copies of the texture path, and nothing to clear.
+SDL_Surface* SdlHost::UnscaledSurface() {
+  if (clearEveryTime_) return nullptr;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w != kLogicalW || h != kLogicalH) return nullptr;
+  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  if (!s || s->w != kLogicalW || s->h != kLogicalH || SDL_MUSTLOCK(s)) return nullptr;
+  const Uint32 f = s->format->format;
+  return f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888 ? s : nullptr;
+}
+
+// The rows from the first to the last that differ from what the surface
+// holds are copied and sent (a hover or a blinking mark changes a band, a
+// fade every row); a window drawn afresh gets the whole picture.
+void SdlHost::ShowOnSurface(SDL_Surface* surface, const Bitmap& picture) {
+  const size_t rowBytes = size_t(kLogicalW) * sizeof(uint32_t);
+  auto* dst = static_cast<uint8_t*>(surface->pixels);
+  auto row = [&](int y) { return dst + size_t(y) * size_t(surface->pitch); };
+  int top = 0, bottom = kLogicalH;
+  if (!stale_ && !textureCurrent_) {
+    while (top < kLogicalH && std::memcmp(row(top), picture.Row(top), rowBytes) == 0) ++top;
+    while (bottom > top && std::memcmp(row(bottom - 1), picture.Row(bottom - 1), rowBytes) == 0) --bottom;
+    if (top == bottom) return;
+  }
+  for (int y = top; y < bottom; ++y) std::memcpy(row(y), picture.Row(y), rowBytes);
+  const SDL_Rect band{0, top, kLogicalW, bottom - top};
+  SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+  textureCurrent_ = false;
+}
+
+void SdlHost::ShowThroughTexture(const Bitmap& picture) {
   // Written straight into the locked texture: a tenth of SDL_UpdateTexture's
   // time for the software renderer's texture (measured under Xvfb).
   void* pixels = nullptr;
   int pitch = 0;
-  const Bitmap& shown = screen_;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
     const size_t rowBytes = size_t(kLogicalW) * sizeof(uint32_t);
     if (size_t(pitch) == rowBytes) {
-      std::memcpy(pixels, shown.Pixels(), rowBytes * kLogicalH);
+      std::memcpy(pixels, picture.Pixels(), rowBytes * kLogicalH);
     } else {
       for (int y = 0; y < kLogicalH; ++y)
-        std::memcpy(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch), shown.Row(y), rowBytes);
+        std::memcpy(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch), picture.Row(y), rowBytes);
     }
     SDL_UnlockTexture(texture_);
   } else {
-    SDL_UpdateTexture(texture_, nullptr, shown.Pixels(), kLogicalW * 4);
+    SDL_UpdateTexture(texture_, nullptr, picture.Pixels(), kLogicalW * 4);
   }
+  textureCurrent_ = true;
   Present();
-  stale_ = false;
 }
 
 void SdlHost::LogTiming(char kind, int presented) {
@@ -794,8 +848,7 @@ bool SdlHost::MessageInWindow(const std::string& sjisText) {
   bool pressed = false, hot = panel->OnButton(mouseX_, mouseY_);
   auto draw = [&] {
     panel->Draw(screen_, shown, hot);
-    SDL_UpdateTexture(texture_, nullptr, shown.Pixels(), kLogicalW * 4);
-    Present();
+    ShowThroughTexture(shown);
   };
   SDL_SetCursor(arrow_);
   SDL_ShowCursor(SDL_ENABLE);
