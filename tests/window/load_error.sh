@@ -96,11 +96,12 @@ for i in $(seq 150); do
   [ -s "$WORK/exit.$GAME_PID" ] && break
   # Where the system's box can be shown it waits for its button: answer it.
   for id in $(xwininfo -root -children | awk '$2 == "\"Velmora\":" {print $1}'); do
-    info=$(xwininfo -id "$id")
+    # The box's window can be gone between the listing and this look.
+    info=$(xwininfo -id "$id" 2>/dev/null) || continue
     grep -q IsViewable <<<"$info" || continue
     x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
     y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-    xdotool mousemove $((x + 20)) $((y + 20)) key Return
+    xdotool mousemove $((x + 20)) $((y + 20)) key Return || true
   done
   sleep 0.1
 done
