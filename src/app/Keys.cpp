@@ -41,6 +41,7 @@ const std::vector<Point>& AnswerItems() {  // はい いいえ
 // Battle menus: the centre of the middle tile of each row.
 std::vector<Point> MenuRows(int first, int count) {
   std::vector<Point> p;
+  p.reserve(size_t(count));
   for (int i = 0; i < count; ++i) p.push_back({9 * 32 + 16, (first + i) * 32 + 16});
   return p;
 }
@@ -61,54 +62,72 @@ void TForm1::PlaceKeyPointer(int x, int y) {
   KeyPointerState = GameState;
 }
 
-void TForm1::MoveKeyPointer(plat::Key k) {
-  const bool back = k == plat::Key::Up || k == plat::Key::Left;
-  int px = 0, py = 0;
-  GetClientMouse(px, py);
+namespace {
 
-  if (MapState(GameState)) {
-    // From the tile under the pointer (the keyboard's own, or the mouse's
-    // when it is on the map), one tile in the arrow's direction. Coming from
-    // a menu or from off the map, the cursor starts on the unit's tile.
-    int tx = px / 32, ty = py / 32;
-    const bool fromMap = KeyPointer ? MapState(KeyPointerState) : px >= 0 && py >= 0 && OnMap(tx, ty);
-    if (!fromMap) {
-      tx = std::clamp(CurrentUnit >= 0 && CurrentUnit < 30 ? Units[CurrentUnit].X : 0, 0, MapW - 1);
-      ty = std::clamp(CurrentUnit >= 0 && CurrentUnit < 30 ? Units[CurrentUnit].Y : 0, 0, MapH - 1);
-    } else {
-      tx += k == plat::Key::Left ? -1 : k == plat::Key::Right ? 1 : 0;
-      ty += k == plat::Key::Up ? -1 : k == plat::Key::Down ? 1 : 0;
-      tx = std::clamp(tx, 0, MapW - 1);
-      ty = std::clamp(ty, 0, MapH - 1);
-    }
-    PlaceKeyPointer(tx * 32 + 16, ty * 32 + 16);
-    return;
+// The tile the map cursor goes to: from the tile under the pointer (the
+// keyboard's own, or the mouse's when it is on the map), one tile in the
+// arrow's direction. Coming from a menu or from off the map, the cursor
+// starts on the unit's tile.
+Point NextMapTile(const TForm1& f, plat::Key k, int px, int py) {
+  int tx = px / 32, ty = py / 32;
+  const bool fromMap = f.KeyPointer ? MapState(f.KeyPointerState) : px >= 0 && py >= 0 && OnMap(tx, ty);
+  if (!fromMap) {
+    const bool unit = f.CurrentUnit >= 0 && f.CurrentUnit < 30;
+    return {std::clamp(unit ? f.Units[f.CurrentUnit].X : 0, 0, MapW - 1),
+            std::clamp(unit ? f.Units[f.CurrentUnit].Y : 0, 0, MapH - 1)};
   }
+  tx += k == plat::Key::Left ? -1 : k == plat::Key::Right ? 1 : 0;
+  ty += k == plat::Key::Up ? -1 : k == plat::Key::Down ? 1 : 0;
+  return {std::clamp(tx, 0, MapW - 1), std::clamp(ty, 0, MapH - 1)};
+}
 
-  std::vector<Point> items;
-  switch (GameState) {
-    case gs::Title: items = TitleItems(); break;
+// The items the arrows go through on the menu shown now; none where the
+// arrows do nothing.
+std::vector<Point> MenuItems(const TForm1& f) {
+  switch (f.GameState) {
+    case gs::Title: return TitleItems();
     case gs::TitleSettings:
-    case gs::BattleSettings: items = SettingsItems(); break;
+    case gs::BattleSettings: return SettingsItems();
     case gs::SaveBeforeBattle:
     case gs::SaveBeforeStory:
-    case gs::LoadScreen: items = AnswerItems(); break;
-    case gs::ActionMenu: items = MenuRows(4, 2); break;
-    case gs::BattleMenu: items = MenuRows(4, 3); break;
-    case gs::TitleQuestion: items = MenuRows(5, 2); break;
+    case gs::LoadScreen: return AnswerItems();
+    case gs::ActionMenu: return MenuRows(4, 2);
+    case gs::BattleMenu: return MenuRows(4, 3);
+    case gs::TitleQuestion: return MenuRows(5, 2);
     case gs::SkillList:
-      if (CurrentUnit >= 0 && CurrentUnit < 30) items = MenuRows(3, std::clamp(Units[CurrentUnit].SkillCount, 0, 4));
-      break;
-    default: return;
+      if (f.CurrentUnit >= 0 && f.CurrentUnit < 30)
+        return MenuRows(3, std::clamp(f.Units[f.CurrentUnit].SkillCount, 0, 4));
+      return {};
+    default: return {};
   }
-  if (items.empty()) return;
+}
+
+// The item after the one the keyboard's pointer is on (before it with
+// `back`), going round; from no item, the first (or the last).
+size_t NextItem(const std::vector<Point>& items, bool onThisMenu, int px, int py, bool back) {
   const int n = int(items.size());
   int at = -1;
-  if (KeyPointer && KeyPointerState == GameState)
+  if (onThisMenu)
     for (int i = 0; i < n; ++i)
       if (items[size_t(i)].x == px && items[size_t(i)].y == py) at = i;
-  const int next = at < 0 ? (back ? n - 1 : 0) : (at + (back ? n - 1 : 1)) % n;
-  PlaceKeyPointer(items[size_t(next)].x, items[size_t(next)].y);
+  return size_t(at < 0 ? (back ? n - 1 : 0) : (at + (back ? n - 1 : 1)) % n);
+}
+
+}  // namespace
+
+void TForm1::MoveKeyPointer(plat::Key k) {
+  int px = 0, py = 0;
+  GetClientMouse(px, py);
+  if (MapState(GameState)) {
+    const Point tile = NextMapTile(*this, k, px, py);
+    PlaceKeyPointer(tile.x * 32 + 16, tile.y * 32 + 16);
+    return;
+  }
+  const std::vector<Point> items = MenuItems(*this);
+  if (items.empty()) return;
+  const bool back = k == plat::Key::Up || k == plat::Key::Left;
+  const Point& next = items[NextItem(items, KeyPointer && KeyPointerState == GameState, px, py, back)];
+  PlaceKeyPointer(next.x, next.y);
 }
 
 void TForm1::ConfirmKey() {

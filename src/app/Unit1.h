@@ -91,7 +91,7 @@ class TForm1 : public plat::EventSink {
   //   EnemyDecision (ai/Decision.cpp).
   int32_t HoverItem = 0;
 
-  // The four settings, read from the config at start-up (Form.cpp), changed
+  // The four settings, read from the config at start-up (Config.cpp), changed
   // on the settings screen and written back at the end:
   uint8_t FullScreen = 0;   // 1 full screen, 0 window (Display.cpp too)
   int32_t MidiMode = 2;     // 0 no music, 1 the "gm" track set, 2 the plain set
@@ -118,7 +118,7 @@ class TForm1 : public plat::EventSink {
   // a stop, so the stop's own notice is ignored (Music.cpp).
   bool MusicNotify = false;
 
-  // Start-up and window (app/Form.cpp)
+  // Start-up and window (app/StartUp.cpp, app/Config.cpp)
   void FormCreate();
   void FormDestroy();
   void LoadConfig();

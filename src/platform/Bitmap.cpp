@@ -183,9 +183,14 @@ bool RleStreamSound(const uint8_t* p, const uint8_t* end, int w, int h, bool rle
   return false;  // no end-of-picture marker
 }
 
-// Checks a BMP file's headers; returns an empty string when it is sound,
-// else what is wrong with it.
-std::string CheckBmp(const uint8_t* d, size_t n, BmpHeader& h) {
+// The header fields that are only checked, never kept.
+struct BmpCounts {
+  int planes = 0;
+  uint32_t sizeImage = 0, colours = 0;
+};
+
+// The file header's mark, the file size and a known info header size.
+std::string CheckFileHeader(const uint8_t* d, size_t n, BmpHeader& h) {
   if (n < 26 || d[0] != 'B' || d[1] != 'M') return "not a bitmap file";
   const uint32_t fileSize = Le32(d + 2);
   if (fileSize > n) return "file shorter than its header says";
@@ -203,27 +208,36 @@ std::string CheckBmp(const uint8_t* d, size_t n, BmpHeader& h) {
     default: return "unknown header size";
   }
   if (n < 14 + size_t(h.headerSize)) return "file shorter than its header";
-  int planes;
-  uint32_t sizeImage = 0, colours = 0;
+  return {};
+}
+
+// Reads the info header: the old 12-byte one has 16-bit fields, the others
+// have as many of the later fields as their size holds.
+std::string ReadInfoHeader(const uint8_t* d, BmpHeader& h, BmpCounts& counts) {
   if (h.headerSize == 12) {
     h.width = Le16(d + 18);
     h.height = int16_t(Le16(d + 20));
-    planes = Le16(d + 22);
+    counts.planes = Le16(d + 22);
     h.bits = Le16(d + 24);
-  } else {
-    h.width = int32_t(Le32(d + 18));
-    h.height = int32_t(Le32(d + 22));
-    planes = Le16(d + 26);
-    h.bits = Le16(d + 28);
-    if (h.headerSize >= 20) h.compression = Le32(d + 30);
-    if (h.headerSize >= 24) sizeImage = Le32(d + 34);
-    if (h.headerSize >= 32) {
-      const int32_t xppm = int32_t(Le32(d + 38)), yppm = int32_t(Le32(d + 42));
-      if (xppm < 0 || yppm < 0 || xppm > 1000000 || yppm > 1000000) return "impossible pixel density";
-    }
-    if (h.headerSize >= 36) colours = Le32(d + 46);
+    return {};
   }
-  if (planes != 1) return "plane count is not 1";
+  h.width = int32_t(Le32(d + 18));
+  h.height = int32_t(Le32(d + 22));
+  counts.planes = Le16(d + 26);
+  h.bits = Le16(d + 28);
+  if (h.headerSize >= 20) h.compression = Le32(d + 30);
+  if (h.headerSize >= 24) counts.sizeImage = Le32(d + 34);
+  if (h.headerSize >= 32) {
+    const int32_t xppm = int32_t(Le32(d + 38)), yppm = int32_t(Le32(d + 42));
+    if (xppm < 0 || yppm < 0 || xppm > 1000000 || yppm > 1000000) return "impossible pixel density";
+  }
+  if (h.headerSize >= 36) counts.colours = Le32(d + 46);
+  return {};
+}
+
+// Planes, bit count, dimensions, palette and where the pixels start.
+std::string CheckShape(size_t n, const BmpHeader& h, const BmpCounts& counts) {
+  if (counts.planes != 1) return "plane count is not 1";
   switch (h.bits) {
     case 1:
     case 2:
@@ -236,30 +250,55 @@ std::string CheckBmp(const uint8_t* d, size_t n, BmpHeader& h) {
   }
   if (h.width <= 0 || h.height == 0 || h.height == INT32_MIN) return "bad dimensions";
   if (1LL * h.width * (h.height < 0 ? -1LL * h.height : h.height) > kMaxPixels) return "picture too large";
-  if (sizeImage > n) return "image size larger than the file";
-  if (h.bits <= 8 && colours > (1u << h.bits)) return "palette larger than the bit count allows";
-  if (h.bits > 8 && colours > 65536) return "palette size impossible";
+  if (counts.sizeImage > n) return "image size larger than the file";
+  if (h.bits <= 8 && counts.colours > (1u << h.bits)) return "palette larger than the bit count allows";
+  if (h.bits > 8 && counts.colours > 65536) return "palette size impossible";
   if (h.dataOffset >= n) return "pixel data missing";
+  return {};
+}
 
+// Colour masks of a 16- or 32-bit picture: three contiguous masks that do
+// not overlap (and fit in 16 bits for a 16-bit picture).
+std::string ReadBitFields(const uint8_t* d, size_t n, BmpHeader& h) {
+  h.bitFields = true;
+  const size_t at = 14 + 40;  // after the basic header, or inside a larger one
+  if (n < at + 12) return "bit field masks missing";
+  uint32_t all = 0;
+  for (int i = 0; i < 3; ++i) {
+    h.masks[i] = Le32(d + at + 4 * i);
+    if (!ContiguousMask(h.masks[i]) || (all & h.masks[i])) return "bad colour masks";
+    if (h.bits == 16 && (h.masks[i] >> 16)) return "bad colour masks";
+    all |= h.masks[i];
+  }
+  return {};
+}
+
+// A run-length compressed picture: bottom-up, of the bit count its
+// compression is for, and with a stream that stays inside it.
+std::string CheckRle(const uint8_t* d, size_t n, const BmpHeader& h) {
+  const uint32_t c = h.compression;
+  if (h.height < 0) return "compressed picture cannot be top-down";
+  if ((c == 1 && h.bits != 8) || (c == 2 && h.bits != 4)) return "compression does not match the bit count";
+  if (!RleStreamSound(d + h.dataOffset, d + n, h.width, h.height, c == 2)) return "bad compressed data";
+  return {};
+}
+
+// Checks a BMP file's headers; returns an empty string when it is sound,
+// else what is wrong with it.
+std::string CheckBmp(const uint8_t* d, size_t n, BmpHeader& h) {
+  BmpCounts counts;
+  std::string wrong = CheckFileHeader(d, n, h);
+  if (wrong.empty()) wrong = ReadInfoHeader(d, h, counts);
+  if (wrong.empty()) wrong = CheckShape(n, h, counts);
+  if (!wrong.empty()) return wrong;
+
+  // Masks and run-length streams are checked under the Windows headers;
+  // the OS/2 2.x ones (16 and 64 bytes) skip both.
   const bool os2v2 = h.headerSize == 16 || h.headerSize == 64;
   const uint32_t c = h.compression;
-  if (!os2v2 && (c == 3 || c == 6) && (h.bits == 16 || h.bits == 32)) {
-    h.bitFields = true;
-    const size_t at = 14 + 40;  // after the basic header, or inside a larger one
-    if (n < at + 12) return "bit field masks missing";
-    uint32_t all = 0;
-    for (int i = 0; i < 3; ++i) {
-      h.masks[i] = Le32(d + at + 4 * i);
-      if (!ContiguousMask(h.masks[i]) || (all & h.masks[i])) return "bad colour masks";
-      if (h.bits == 16 && (h.masks[i] >> 16)) return "bad colour masks";
-      all |= h.masks[i];
-    }
-  }
-  if (!os2v2 && (c == 1 || c == 2)) {
-    if (h.height < 0) return "compressed picture cannot be top-down";
-    if ((c == 1 && h.bits != 8) || (c == 2 && h.bits != 4)) return "compression does not match the bit count";
-    if (!RleStreamSound(d + h.dataOffset, d + n, h.width, h.height, c == 2)) return "bad compressed data";
-  }
+  if (!os2v2 && (c == 3 || c == 6) && (h.bits == 16 || h.bits == 32)) wrong = ReadBitFields(d, n, h);
+  if (wrong.empty() && !os2v2 && (c == 1 || c == 2)) wrong = CheckRle(d, n, h);
+  if (!wrong.empty()) return wrong;
   if (c == 0 || h.bitFields) {
     const uint64_t stride = ((uint64_t(h.width) * uint64_t(h.bits) + 31) / 32) * 4;
     const uint64_t rows = uint64_t(h.height < 0 ? -int64_t(h.height) : h.height);

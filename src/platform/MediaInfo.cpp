@@ -24,55 +24,86 @@ bool ReadVlq(const uint8_t*& p, const uint8_t* end, uint32_t& v) {
   return false;  // longer than four bytes: not a valid quantity
 }
 
+// How reading one event of a track ended.
+enum class EventRead {
+  Complete,    // read to its end
+  EndOfTrack,  // the End of Track meta event, read to its end
+  Cut,         // runs past the track (or cannot be read): the walk stops
+};
+
+// The status byte of the event at p: a new one (p moves past it) or the
+// running status; 0 for a data byte with no running status to apply.
+uint8_t EventStatus(const uint8_t*& p, uint8_t running) {
+  if (*p >= 0x80) return *p++;
+  return running;
+}
+
+// Steps over a body given by a length before it (meta events, SysEx);
+// `body` is where it starts, `len` its length.
+bool SkipSized(const uint8_t*& p, const uint8_t* end, const uint8_t*& body, uint32_t& len) {
+  if (!ReadVlq(p, end, len) || len > size_t(end - p)) return false;
+  body = p;
+  p += len;
+  return true;
+}
+
+// A meta event after its 0xFF; a tempo change is recorded at `tick`.
+EventRead ReadMeta(const uint8_t*& p, const uint8_t* end, uint64_t tick, std::multimap<uint64_t, uint32_t>& tempos) {
+  if (p >= end) return EventRead::Cut;
+  const uint8_t type = *p++;
+  const uint8_t* body = nullptr;
+  uint32_t len = 0;
+  if (!SkipSized(p, end, body, len)) return EventRead::Cut;
+  if (type == 0x51 && len >= 3) tempos.emplace(tick, uint32_t(body[0]) << 16 | uint32_t(body[1]) << 8 | body[2]);
+  return type == 0x2F ? EventRead::EndOfTrack : EventRead::Complete;
+}
+
+// The data bytes of a channel or system message with status b; a channel
+// message's status becomes the running status.
+EventRead ReadMessage(const uint8_t*& p, const uint8_t* end, uint8_t b, uint8_t& running) {
+  size_t data;
+  if (b >= 0xF0) {
+    // System messages have no place in a file; step over them with their
+    // usual data length rather than giving up on the track.
+    data = (b == 0xF2) ? 2 : (b == 0xF1 || b == 0xF3) ? 1 : 0;
+  } else {
+    running = b;  // running status applies to channel messages only
+    const uint8_t kind = b & 0xF0;
+    data = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+  }
+  if (data > size_t(end - p)) return EventRead::Cut;
+  p += data;
+  return EventRead::Complete;
+}
+
+// The event with status b at p, after its status byte.
+EventRead ReadEvent(const uint8_t*& p, const uint8_t* end, uint8_t b, uint64_t tick, uint8_t& running,
+                    std::multimap<uint64_t, uint32_t>& tempos) {
+  if (b == 0xFF) return ReadMeta(p, end, tick, tempos);
+  if (b == 0xF0 || b == 0xF7) {  // SysEx or escape: length-prefixed
+    const uint8_t* body = nullptr;
+    uint32_t len = 0;
+    return SkipSized(p, end, body, len) ? EventRead::Complete : EventRead::Cut;
+  }
+  return ReadMessage(p, end, b, running);
+}
+
 // Walks one track; records its tempo changes and returns the tick of its
 // last event that could be read completely.
 uint64_t WalkTrack(const uint8_t* p, const uint8_t* end, std::multimap<uint64_t, uint32_t>& tempos) {
   uint64_t tick = 0, last = 0;
-  uint8_t status = 0;
+  uint8_t running = 0;
   while (p < end) {
     uint32_t delta;
     if (!ReadVlq(p, end, delta)) break;
     tick += delta;
     if (p >= end) break;
-    uint8_t b = *p;
-    if (b >= 0x80) {
-      ++p;
-    } else if (status == 0) {
-      break;  // data byte with no running status to apply
-    } else {
-      b = status;
-    }
-    if (b == 0xFF) {  // meta event
-      if (p >= end) break;
-      const uint8_t type = *p++;
-      uint32_t len;
-      if (!ReadVlq(p, end, len) || len > size_t(end - p)) break;
-      if (type == 0x51 && len >= 3) tempos.emplace(tick, uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
-      p += len;
-      last = tick;
-      if (type == 0x2F) break;  // End of Track
-      continue;
-    }
-    if (b == 0xF0 || b == 0xF7) {  // SysEx or escape: length-prefixed
-      uint32_t len;
-      if (!ReadVlq(p, end, len) || len > size_t(end - p)) break;
-      p += len;
-      last = tick;
-      continue;
-    }
-    size_t data;
-    if (b >= 0xF0) {
-      // System messages have no place in a file; step over them with their
-      // usual data length rather than giving up on the track.
-      data = (b == 0xF2) ? 2 : (b == 0xF1 || b == 0xF3) ? 1 : 0;
-    } else {
-      status = b;  // running status applies to channel messages only
-      const uint8_t kind = b & 0xF0;
-      data = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
-    }
-    if (data > size_t(end - p)) break;
-    p += data;
+    const uint8_t b = EventStatus(p, running);
+    if (b == 0) break;  // data byte with no running status to apply
+    const EventRead read = ReadEvent(p, end, b, tick, running, tempos);
+    if (read == EventRead::Cut) break;
     last = tick;
+    if (read == EventRead::EndOfTrack) break;
   }
   return last;
 }

@@ -34,6 +34,155 @@ void PutTextStyleBack(Bitmap& b) {
   b.Canvas.FontColor = plat::clWhite;
 }
 
+// Where a script is being read: its path, for the messages of its faults.
+struct ScriptPlace {
+  const std::string& path;
+  [[noreturn]] void Fail(size_t i, const std::string& what) const {
+    throw ScriptError(path + ", line " + std::to_string(i + 1) + ": " + what);
+  }
+};
+
+// "$NN": the background picture NN over the upper frame; "$00" clears it
+// to black.
+void ShowBackground(TForm1& f, const std::string& picture) {
+  if (picture == "00") {
+    f.BackBuffer.Canvas.Brush = plat::BrushStyle::Solid;
+    f.BackBuffer.Canvas.BrushColor = plat::clBlack;
+    f.BackBuffer.FillRect(0, 0, 640, 352);
+    PutTextStyleBack(f.BackBuffer);
+  } else {
+    f.BackgroundPicture->LoadFromFile(f.ExeDir + "lc\\vl_bk" + picture + ".lc");
+    plat::BitBlt(f.BackBuffer, 0, 0, 640, 352, *f.BackgroundPicture, 0, 0);
+  }
+}
+
+// "#": the face shown beside the next pages; a row, one separator byte, one
+// column digit.
+TFaceCell ReadFaceCell(const std::string& line, const ScriptPlace& at, size_t i) {
+  if (line.size() < 4) at.Fail(i, "a face line needs a row, a separator and a column digit");
+  const std::string rowText = line.substr(1, line.size() - 3);
+  const char col = line.back();
+  int row = 0;
+  const auto [end, ec] = std::from_chars(rowText.data(), rowText.data() + rowText.size(), row);
+  if (!IsDigits(rowText) || ec != std::errc() || end != rowText.data() + rowText.size() || row > 1000000 || col < '0' ||
+      col > '9')
+    at.Fail(i, "the face row or column is not a decimal number");
+  return {row, col - '0'};
+}
+
+// The fades and wipes: each draws the message panel into the frame first;
+// the ones that leave the picture show the frame before they start. False
+// for a byte that names none of them.
+bool RunTransition(TForm1& f, char c) {
+  Bitmap& b = f.BackBuffer;
+  switch (c) {
+    case '}':
+      f.DrawMessagePanel();
+      f.Present();
+      f.FadeToBlack(b);
+      return true;
+    case '{':
+      f.DrawMessagePanel();
+      f.FadeFromBlack(b);
+      return true;
+    case ')':
+      f.DrawMessagePanel();
+      f.Present();
+      f.FadeToWhite(b);
+      return true;
+    case '(':
+      f.DrawMessagePanel();
+      f.FadeFromWhite(b);
+      return true;
+    case '>':
+      f.DrawMessagePanel();
+      f.Present();
+      f.StripsToBlack();
+      PutTextStyleBack(b);
+      return true;
+    case '<':
+      f.DrawMessagePanel();
+      f.StripsReveal(b);
+      return true;
+    case ']':
+      f.DrawMessagePanel();
+      f.Present();
+      f.ShutterToBlack();
+      PutTextStyleBack(b);
+      return true;
+    case '[':
+      f.DrawMessagePanel();
+      f.BandsSlideIn(b);
+      return true;
+    case '\'':
+      f.DrawMessagePanel();
+      f.Present();
+      f.DissolveToBlack(b);
+      return true;
+    case '^':
+      f.DrawMessagePanel();
+      f.DissolveReveal(b);
+      return true;
+    default: return false;
+  }
+}
+
+// Runs script line i when it is a command; false when it starts a text page.
+bool RunCommand(TForm1& f, const std::string& line, const ScriptPlace& at, size_t i) {
+  const char c = line.empty() ? '\0' : line[0];
+  const std::string rest = line.empty() ? std::string() : line.substr(1);
+  switch (c) {
+    case '$': ShowBackground(f, rest); return true;
+    case '#': f.FaceCell = ReadFaceCell(line, at, i); return true;
+    case '~':
+      f.ShowChapterCard();
+      f.BackBuffer.Canvas.Brush = plat::BrushStyle::Clear;
+      return true;
+    case '*': {  // music: only the two bytes after the "*" count
+      const std::string track = line.substr(1, 2);
+      if (track == "00")
+        f.StopMusic();
+      else
+        f.PlayMusic(track);
+      return true;
+    }
+    case '@': f.PlaySoundSync(IsAbsoluteGamePath(rest) ? rest : f.ExeDir + rest); return true;
+    default: return RunTransition(f, c);
+  }
+}
+
+// The text page starting at line i; returns the index of its last line, or
+// -1 when the window was closed while it waited.
+int RunTextPage(TForm1& f, const std::vector<std::string>& lines, size_t i, const ScriptPlace& at) {
+  try {
+    return f.ShowTextPage(lines, int(i));
+  } catch (const ScriptError& e) {
+    throw ScriptError(at.path + ": " + e.what());
+  }
+}
+
+// After the end marker: "|" ends the game; "+" (a battle follows) and "!"
+// (a scene follows) open the save screen, each with its own wipe.
+void EndScript(TForm1& f, const std::string& marker) {
+  f.Skipping = 0;
+  f.Host.SetCursor(plat::crArrow);
+  f.StopMusic();
+
+  if (marker == "|") {  // the end of the game
+    f.DissolveToBlack(f.BackBuffer);
+    f.Host.Close();
+    return;
+  }
+  f.OpenSaveScreen();
+  if (marker == "+") {
+    f.StripsToBlack();
+    f.GameState = gs::SaveBeforeBattle;
+  } else {
+    f.ShutterToBlack();
+    f.GameState = gs::SaveBeforeStory;
+  }
+}
+
 }  // namespace
 
 void TForm1::RunScenario() {
@@ -63,145 +212,25 @@ void TForm1::RunScenario() {
     }
   } release{*this};
 
-  auto fail = [&](size_t i, const std::string& what) {
-    throw ScriptError(path + ", line " + std::to_string(i + 1) + ": " + what);
-  };
-
+  const ScriptPlace at{path};
   size_t i = 0;
-  if (lines.empty()) fail(0, "the script is empty");
+  if (lines.empty()) at.Fail(0, "the script is empty");
   for (;;) {
-    const std::string& line = lines[i];
-    const char c = line.empty() ? '\0' : line[0];
-    const std::string rest = line.empty() ? std::string() : line.substr(1);
-    bool closing = false;
-    switch (c) {
-      case '$':  // background
-        if (rest == "00") {
-          BackBuffer.Canvas.Brush = plat::BrushStyle::Solid;
-          BackBuffer.Canvas.BrushColor = plat::clBlack;
-          BackBuffer.FillRect(0, 0, 640, 352);
-          PutTextStyleBack(BackBuffer);
-        } else {
-          BackgroundPicture->LoadFromFile(ExeDir + "lc\\vl_bk" + rest + ".lc");
-          plat::BitBlt(BackBuffer, 0, 0, 640, 352, *BackgroundPicture, 0, 0);
-        }
-        break;
-      case '#': {  // face: row, one separator byte, one column digit
-        if (line.size() < 4) fail(i, "a face line needs a row, a separator and a column digit");
-        const std::string rowText = line.substr(1, line.size() - 3);
-        const char col = line.back();
-        int row = 0;
-        const auto [end, ec] = std::from_chars(rowText.data(), rowText.data() + rowText.size(), row);
-        if (!IsDigits(rowText) || ec != std::errc() || end != rowText.data() + rowText.size() || row > 1000000 ||
-            col < '0' || col > '9')
-          fail(i, "the face row or column is not a decimal number");
-        FaceCell.Row = row;
-        FaceCell.Column = col - '0';
-        break;
-      }
-      case '~':
-        ShowChapterCard();
-        BackBuffer.Canvas.Brush = plat::BrushStyle::Clear;
-        break;
-      case '}':
-        DrawMessagePanel();
-        Present();
-        FadeToBlack(BackBuffer);
-        break;
-      case '{':
-        DrawMessagePanel();
-        FadeFromBlack(BackBuffer);
-        break;
-      case ')':
-        DrawMessagePanel();
-        Present();
-        FadeToWhite(BackBuffer);
-        break;
-      case '(':
-        DrawMessagePanel();
-        FadeFromWhite(BackBuffer);
-        break;
-      case '>':
-        DrawMessagePanel();
-        Present();
-        StripsToBlack();
-        PutTextStyleBack(BackBuffer);
-        break;
-      case '<':
-        DrawMessagePanel();
-        StripsReveal(BackBuffer);
-        break;
-      case ']':
-        DrawMessagePanel();
-        Present();
-        ShutterToBlack();
-        PutTextStyleBack(BackBuffer);
-        break;
-      case '[':
-        DrawMessagePanel();
-        BandsSlideIn(BackBuffer);
-        break;
-      case '\'':
-        DrawMessagePanel();
-        Present();
+    if (!RunCommand(*this, lines[i], at, i)) {
+      const int last = RunTextPage(*this, lines, i, at);
+      if (last < 0) {
+        // The window was closed while a page waited.
+        StopMusic();
         DissolveToBlack(BackBuffer);
-        break;
-      case '^':
-        DrawMessagePanel();
-        DissolveReveal(BackBuffer);
-        break;
-      case '*': {  // music: only the two bytes after the "*" count
-        const std::string track = line.substr(1, 2);
-        if (track == "00")
-          StopMusic();
-        else
-          PlayMusic(track);
-        break;
+        return;
       }
-      case '@': PlaySoundSync(IsAbsoluteGamePath(rest) ? rest : ExeDir + rest); break;
-      default: {  // a text page
-        int last = 0;
-        try {
-          last = ShowTextPage(lines, int(i));
-        } catch (const ScriptError& e) {
-          throw ScriptError(path + ": " + e.what());
-        }
-        if (last < 0)
-          closing = true;
-        else
-          i = size_t(last);
-        break;
-      }
-    }
-    if (closing) {
-      // The window was closed while a page waited.
-      StopMusic();
-      DissolveToBlack(BackBuffer);
-      return;
+      i = size_t(last);
     }
     ++i;
-    if (i >= lines.size()) fail(i - 1, "the script ends without \"!\", \"+\" or \"|\"");
+    if (i >= lines.size()) at.Fail(i - 1, "the script ends without \"!\", \"+\" or \"|\"");
     if (IsEndMarker(lines[i])) break;
   }
-
-  const std::string& marker = lines[i];
-  Skipping = 0;
-  Host.SetCursor(plat::crArrow);
-  StopMusic();
-
-  if (marker == "|") {  // the end of the game
-    DissolveToBlack(BackBuffer);
-    Host.Close();
-    return;
-  }
-  OpenSaveScreen();
-  if (marker == "+") {
-    StripsToBlack();
-    GameState = gs::SaveBeforeBattle;
-  } else {
-    ShutterToBlack();
-    GameState = gs::SaveBeforeStory;
-  }
+  EndScript(*this, lines[i]);
 }
 
 // The chapter title card: at least four seconds, with its gong.

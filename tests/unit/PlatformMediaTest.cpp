@@ -86,6 +86,11 @@ TEST(MidiLength, TempoChangesAndSmpteDivision) {
     return v;
   };
   EXPECT_EQ(plat::MidiLengthMs(smf(0x01, 0xE0)), 2500u);
+  // Bytes after End of Track in the same chunk are not events: a note 960
+  // ticks later there must not lengthen the track.
+  for (uint8_t b : {0x87, 0x40, 0x90, 60, 100}) track.push_back(b);
+  EXPECT_EQ(plat::MidiLengthMs(smf(0x01, 0xE0)), 2500u);
+  track.resize(track.size() - 5);
   // SMPTE 25 fps x 40 ticks per frame = 1000 ticks a second; tempo is ignored
   EXPECT_EQ(plat::MidiLengthMs(smf(uint8_t(-25), 40)), 1440u);
   EXPECT_EQ(plat::MidiLengthMs(GameFixture::MidiBytes(1234)), 1234u);

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
       std::filesystem::create_directories(std::filesystem::path(p.game) / d);
     mk::BuildPictures(p);
     mk::BuildSounds(p);
-    mk::BuildEffects(p);
+    mk::BuildSoundEffects(p);
     mk::BuildMusic(p);
     mk::BuildScripts(p);
     mk::BuildStages(p);

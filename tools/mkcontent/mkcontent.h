@@ -13,12 +13,12 @@ struct Paths {
 };
 
 // Each part writes its files and throws std::runtime_error on a fault.
-void BuildPictures(const Paths& p);  // lc/
-void BuildSounds(const Paths& p);    // snd/: the shell's sounds
-void BuildEffects(const Paths& p);   // snd/: the scripts' sound effects
-void BuildMusic(const Paths& p);     // mus/
-void BuildScripts(const Paths& p);   // sx/
-void BuildStages(const Paths& p);    // data/
+void BuildPictures(const Paths& p);      // lc/
+void BuildSounds(const Paths& p);        // snd/: the shell's sounds
+void BuildSoundEffects(const Paths& p);  // snd/: the scripts' sound effects
+void BuildMusic(const Paths& p);         // mus/
+void BuildScripts(const Paths& p);       // sx/
+void BuildStages(const Paths& p);        // data/
 
 // Shared file helpers; each throws std::runtime_error naming the file.
 // A text source's lines (UTF-8), without their line ends (LF or CR LF).

@@ -80,6 +80,60 @@ struct Score {
   throw std::runtime_error(file + ": " + what);
 }
 
+// "gain gm=DB gs=DB": the level of each set, in dB.
+void ReadGains(const std::string& file, std::istringstream& ls, Score& s) {
+  std::string kv;
+  while (ls >> kv) {
+    auto eq = kv.find('=');
+    if (eq == std::string::npos) Fail(file, "bad gain " + kv);
+    const double db = std::stod(kv.substr(eq + 1));
+    if (db < -24 || db > 24) Fail(file, "gain out of range");
+    if (kv.substr(0, eq) == "gm")
+      s.gainGm = db;
+    else if (kv.substr(0, eq) == "gs")
+      s.gainGs = db;
+    else
+      Fail(file, "bad gain " + kv);
+  }
+}
+
+// One "key=value" option of a track line.
+void SetTrackOption(const std::string& file, const std::string& kv, Track& t) {
+  auto eq = kv.find('=');
+  if (eq == std::string::npos) Fail(file, "bad track option " + kv);
+  std::string k = kv.substr(0, eq);
+  if (k == "set") {
+    const std::string v = kv.substr(eq + 1);
+    if (v != "gs" && v != "gm") Fail(file, "set= takes gs or gm");
+    t.only = v == "gs" ? 1 : 2;
+    return;
+  }
+  int channel = t.channel + 1, open = t.gsOpen;
+  const std::map<std::string, int*> options = {{"ch", &channel},       {"prog", &t.program},  {"vol", &t.volume},
+                                               {"pan", &t.pan},        {"rev", &t.reverb},    {"cho", &t.chorus},
+                                               {"gate", &t.gate},      {"gsbank", &t.gsBank}, {"gsprog", &t.gsProgram},
+                                               {"gsvol", &t.gsVolume}, {"gspan", &t.gsPan},   {"gsoct", &t.gsOctave},
+                                               {"gsopen", &open}};
+  const auto option = options.find(k);
+  if (option == options.end()) Fail(file, "unknown track option " + k);
+  *option->second = std::stoi(kv.substr(eq + 1));
+  t.channel = channel - 1;
+  t.gsOpen = open != 0;
+}
+
+// A "track" line: its options, each value within its range.
+Track ReadTrack(const std::string& file, std::istringstream& ls) {
+  Track t;
+  std::string kv;
+  while (ls >> kv) SetTrackOption(file, kv, t);
+  if (t.channel < 0 || t.channel > 15) Fail(file, "channel out of range");
+  if (t.gate < 1 || t.gate > 8) Fail(file, "gate out of range");
+  for (int v : {t.program, t.gsProgram < 0 ? 0 : t.gsProgram, t.gsBank, t.volume, t.pan, t.reverb, t.chorus,
+                t.gsVolume < 0 ? 0 : t.gsVolume, t.gsPan < 0 ? 0 : t.gsPan})
+    if (v < 0 || v > 127) Fail(file, "track option out of range");
+  return t;
+}
+
 Score ParseScore(const std::string& file) {
   Score s;
   for (std::string line : ReadTextLines(file)) {
@@ -97,50 +151,9 @@ Score ParseScore(const std::string& file) {
       ls >> s.meterNum >> slash >> s.meterDen;
       if (slash != '/' || s.meterNum < 1 || s.meterDen < 1) Fail(file, "bad meter");
     } else if (word == "gain") {
-      std::string kv;
-      while (ls >> kv) {
-        auto eq = kv.find('=');
-        if (eq == std::string::npos) Fail(file, "bad gain " + kv);
-        const double db = std::stod(kv.substr(eq + 1));
-        if (db < -24 || db > 24) Fail(file, "gain out of range");
-        if (kv.substr(0, eq) == "gm")
-          s.gainGm = db;
-        else if (kv.substr(0, eq) == "gs")
-          s.gainGs = db;
-        else
-          Fail(file, "bad gain " + kv);
-      }
+      ReadGains(file, ls, s);
     } else if (word == "track") {
-      Track t;
-      std::string kv;
-      while (ls >> kv) {
-        auto eq = kv.find('=');
-        if (eq == std::string::npos) Fail(file, "bad track option " + kv);
-        std::string k = kv.substr(0, eq);
-        if (k == "set") {
-          const std::string v = kv.substr(eq + 1);
-          if (v != "gs" && v != "gm") Fail(file, "set= takes gs or gm");
-          t.only = v == "gs" ? 1 : 2;
-          continue;
-        }
-        int channel = t.channel + 1, open = t.gsOpen;
-        const std::map<std::string, int*> options = {
-            {"ch", &channel},         {"prog", &t.program},   {"vol", &t.volume},  {"pan", &t.pan},
-            {"rev", &t.reverb},       {"cho", &t.chorus},     {"gate", &t.gate},   {"gsbank", &t.gsBank},
-            {"gsprog", &t.gsProgram}, {"gsvol", &t.gsVolume}, {"gspan", &t.gsPan}, {"gsoct", &t.gsOctave},
-            {"gsopen", &open}};
-        const auto option = options.find(k);
-        if (option == options.end()) Fail(file, "unknown track option " + k);
-        *option->second = std::stoi(kv.substr(eq + 1));
-        t.channel = channel - 1;
-        t.gsOpen = open != 0;
-      }
-      if (t.channel < 0 || t.channel > 15) Fail(file, "channel out of range");
-      if (t.gate < 1 || t.gate > 8) Fail(file, "gate out of range");
-      for (int v : {t.program, t.gsProgram < 0 ? 0 : t.gsProgram, t.gsBank, t.volume, t.pan, t.reverb, t.chorus,
-                    t.gsVolume < 0 ? 0 : t.gsVolume, t.gsPan < 0 ? 0 : t.gsPan})
-        if (v < 0 || v > 127) Fail(file, "track option out of range");
-      s.tracks.push_back(t);
+      s.tracks.push_back(ReadTrack(file, ls));
     } else {
       if (s.tracks.empty()) Fail(file, "notes before the first track line");
       s.tracks.back().mml += line + " ";
@@ -209,38 +222,7 @@ class MmlCompiler {
         Sound({pitch}, len, m, i);
       } else if (c == '{') {
         ++i;
-        std::vector<int> pitches;
-        int octave = octave_;
-        while (i < m.size() && m[i] != '}') {
-          char d = char(tolower((unsigned char)m[i]));
-          if (d == '>') {
-            ++octave_;
-            ++i;
-            continue;
-          }
-          if (d == '<') {
-            --octave_;
-            ++i;
-            continue;
-          }
-          if (isspace((unsigned char)d)) {
-            ++i;
-            continue;
-          }
-          if (d == 'o') {
-            ++i;
-            octave_ = Number(m, i);
-            continue;
-          }
-          if (d < 'a' || d > 'g') Fail(file_, std::string("bad chord note ") + d);
-          ++i;
-          pitches.push_back(NotePitch(d, m, i));
-        }
-        if (i >= m.size()) Fail(file_, "unclosed {");
-        ++i;
-        octave_ = octave;  // octave changes inside a chord do not leak out
-        int len = Length(m, i);
-        Sound(pitches, len, m, i);
+        Chord(m, i);
       } else if (c == 'r') {
         ++i;
         tick_ += Length(m, i);
@@ -271,6 +253,43 @@ class MmlCompiler {
   }
 
  private:
+  // A chord "{notes}" after its "{", then its length: the notes sound
+  // together; octave changes inside it do not leak out.
+  void Chord(const std::string& m, size_t& i) {
+    std::vector<int> pitches;
+    int octave = octave_;
+    while (i < m.size() && m[i] != '}') {
+      char d = char(tolower((unsigned char)m[i]));
+      if (d == '>') {
+        ++octave_;
+        ++i;
+        continue;
+      }
+      if (d == '<') {
+        --octave_;
+        ++i;
+        continue;
+      }
+      if (isspace((unsigned char)d)) {
+        ++i;
+        continue;
+      }
+      if (d == 'o') {
+        ++i;
+        octave_ = Number(m, i);
+        continue;
+      }
+      if (d < 'a' || d > 'g') Fail(file_, std::string("bad chord note ") + d);
+      ++i;
+      pitches.push_back(NotePitch(d, m, i));
+    }
+    if (i >= m.size()) Fail(file_, "unclosed {");
+    ++i;
+    octave_ = octave;  // octave changes inside a chord do not leak out
+    int len = Length(m, i);
+    Sound(pitches, len, m, i);
+  }
+
   int Number(const std::string& m, size_t& i) {
     if (i >= m.size() || !isdigit((unsigned char)m[i])) Fail(file_, "number expected");
     int n = 0;

@@ -103,71 +103,85 @@ size_t ReadCharacters(const std::string& line) {
       std::count_if(t.begin(), t.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
+// Where a script is checked: its name for the messages, and the game
+// folder its assets are looked for in.
+struct ScriptCheck {
+  const std::string& name;
+  const Paths& p;
+  bool havePictures;  // pictures are checked once the picture set exists (it is built first)
+
+  [[noreturn]] void Fail(size_t i, const std::string& what) const {
+    throw std::runtime_error(name + " line " + std::to_string(i + 1) + ": " + what);
+  }
+  void NeedFile(size_t i, const std::string& rel) const {
+    if (rel.rfind("lc/", 0) == 0 && !havePictures) return;
+    if (!fs::exists(fs::path(p.game) / rel)) Fail(i, "missing asset " + rel);
+  }
+};
+
+// Checks line i when it is a command; false when it starts a page.
+bool CheckCommand(const ScriptCheck& at, const std::string& l, size_t i) {
+  const char c = l.empty() ? '\0' : l[0];
+  const std::string rest = l.size() > 1 ? l.substr(1) : "";
+  switch (c) {
+    case '$':
+      if (rest != "00") at.NeedFile(i, "lc/vl_bk" + rest + ".lc");
+      return true;
+    case '#': {
+      if (l.size() < 4) at.Fail(i, "a face needs \"#row,column\"");
+      const std::string row = l.substr(1, l.size() - 3);
+      if (row.empty() || !std::all_of(row.begin(), row.end(), ::isdigit) || !isdigit((unsigned char)l.back()))
+        at.Fail(i, "a face needs \"#row,column\"");
+      return true;
+    }
+    case '*':
+      if (l.size() < 3) at.Fail(i, "music needs two digits");
+      if (l.substr(1, 2) != "00") at.NeedFile(i, "mus/vl_" + l.substr(1, 2) + ".mid");
+      return true;
+    case '@': {
+      std::string rel = rest;
+      std::replace(rel.begin(), rel.end(), '\\', '/');
+      at.NeedFile(i, rel);
+      return true;
+    }
+    case '~':
+    case '}':
+    case '{':
+    case ')':
+    case '(':
+    case '>':
+    case '<':
+    case ']':
+    case '[':
+    case '\'':
+    case '^':
+      // The game ignores what follows these commands, so text there is
+      // a page that was meant and would never be shown.
+      if (l.size() > 1) at.Fail(i, "text after a command that takes none");
+      return true;
+    default: return false;
+  }
+}
+
+// A page: line i and the following ones up to the first ending in ';'.
+// Returns the index of its last line.
+size_t CheckPage(const ScriptCheck& at, const std::vector<std::string>& lines, size_t i, ScriptStats& st) {
+  ++st.pages;
+  for (;; ++i) {
+    if (i >= lines.size()) at.Fail(i, "a page without a line ending in ';'");
+    st.characters += ReadCharacters(lines[i]);
+    if (!lines[i].empty() && lines[i].back() == ';') return i;
+  }
+}
+
 // Checks one script (UTF-8 lines); throws with file and line on a fault.
 ScriptStats Check(const std::string& name, const std::vector<std::string>& lines, const Paths& p) {
   ScriptStats st;
-  auto fail = [&](size_t i, const std::string& what) {
-    throw std::runtime_error(name + " line " + std::to_string(i + 1) + ": " + what);
-  };
-  // Pictures are checked once the picture set exists (it is built first).
-  const bool havePictures = fs::exists(fs::path(p.game) / "lc" / "wk.lc");
-  auto needFile = [&](size_t i, const std::string& rel) {
-    if (rel.rfind("lc/", 0) == 0 && !havePictures) return;
-    if (!fs::exists(fs::path(p.game) / rel)) fail(i, "missing asset " + rel);
-  };
+  const ScriptCheck at{name, p, fs::exists(fs::path(p.game) / "lc" / "wk.lc")};
   size_t i = 0;
   for (;;) {
-    if (i >= lines.size()) fail(i, "the script ends without \"!\", \"+\" or \"|\"");
-    const std::string& l = lines[i];
-    const char c = l.empty() ? '\0' : l[0];
-    const std::string rest = l.size() > 1 ? l.substr(1) : "";
-    switch (c) {
-      case '$':
-        if (rest != "00") needFile(i, "lc/vl_bk" + rest + ".lc");
-        break;
-      case '#': {
-        if (l.size() < 4) fail(i, "a face needs \"#row,column\"");
-        const std::string row = l.substr(1, l.size() - 3);
-        if (row.empty() || !std::all_of(row.begin(), row.end(), ::isdigit) || !isdigit((unsigned char)l.back()))
-          fail(i, "a face needs \"#row,column\"");
-        break;
-      }
-      case '*':
-        if (l.size() < 3) fail(i, "music needs two digits");
-        if (l.substr(1, 2) != "00") needFile(i, "mus/vl_" + l.substr(1, 2) + ".mid");
-        break;
-      case '@': {
-        std::string rel = rest;
-        std::replace(rel.begin(), rel.end(), '\\', '/');
-        needFile(i, rel);
-        break;
-      }
-      case '~':
-      case '}':
-      case '{':
-      case ')':
-      case '(':
-      case '>':
-      case '<':
-      case ']':
-      case '[':
-      case '\'':
-      case '^':
-        // The game ignores what follows these commands, so text there is
-        // a page that was meant and would never be shown.
-        if (l.size() > 1) fail(i, "text after a command that takes none");
-        break;
-      default: {
-        // A page: this line and the following ones up to the first ending in ';'.
-        ++st.pages;
-        for (;; ++i) {
-          if (i >= lines.size()) fail(i, "a page without a line ending in ';'");
-          st.characters += ReadCharacters(lines[i]);
-          if (!lines[i].empty() && lines[i].back() == ';') break;
-        }
-        break;
-      }
-    }
+    if (i >= lines.size()) at.Fail(i, "the script ends without \"!\", \"+\" or \"|\"");
+    if (!CheckCommand(at, lines[i], i)) i = CheckPage(at, lines, i, st);
     ++i;
     if (i < lines.size() && IsEndMarker(lines[i])) break;
   }

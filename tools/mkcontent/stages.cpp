@@ -34,7 +34,7 @@ std::string GridBytes(const std::vector<std::string>& rows, size_t first, const 
   for (int y = 0; y < 11; ++y) {
     const std::string& r = rows[first + size_t(y)];
     if (r.size() != 20) throw std::runtime_error(file + ": row " + std::to_string(y + 1) + " is not 20 tiles wide");
-    for (int x = 0; x < 20; ++x) out[size_t(x * 11 + y)] = char(code(r[size_t(x)], file));
+    for (int x = 0; x < 20; ++x) out[size_t(x) * 11 + size_t(y)] = char(code(r[size_t(x)], file));
   }
   return out;
 }

@@ -165,6 +165,78 @@ void BackHair(Painter& p, const FaceDef& f) {
   }
 }
 
+// The fringe of the long styles (long, ponytail, circlet, sage), with the
+// circlet's band and stone.
+void LongFrontHair(Painter& p, const FaceDef& f, const Paint& hp, TColor edge) {
+  p.Poly({{22, 58},
+          {23, 32},
+          {34, 19},
+          {50, 16},
+          {66, 19},
+          {77, 32},
+          {78, 58},
+          {72, 40},
+          {64, 31},
+          {52, 35},
+          {44, 30},
+          {34, 34},
+          {27, 42}},
+         edge);
+  p.Poly({{23.5, 56},
+          {24.5, 32},
+          {35, 20.5},
+          {50, 17.5},
+          {65, 20.5},
+          {75.5, 32},
+          {76.5, 56},
+          {71, 39},
+          {63, 29.5},
+          {52, 33.5},
+          {44, 28.5},
+          {34, 32.5},
+          {28, 41}},
+         hp);
+  if (f.hair == Hair::Circlet) {
+    p.Arc(50, 52, 27, 2.2, 3.55, 5.87, pal::Gold);
+    p.Ellipse(50, 26.5, 3, 3.5, pal::AmberDark);
+    p.Ellipse(50, 26.5, 2, 2.5, pal::Violet);
+  }
+}
+
+// The fringe of the swept-back style.
+void SweptBackFrontHair(Painter& p, const Paint& hp, TColor edge) {
+  p.Poly({{24, 44}, {25, 28}, {36, 18}, {50, 15}, {66, 18}, {76, 28}, {76, 44}, {70, 32}, {56, 27}, {40, 28}, {30, 32}},
+         edge);
+  p.Poly({{25.5, 42},
+          {26.5, 28.5},
+          {36.5, 19.5},
+          {50, 16.5},
+          {65, 19.5},
+          {74.5, 28.5},
+          {74.5, 42},
+          {69, 31},
+          {56, 25.5},
+          {40, 26.5},
+          {31, 30.5}},
+         hp);
+}
+
+// The fringe of the neat style.
+void NeatFrontHair(Painter& p, const Paint& hp, TColor edge) {
+  p.Poly({{24, 46}, {25, 28}, {36, 18}, {50, 16}, {64, 18}, {75, 28}, {76, 46}, {72, 32}, {40, 29}, {30, 36}}, edge);
+  p.Poly({{25.5, 44},
+          {26.5, 28.5},
+          {36.5, 19.5},
+          {50, 17.5},
+          {63.5, 19.5},
+          {73.5, 28.5},
+          {74.5, 44},
+          {71, 31},
+          {40, 27.5},
+          {30, 34.5}},
+         hp);
+}
+
 void FrontHair(Painter& p, const FaceDef& f) {
   const Paint hp = Paint::Lit(f.hair1, f.hair2, 25, 15, 75, 60);
   const TColor edge = Shade(f.hair2, 0.6);
@@ -194,41 +266,7 @@ void FrontHair(Painter& p, const FaceDef& f) {
     case Hair::Ponytail:
     case Hair::Circlet:
     case Hair::Long:
-    case Hair::Sage:
-      p.Poly({{22, 58},
-              {23, 32},
-              {34, 19},
-              {50, 16},
-              {66, 19},
-              {77, 32},
-              {78, 58},
-              {72, 40},
-              {64, 31},
-              {52, 35},
-              {44, 30},
-              {34, 34},
-              {27, 42}},
-             edge);
-      p.Poly({{23.5, 56},
-              {24.5, 32},
-              {35, 20.5},
-              {50, 17.5},
-              {65, 20.5},
-              {75.5, 32},
-              {76.5, 56},
-              {71, 39},
-              {63, 29.5},
-              {52, 33.5},
-              {44, 28.5},
-              {34, 32.5},
-              {28, 41}},
-             hp);
-      if (f.hair == Hair::Circlet) {
-        p.Arc(50, 52, 27, 2.2, 3.55, 5.87, pal::Gold);
-        p.Ellipse(50, 26.5, 3, 3.5, pal::AmberDark);
-        p.Ellipse(50, 26.5, 2, 2.5, pal::Violet);
-      }
-      break;
+    case Hair::Sage: LongFrontHair(p, f, hp, edge); break;
     case Hair::Headband:
       cap(16, 40);
       p.Poly({{24, 31}, {76, 31}, {76, 36}, {24, 36}}, f.cloth1);
@@ -237,48 +275,9 @@ void FrontHair(Painter& p, const FaceDef& f) {
       p.Poly({{56, 18}, {64, 10}, {66, 20}}, hp);
       break;
     case Hair::Crop: cap(18, 34); break;
-    case Hair::SweptBack:
-      p.Poly({{24, 44},
-              {25, 28},
-              {36, 18},
-              {50, 15},
-              {66, 18},
-              {76, 28},
-              {76, 44},
-              {70, 32},
-              {56, 27},
-              {40, 28},
-              {30, 32}},
-             edge);
-      p.Poly({{25.5, 42},
-              {26.5, 28.5},
-              {36.5, 19.5},
-              {50, 16.5},
-              {65, 19.5},
-              {74.5, 28.5},
-              {74.5, 42},
-              {69, 31},
-              {56, 25.5},
-              {40, 26.5},
-              {31, 30.5}},
-             hp);
-      break;
+    case Hair::SweptBack: SweptBackFrontHair(p, hp, edge); break;
     case Hair::Bun: cap(18, 36); break;
-    case Hair::Neat:
-      p.Poly({{24, 46}, {25, 28}, {36, 18}, {50, 16}, {64, 18}, {75, 28}, {76, 46}, {72, 32}, {40, 29}, {30, 36}},
-             edge);
-      p.Poly({{25.5, 44},
-              {26.5, 28.5},
-              {36.5, 19.5},
-              {50, 17.5},
-              {63.5, 19.5},
-              {73.5, 28.5},
-              {74.5, 44},
-              {71, 31},
-              {40, 27.5},
-              {30, 34.5}},
-             hp);
-      break;
+    case Hair::Neat: NeatFrontHair(p, hp, edge); break;
     case Hair::Bald:
       p.Ellipse(29, 45, 4, 8, hp);
       p.Ellipse(71, 45, 4, 8, hp);

@@ -165,7 +165,7 @@ void BuildDigits(Out& out) {
   Dither(b, 32, 9, 64, 41, pal::Night);
   FillBox(b, 32 + 22, 9 + 1, 32 + 31, 9 + 10, pal::StoneDark);
   FillBox(b, 32 + 23, 9 + 2, 32 + 30, 9 + 9, pal::StoneLight);
-  for (int i = 0; i < 4; ++i) b.SetPixel(32 + 24 + i, 9 + 5 + (i < 2 ? i : 3 - i) - 1 + (i < 2 ? 0 : 0), pal::Night);
+  for (int i = 0; i < 4; ++i) b.SetPixel(32 + 24 + i, 9 + 5 + (i < 2 ? i : 3 - i) - 1, pal::Night);
   out.Save("num", b, true);
 }
 

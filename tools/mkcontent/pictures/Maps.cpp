@@ -56,18 +56,32 @@ void Grass(const TileCtx& c) {
 
 void Paved(const TileCtx& c);
 
+// A road between two waters: a stone bridge, its kerbs along both sides.
+void Bridge(const TileCtx& c, bool horizontal) {
+  for (int j = 0; j < T; ++j)
+    for (int i = 0; i < T; ++i) {
+      const int along = horizontal ? i : j, across = horizontal ? j : i;
+      TColor col = ((along + (across / 8) * 4) % 8 == 0 || across % 8 == 0) ? pal::Stone : pal::StoneLight;
+      if (c.H(i, j) % 11 == 0) col = Shade(col, 0.92);
+      if (across < 3 || across > 28) col = across == 0 || across == 31 ? pal::Night : pal::StoneDark;
+      c.Px(i, j, col);
+    }
+}
+
+// Whether pixel (i, j) of a road tile is road: the middle, margin m0 in
+// from each side, reaching out to each side whose neighbour is road; a road
+// tile with no road beside it is a square patch.
+bool OnRoad(int i, int j, int m0, bool l, bool r, bool u, bool d) {
+  if (!l && !r && !u && !d) return i >= 3 && j >= 3 && i < T - 3 && j < T - 3;
+  return (i >= m0 && i < T - m0 && j >= m0 && j < T - m0) || (l && i < T - m0 && j >= m0 && j < T - m0) ||
+         (r && i >= m0 && j >= m0 && j < T - m0) || (u && j < T - m0 && i >= m0 && i < T - m0) ||
+         (d && j >= m0 && i >= m0 && i < T - m0);
+}
+
 void Road(const TileCtx& c) {
   bool bridge = (IsWater(c.N(0, -1)) && IsWater(c.N(0, 1))) || (IsWater(c.N(-1, 0)) && IsWater(c.N(1, 0)));
   if (bridge) {
-    const bool horizontal = IsWater(c.N(0, -1)) && IsWater(c.N(0, 1));
-    for (int j = 0; j < T; ++j)
-      for (int i = 0; i < T; ++i) {
-        const int along = horizontal ? i : j, across = horizontal ? j : i;
-        TColor col = ((along + (across / 8) * 4) % 8 == 0 || across % 8 == 0) ? pal::Stone : pal::StoneLight;
-        if (c.H(i, j) % 11 == 0) col = Shade(col, 0.92);
-        if (across < 3 || across > 28) col = across == 0 || across == 31 ? pal::Night : pal::StoneDark;
-        c.Px(i, j, col);
-      }
+    Bridge(c, IsWater(c.N(0, -1)) && IsWater(c.N(0, 1)));
     return;
   }
   // indoors (next to paved floor) the road is a carpet on the stones
@@ -82,11 +96,7 @@ void Road(const TileCtx& c) {
   for (int j = 0; j < T; ++j)
     for (int i = 0; i < T; ++i) {
       const int m0 = indoor ? 3 : 6;
-      bool in = (i >= m0 && i < T - m0 && j >= m0 && j < T - m0) || (l && i < T - m0 && j >= m0 && j < T - m0) ||
-                (r && i >= m0 && j >= m0 && j < T - m0) || (u && j < T - m0 && i >= m0 && i < T - m0) ||
-                (d && j >= m0 && i >= m0 && i < T - m0);
-      if (!l && !r && !u && !d) in = i >= 3 && j >= 3 && i < T - 3 && j < T - 3;
-      if (!in) continue;
+      if (!OnRoad(i, j, m0, l, r, u, d)) continue;
       TColor col = Mix(pal::Earth, pal::EarthLight, 0.55 + 0.45 * Fbm(c.X(i) / 9.0, c.Y(j) / 9.0, c.seed + 5, 2));
       if (indoor) {
         const bool edge = (!l && i == m0) || (!r && i == T - m0 - 1) || (!u && j == m0) || (!d && j == T - m0 - 1);

@@ -30,14 +30,11 @@ void ParseMaterial(const std::string& entry, std::map<char, TColor>& out) {
   out[char(it->second - 'A' + 'a')] = dark;
 }
 
-}  // namespace
+using Templates = std::map<std::string, std::vector<std::string>>;
 
-void BuildSprites(Out& out) {
-  const std::string file = out.content + "/art/sprites.txt";
-  std::ifstream in(file);
-  if (!in) throw std::runtime_error("cannot open " + file);
-  std::map<std::string, std::vector<std::string>> templates;
-  std::map<int, Kind> kinds;
+// Reads art/sprites.txt: "template NAME" and its 16 rows of 16 up to "end",
+// and "kind K TEMPLATE MATERIAL..." lines.
+void ReadSprites(std::ifstream& in, Templates& templates, std::map<int, Kind>& kinds) {
   std::string line, current;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -73,6 +70,42 @@ void BuildSprites(Out& out) {
       throw std::runtime_error("sprites.txt: unknown line " + line);
     }
   }
+}
+
+// Kind k's two frames, side by side in row k of the sheet, each pixel of its
+// template doubled and the figure outlined.
+void DrawKind(Bitmap& b, int k, const Kind& kind, const std::vector<std::string>& rows) {
+  for (int f = 0; f < 2; ++f) {
+    const int ox = f * 32, oy = k * 32;
+    for (int ty = 0; ty < 16; ++ty)
+      for (int tx = 0; tx < 16; ++tx) {
+        const char ch = rows[size_t(ty)][size_t(tx)];
+        if (ch == '.') continue;
+        auto c = kind.colours.find(ch);
+        if (c == kind.colours.end())
+          throw std::runtime_error("sprites.txt: kind " + std::to_string(k) + " has no colour for '" + ch + "'");
+        // frame 1 lowers the upper body (rows above the legs) by one pixel: breathing
+        const int lift = (f == 1 && ty < 10) ? 1 : 0;
+        for (int j = 0; j < 2; ++j)
+          for (int i = 0; i < 2; ++i) {
+            const int py = oy + ty * 2 + j + lift;
+            if (py < oy || py >= oy + 32) continue;
+            b.Row(py)[ox + tx * 2 + i] = c->second;
+          }
+      }
+    OutlineKeyed(b, ox, oy, ox + 32, oy + 32, pal::Night);
+  }
+}
+
+}  // namespace
+
+void BuildSprites(Out& out) {
+  const std::string file = out.content + "/art/sprites.txt";
+  std::ifstream in(file);
+  if (!in) throw std::runtime_error("cannot open " + file);
+  Templates templates;
+  std::map<int, Kind> kinds;
+  ReadSprites(in, templates, kinds);
 
   Bitmap b(64, 18 * 32);
   Fill(b, kKey);
@@ -81,26 +114,7 @@ void BuildSprites(Out& out) {
     if (it == kinds.end()) throw std::runtime_error("sprites.txt: no sprite for kind " + std::to_string(k));
     auto t = templates.find(it->second.templ);
     if (t == templates.end()) throw std::runtime_error("sprites.txt: no template " + it->second.templ);
-    for (int f = 0; f < 2; ++f) {
-      const int ox = f * 32, oy = k * 32;
-      for (int ty = 0; ty < 16; ++ty)
-        for (int tx = 0; tx < 16; ++tx) {
-          const char ch = t->second[size_t(ty)][size_t(tx)];
-          if (ch == '.') continue;
-          auto c = it->second.colours.find(ch);
-          if (c == it->second.colours.end())
-            throw std::runtime_error("sprites.txt: kind " + std::to_string(k) + " has no colour for '" + ch + "'");
-          // frame 1 lowers the upper body (rows above the legs) by one pixel: breathing
-          const int lift = (f == 1 && ty < 10) ? 1 : 0;
-          for (int j = 0; j < 2; ++j)
-            for (int i = 0; i < 2; ++i) {
-              const int py = oy + ty * 2 + j + lift;
-              if (py < oy || py >= oy + 32) continue;
-              b.Row(py)[ox + tx * 2 + i] = c->second;
-            }
-        }
-      OutlineKeyed(b, ox, oy, ox + 32, oy + 32, pal::Night);
-    }
+    DrawKind(b, k, it->second, t->second);
   }
   out.Save("u", b, true);
 }
