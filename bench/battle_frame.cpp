@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "BattleBuilder.h"
 #include "app/Unit1.h"
 #include "platform/headless/HeadlessHost.h"
 
@@ -48,14 +49,10 @@ struct Battle {
     form.SelectSheet = Picture(640, 128, false);
 
     // 30 units on the left columns, the rest of the map free and marked.
-    for (int c = 0; c < GridCells; ++c) {
-      form.KindGrid[c] = Nothing;
-      form.UnitGrid[c] = Nothing;
-      form.ReachGrid[c] = 1;
-      form.TerrainGrid[c] = 1;
-    }
+    battletest::BattleBuilder<TForm1> b(form);
+    b.Open(1, 1);
     for (int i = 0; i < 30; ++i) {
-      PDATA& u = form.Units[i];
+      PDATA u;
       u.Name = TForm1::SJ("ユニット") + std::to_string(i);
       u.Hp = u.HpMax = 120;
       u.Sp = u.SpMax = 30;
@@ -64,17 +61,9 @@ struct Battle {
       u.Move = 5;
       u.Level = 12;
       u.Exp = 40;
-      u.Kind = i < 8 ? i : 8 + i % 10;
-      u.X = i / 11;
-      u.Y = i % 11;
-      u.Alive = 1;
       u.Acted = i % 3 == 0;
-      form.KindGrid[Cell(u.X, u.Y)] = u.Kind;
-      form.UnitGrid[Cell(u.X, u.Y)] = i;
+      b.Put(i, i < 8 ? i : 8 + i % 10, u, i / 11, i % 11);
     }
-    form.UnitCount = 30;
-    form.PlayerAlive = 8;
-    form.EnemyAlive = 22;
   }
 };
 

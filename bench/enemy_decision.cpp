@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "BattleBuilder.h"
 #include "app/Unit1.h"
 #include "platform/headless/HeadlessHost.h"
 
@@ -21,42 +22,29 @@ struct Maze {
   // way from the enemy's corner to the party snakes through the map.
   Maze(int shape, int enemyX, int enemyY, bool walls = true) {
     TForm1& f = form;
+    battletest::BattleBuilder<TForm1> b(f);
+    b.Open();
     for (int x = 0; x < MapW; ++x)
       for (int y = 0; y < MapH; ++y) {
         const bool wall = walls && (x == 3 || x == 11) ? y < 10 : (x == 7 || x == 15) ? y > 0 : false;
         f.TerrainGrid[Cell(x, y)] = wall ? 255 : 1 + (x + y) % 2;
-        f.KindGrid[Cell(x, y)] = f.UnitGrid[Cell(x, y)] = Nothing;
       }
     int slot = 0;
     for (int x = MapW - 1; x >= 0 && slot < 29; --x)
       for (int y = 0; y < MapH && slot < 29; ++y) {
         if (f.TerrainGrid[Cell(x, y)] == 255 || (x + y) % 2 != 0) continue;
-        PDATA& u = f.Units[slot];
-        u.Kind = slot % 8;
-        u.X = x;
-        u.Y = y;
-        u.Alive = 1;
+        PDATA u;
         u.HpMax = 40;
         u.Hp = 5 + slot;  // several weak ones, to exercise every rule
         u.TargetPriority = slot % 3;
-        f.KindGrid[Cell(x, y)] = u.Kind;
-        f.UnitGrid[Cell(x, y)] = slot;
+        b.Put(slot, slot % 8, u, x, y);
         ++slot;
       }
-    PDATA& e = f.Units[29];
-    e.Kind = 8;
-    e.X = enemyX;
-    e.Y = enemyY;
-    e.Alive = 1;
+    PDATA e;
     e.Move = 6;
-    e.Skill[0] = 49;
-    f.KindGrid[Cell(enemyX, enemyY)] = 8;
-    f.UnitGrid[Cell(enemyX, enemyY)] = 29;
-    f.Skills[49].Reach = shape;
-    f.Skills[49].Range = 6;
-    f.UnitCount = 30;
-    f.PlayerAlive = 29;
-    f.EnemyAlive = 1;
+    b.Put(29, 8, e, enemyX, enemyY);
+    b.SetSkill(49, shape, 6);
+    b.Give(29, 0, 49);
     f.ActingEnemy = 29;
     f.MoveReach(29);
     std::memcpy(kind, f.KindGrid, sizeof kind);

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/unit/ReachOracle.h"
+#include "BattleBuilder.h"
 #include "app/Unit1.h"
 #include "platform/headless/HeadlessHost.h"
 
@@ -14,14 +15,12 @@ struct Field {
 
   // An open map of one cost, a few units standing about, the mover in the middle.
   Field(int cost, int move) {
-    for (int c = 0; c < GridCells; ++c) {
-      form.TerrainGrid[c] = cost;
-      form.KindGrid[c] = Nothing;
-    }
-    for (int i = 0; i < 8; ++i) form.KindGrid[Cell(2 + 2 * i, (i * 3) % MapH)] = 8 + i;
-    PDATA& u = form.Units[0];
-    u.X = 10, u.Y = 5, u.Kind = 0, u.Alive = 1, u.Move = move;
-    form.KindGrid[Cell(10, 5)] = 0;
+    battletest::BattleBuilder<TForm1> b(form);
+    b.Open(cost);
+    for (int i = 0; i < 8; ++i) b.Put(1 + i, 8 + i, PDATA(), 2 + 2 * i, (i * 3) % MapH);
+    PDATA u;
+    u.Move = move;
+    b.Put(0, 0, u, 10, 5);
   }
 };
 

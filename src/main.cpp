@@ -2,11 +2,15 @@
 // message loop.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 
+#include "app/StateCheck.h"
 #include "app/Unit1.h"
+#include "platform/Replay.h"
 #include "platform/sdl/SdlHost.h"
 
 #ifndef VELMORA_VERSION
@@ -25,7 +29,10 @@ constexpr const char* kUsage =
     "The game plays with the mouse (and the keyboard, see the manual page).\n"
     "The save and the settings are kept in the game folder's data/ when it is\n"
     "writable (a build folder or a portable copy), otherwise in\n"
-    "$XDG_DATA_HOME/velmora/ (save) and $XDG_CONFIG_HOME/velmora/ (settings).\n";
+    "$XDG_DATA_HOME/velmora/ (save) and $XDG_CONFIG_HOME/velmora/ (settings).\n"
+    "\n"
+    "VELMORA_RECORD=FILE records the session into FILE, so that it can be\n"
+    "played again exactly (a bug report: send FILE with what went wrong).\n";
 
 // Returns -1 to go on and start the game, or the exit code to end with.
 int ParseCommandLine(int argc, char** argv) {
@@ -77,18 +84,44 @@ int main(int argc, char** argv) {
   }
   try {
     host->SetCaption("Velmora");
+    // VELMORA_RECORD=path: the game runs on a recorder wrapped around the
+    // window, which writes down what the game reads and every input.
+    std::unique_ptr<plat::RecordingHost> recorder;
+    if (const char* path = std::getenv("VELMORA_RECORD"); path && *path) {
+      try {
+        recorder = std::make_unique<plat::RecordingHost>(*host, path);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmora: %s (playing without recording)\n", e.what());
+      }
+    }
+    plat::Host& gameHost = recorder ? static_cast<plat::Host&>(*recorder) : *host;
     {
-      TForm1 form(*host);
+      TForm1 form(gameHost);
       Form1 = &form;
+      std::unique_ptr<BattleEndWatch> watch;
+      if (recorder) {
+        form.ExeDir = host->ExeFolder();
+        recorder->Begin(ReadPlayerFiles(form));
+        watch = std::make_unique<BattleEndWatch>(form);
+        recorder->SetStateCheck([w = watch.get()](std::string& what, uint64_t& hash) { return (*w)(what, hash); });
+      }
       try {
         form.FormCreate();
-        host->Run(form);
+        gameHost.Run(form);
       } catch (const std::exception& e) {
         host->MessageBox(e.what());
+      }
+      if (recorder) {
+        recorder->SetStateCheck(nullptr);
+        if (recorder->Finish(GameStateHash(form)))
+          std::fprintf(stderr, "velmora: the session is recorded in %s\n", recorder->Path().c_str());
+        else
+          std::fprintf(stderr, "velmora: the recording %s could not be written in full\n", recorder->Path().c_str());
       }
       form.FormDestroy();
       Form1 = nullptr;
     }
+    recorder.reset();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "velmora: %s\n", e.what());
   }

@@ -107,9 +107,7 @@ bool Over(Bitmap& b, const std::string& text, int x, int y, int mx, int my) {
 void StartNextBattle(TForm1& f) {
   f.GameState = gs::Busy;
   f.PresentFrame = 1;
-  f.SetupBattle();
-  f.PhaseTimer = 640;  // the party's banner enters from the right edge
-  f.GameState = gs::PartyBanner;
+  f.BeginBattle();
   f.SaveLoadPicture.reset();
 }
 

@@ -102,19 +102,11 @@ void TForm1::SettingsClick() {
       if (GameState == gs::TitleSettings) {
         GameState = gs::Title;
       } else {
-        // Back to the battle: its text style, and its music in the new mode
-        // if MUSIC was clicked at all.
-        BackBuffer.Canvas.Brush = plat::BrushStyle::Clear;
-        BackBuffer.Canvas.FontSize = 14;
-        BackBuffer.Canvas.FontColor = plat::clWhite;
-        if (ScratchFlag == 1) {
-          if (MidiMode == 0)
-            StopMusic();
-          else
-            PlayMusic(std::to_string(BattleMusicNo));
-        }
+        // Back to the battle, with its music in the new mode if MUSIC was
+        // clicked at all.
+        const bool musicChanged = ScratchFlag == 1;
         ScratchFlag = 0;
-        GameState = gs::PickUnit;
+        ResumeBattleAfterSettings(musicChanged);
       }
       break;
     default: break;

@@ -8,6 +8,7 @@
 #include "app/Unit1.h"
 #include "battle/Layout.h"
 #include "platform/PictureCache.h"
+#include "rules/Rules.h"
 
 namespace {
 
@@ -16,15 +17,6 @@ constexpr int MaxHits = 16;
 // background, the defenders and the last two or three effects (an effect's two
 // layers take 4.6 MB).
 constexpr size_t kScenePictureBudget = size_t(16) << 20;
-
-// Damage as a number: trunc(Attack * Power - Defence), at least 1, at most 999.
-int DamageValue(const PDATA& attacker, const ADATA& skill, const PDATA& target) {
-  const double v = double(attacker.Attack) * skill.Power - double(target.Defence);
-  // trunc(v) <= 0 exactly when v < 1; the comparison is also false for NaN.
-  if (!(v >= 1.0)) return 1;
-  if (v >= 1000.0) return 999;
-  return int(v);
-}
 
 const ADATA& SkillOf(const TForm1& f, const PDATA& u, int slot) {
   static const ADATA none;
@@ -53,8 +45,7 @@ bool LineDirection(int ux, int uy, int x, int y, int& dx, int& dy) {
 }  // namespace
 
 std::string TForm1::ComputeDamage(int attacker, int target, int slot) {
-  const PDATA& a = Units[attacker];
-  return std::to_string(DamageValue(a, SkillOf(*this, a, slot), Units[target]));
+  return std::to_string(rules::Damage(*this, attacker, target, slot));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // order left, up, right, down; the results do not depend on it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "battle/Data.h"
@@ -66,6 +67,46 @@ void StepWalkSet(int x, int y, int r, Enter enter, bool out[GridCells]) {
   if (r >= 2 && anyNeighbour && enter(start)) out[start] = true;
 }
 
+// Pending cells of the cheapest-cost search in circular buckets keyed by
+// cost mod 256, as linked lists over a pool; a cell enters the pool once
+// per improvement (at most four times, once from each neighbour) plus the
+// start.
+class BucketQueue {
+ public:
+  static constexpr int Buckets = 256;
+
+  BucketQueue() {
+    for (int b = 0; b < Buckets; ++b) head_[b] = -1;
+  }
+  void Push(int c, int d) {
+    const int b = d & (Buckets - 1);
+    poolCell_[poolUsed_] = int16_t(c);
+    poolNext_[poolUsed_] = head_[b];
+    head_[b] = int16_t(poolUsed_);
+    ++poolUsed_;
+    ++pending_;
+  }
+  // Takes the latest cell pushed at a cost of d's bucket into c; false when
+  // that bucket is empty.
+  bool Pop(int d, int& c) {
+    const int b = d & (Buckets - 1);
+    if (head_[b] < 0) return false;
+    const int e = head_[b];
+    head_[b] = poolNext_[e];
+    --pending_;
+    c = poolCell_[e];
+    return true;
+  }
+  bool Empty() const { return pending_ == 0; }
+
+ private:
+  static constexpr int PoolSize = GridCells * 4 + 1;
+  int16_t head_[Buckets];
+  int16_t poolCell_[PoolSize];
+  int16_t poolNext_[PoolSize];
+  int poolUsed_ = 0, pending_ = 0;
+};
+
 // Cheapest total entry cost from (x, y) to every tile, over paths whose
 // tiles after the start all satisfy enter(cell); entering a tile costs
 // cost(cell) >= 0 (zero is allowed). cheapest[cell] = the least cost, or
@@ -77,55 +118,30 @@ void CheapestCosts(int x, int y, int budget, Cost cost, Enter enter, int cheapes
   for (int c = 0; c < GridCells; ++c) cheapest[c] = Unreached;
   if (!OnMap(x, y) || budget < 0) return;
 
-  // Circular buckets of pending cells keyed by cost mod 256, as linked lists
-  // over a pool; a cell enters the pool once per improvement (at most four
-  // times, once from each neighbour) plus the start.
-  constexpr int Buckets = 256;
-  constexpr int PoolSize = GridCells * 4 + 1;
-  int16_t head[Buckets];
-  for (int b = 0; b < Buckets; ++b) head[b] = -1;
-  int16_t poolCell[PoolSize];
-  int16_t poolNext[PoolSize];
-  int poolUsed = 0, pending = 0;
+  BucketQueue queue;
   bool settled[GridCells] = {};
-
-  auto push = [&](int c, int d) {
-    const int b = d & (Buckets - 1);
-    poolCell[poolUsed] = int16_t(c);
-    poolNext[poolUsed] = head[b];
-    head[b] = int16_t(poolUsed);
-    ++poolUsed;
-    ++pending;
+  // Lowers neighbour n of a cell settled at cost d when the way through it
+  // is cheaper and within the budget.
+  auto relax = [&](int n, int d) {
+    if (settled[n] || !enter(n)) return;
+    const int nd = d + std::clamp(int(cost(n)), 0, BucketQueue::Buckets - 1);
+    if (nd > budget || (cheapest[n] != Unreached && cheapest[n] <= nd)) return;
+    cheapest[n] = nd;
+    queue.Push(n, nd);
   };
 
   cheapest[Cell(x, y)] = 0;
-  push(Cell(x, y), 0);
-  for (int d = 0; pending > 0 && d <= budget; ++d) {
-    const int b = d & (Buckets - 1);
+  queue.Push(Cell(x, y), 0);
+  for (int d = 0; !queue.Empty() && d <= budget; ++d) {
     // A cell settled at cost d may push neighbours at cost d (zero-cost
     // tiles) into this same bucket, so drain it until it is empty.
-    while (head[b] >= 0) {
-      const int e = head[b];
-      head[b] = poolNext[e];
-      --pending;
-      const int c = poolCell[e];
+    int c = 0;
+    while (queue.Pop(d, c)) {
       if (settled[c] || cheapest[c] != d) continue;  // stale entry
       settled[c] = true;
       const int cx = c / MapH, cy = c % MapH;
-      for (int k = 0; k < 4; ++k) {
-        const int nx = cx + StepX[k], ny = cy + StepY[k];
-        if (!OnMap(nx, ny)) continue;
-        const int n = Cell(nx, ny);
-        if (settled[n] || !enter(n)) continue;
-        int step = cost(n);
-        if (step < 0) step = 0;
-        if (step > Buckets - 1) step = Buckets - 1;
-        const int nd = d + step;
-        if (nd > budget) continue;
-        if (cheapest[n] != Unreached && cheapest[n] <= nd) continue;
-        cheapest[n] = nd;
-        push(n, nd);
-      }
+      for (int k = 0; k < 4; ++k)
+        if (OnMap(cx + StepX[k], cy + StepY[k])) relax(Cell(cx + StepX[k], cy + StepY[k]), d);
     }
   }
 }

@@ -101,7 +101,7 @@ Stage ReadStage(const std::string& exeDir, int stage) {
 }
 
 // The battle's pictures, loaded before any of them replaces the last battle's.
-struct BattlePictures {
+struct LoadedPictures {
   std::unique_ptr<Bitmap> map = std::make_unique<Bitmap>();
   Bitmap faces;
   std::unique_ptr<Bitmap> sprites = std::make_unique<Bitmap>(), spritesMask = std::make_unique<Bitmap>();
@@ -110,9 +110,9 @@ struct BattlePictures {
   std::unique_ptr<Bitmap> banner = std::make_unique<Bitmap>(), bannerMask = std::make_unique<Bitmap>();
 };
 
-BattlePictures LoadBattlePictures(TForm1& f, int mapNo) {
+LoadedPictures LoadBattlePictures(TForm1& f, int mapNo) {
   const std::string lc = f.ExeDir + "lc\\";
-  BattlePictures p;
+  LoadedPictures p;
   p.map->LoadFromFile(lc + "btl_mp" + TForm1::ZeroPad(std::to_string(mapNo), 2) + ".lc");
   p.faces.LoadFromFile(lc + "bf.lc");
   f.LoadKeyedPair(*p.sprites, *p.spritesMask, lc + "u.lc");
@@ -188,7 +188,7 @@ void TForm1::SetupBattle() {
 
   // --- read and check the stage: nothing of the battle changes yet
   const Stage read = ReadStage(ExeDir, stage);
-  BattlePictures pictures = LoadBattlePictures(*this, read.mapNo);
+  LoadedPictures pictures = LoadBattlePictures(*this, read.mapNo);
 
   // --- the stage is good: build the battle
   StageNo = stage;

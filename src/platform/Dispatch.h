@@ -16,11 +16,40 @@
 // follows, outermost = no other handler of the game was running when the
 // failed one was entered. Anything else (the test host's shutdown signal)
 // passes through untouched.
+//
+// A recording (platform/Replay.h) listens here, through the one tap of the
+// process: every input a host hands to any Dispatch, every end of an idle
+// call and every error box shown, so the real host and the headless one
+// record alike.
 #pragma once
 
 #include "platform/Platform.h"
 
 namespace plat {
+
+// One input as a host hands it to the dispatch layer.
+struct InputEvent {
+  enum class Kind : char { MouseDown, MouseUp, KeyDown, KeyUp, MusicNotify, Close };
+  Kind kind = Kind::Close;
+  MouseButton button = MouseButton::Left;
+  Key key = Key::Confirm;
+  // MouseDown: clicks (1 or 2); MouseUp: 1 = a click may follow, 0 = not;
+  // MusicNotify: 1 = the track reached its end.
+  int arg = 0;
+};
+
+// Told of what passes through the dispatch layer, before it reaches the game.
+class DispatchTap {
+ public:
+  virtual ~DispatchTap() = default;
+  virtual void Input(const InputEvent& e) = 0;
+  // An idle call (one frame) has returned.
+  virtual void IdleEnded() = 0;
+  // The dispatch layer shows a handler's error (Host::MessageBox) and has
+  // done so.
+  virtual void ErrorBoxBegins() = 0;
+  virtual void ErrorBoxEnded() = 0;
+};
 
 class Dispatch {
  public:
@@ -31,7 +60,7 @@ class Dispatch {
 
   // The window is closed; the message loop ends.
   bool Terminated() const { return terminated_; }
-  void Close() { terminated_ = true; }
+  void Close();
 
   // clicks: 1 for a plain press, 2 for the second press of a double click.
   void MouseDown(MouseButton b, int clicks = 1);
@@ -47,8 +76,18 @@ class Dispatch {
   // Number of game handlers running right now (nested message processing
   // inside a handler makes it 2 or more).
   int Depth() const { return depth_; }
+  // True while this dispatch shows a handler's error in Host::MessageBox
+  // (the host then knows that the box is not the game's own call).
+  bool ShowingError() const { return showingError_; }
+
+  // The tap of the process (nullptr for none): every Dispatch reports to it.
+  static void SetTap(DispatchTap* tap);
+  static DispatchTap* Tap();
 
  private:
+  void Report(const InputEvent& e);
+  void ShowError(const std::string& message);
+
   template <class F>
   void Guarded(F&& f);
 
@@ -57,6 +96,7 @@ class Dispatch {
   bool terminated_ = false;
   bool leftPressed_ = false;  // a single left press awaits its release (-> click)
   int depth_ = 0;
+  bool showingError_ = false;
 };
 
 }  // namespace plat

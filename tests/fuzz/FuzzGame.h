@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "MinimalAssets.h"
 #include "app/Unit1.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessHost.h"
+#include "support/GameFolder.h"
 
 namespace fuzz {
 
@@ -129,7 +129,7 @@ class GameFolder {
   }
 
   // Without the built content: the few pictures the shell needs.
-  void WriteMinimal() { WriteMinimalPictures(ExeDir()); }
+  void WriteMinimal() { testgame::WriteMinimalPictures(ExeDir()); }
 
   std::string dir_;
   bool shipped_ = false;

@@ -9,6 +9,7 @@
 #include "AiOracle.h"
 #include "app/Unit1.h"
 #include "platform/headless/HeadlessHost.h"
+#include "support/BattleBuilder.h"
 
 namespace {
 
@@ -16,13 +17,12 @@ namespace {
 // 'w' a wall holding 1 (never stood on, but checks must not see through it
 // unless they ignore walls).
 void Draw(TForm1& f, const std::vector<std::string>& rows) {
-  for (int x = 0; x < MapW; ++x) {
-    for (int y = 0; y < MapH; ++y) {
-      const char ch = rows.at(y).at(x);
-      f.TerrainGrid[Cell(x, y)] = (ch == '#' || ch == 'w') ? 255 : 1;
-      f.ReachGrid[Cell(x, y)] = ch == 'w' ? 1 : (ch >= '0' && ch <= '3') ? ch - '0' : 0;
-    }
-  }
+  ASSERT_TRUE(battletest::WholeMap(rows));
+  battletest::BattleBuilder<TForm1> b(f);
+  b.Terrain(rows, [](char ch) { return (ch == '#' || ch == 'w') ? 255 : 1; });
+  b.ForEachTile(rows, [&](int x, int y, char ch) {
+    f.ReachGrid[Cell(x, y)] = ch == 'w' ? 1 : (ch >= '0' && ch <= '3') ? ch - '0' : 0;
+  });
 }
 
 class AiReachMaps : public ::testing::Test {

@@ -13,11 +13,13 @@
 // the battle does it at the start of its turn.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "AiOracle.h"
 #include "app/Unit1.h"
+#include "support/BattleBuilder.h"
 
 namespace ai_scene {
 
@@ -39,34 +41,21 @@ struct Scene {
   int enemySlot = 10;
 };
 
-inline int TerrainOf(char ch) {
-  switch (ch) {
-    case '#': return 255;
-    case '^': return 2;
-    case '%': return 9;
-    default: return 1;
-  }
-}
-
-inline void PlaceUnit(TForm1& f, int slot, int kind, int x, int y) {
-  PDATA& u = f.Units[slot];
-  u = PDATA{};
+// A unit of the pictures: 20 of 20 Hp, priority 1, one skill slot.
+inline PDATA SceneUnit() {
+  PDATA u;
   u.Name = "unit";
-  u.Kind = kind;
-  u.X = x;
-  u.Y = y;
-  u.Alive = 1;
   u.Hp = u.HpMax = 20;
   u.TargetPriority = 1;
   u.SkillCount = 1;
   u.Level = 1;
-  f.KindGrid[Cell(x, y)] = kind;
-  f.UnitGrid[Cell(x, y)] = slot;
+  return u;
 }
 
 // The enemy's movement reach as the battle prepares it: all 0, its own
 // tile 1, then every tile the movement walk reaches.
-inline void PrepareMoveReach(TForm1& f, int slot) {
+template <class State>
+void PrepareMoveReach(State& f, int slot) {
   const PDATA& u = f.Units[slot];
   for (int c = 0; c < GridCells; ++c) f.ReachGrid[c] = 0;
   f.ReachGrid[Cell(u.X, u.Y)] = 1;
@@ -75,54 +64,33 @@ inline void PrepareMoveReach(TForm1& f, int slot) {
 
 // Sets up the map, the units and the acting enemy's reach. Returns false
 // (with a gtest failure from the caller's check) when the picture is bad.
-inline bool Build(TForm1& f, const Scene& s) {
-  if (s.rows.size() != 11) return false;
-  for (const auto& r : s.rows)
-    if (r.size() != 20) return false;
-  for (int i = 0; i < 30; ++i) f.Units[i] = PDATA{};
-  for (int c = 0; c < GridCells; ++c) {
-    f.KindGrid[c] = Nothing;
-    f.UnitGrid[c] = Nothing;
-    f.ReachGrid[c] = 0;
-    f.AiGrid[c] = 0;
-  }
-  int highest = s.enemySlot;
+template <class State>
+bool Build(State& f, const Scene& s) {
+  if (!battletest::WholeMap(s.rows)) return false;
+  battletest::BattleBuilder<State> b(f);
+  b.Open().ClearUnits().Terrain(s.rows);
   int nextEnemy = s.enemySlot + 1;
-  f.PlayerAlive = f.EnemyAlive = 0;
-  for (int x = 0; x < MapW; ++x) {
-    for (int y = 0; y < MapH; ++y) {
-      const char ch = s.rows[y][x];
-      f.TerrainGrid[Cell(x, y)] = TerrainOf(ch);
-      if (ch >= '0' && ch <= '9') {
-        const int slot = ch - '0';
-        PlaceUnit(f, slot, slot % 8, x, y);
-        ++f.PlayerAlive;
-        if (slot > highest) highest = slot;
-      } else if (ch == 'E') {
-        PlaceUnit(f, s.enemySlot, 8, x, y);
-        ++f.EnemyAlive;
-      } else if (ch == 'e') {
-        const int slot = nextEnemy++;
-        PlaceUnit(f, slot, 9, x, y);
-        ++f.EnemyAlive;
-        if (slot > highest) highest = slot;
-      }
-    }
-  }
-  f.UnitCount = highest + 1;
+  b.ForEachTile(s.rows, [&](int x, int y, char ch) {
+    if (ch >= '0' && ch <= '9')
+      b.Put(ch - '0', (ch - '0') % 8, SceneUnit(), x, y);
+    else if (ch == 'E')
+      b.Put(s.enemySlot, 8, SceneUnit(), x, y);
+    else if (ch == 'e')
+      b.Put(nextEnemy++, 9, SceneUnit(), x, y);
+  });
+  f.UnitCount = std::max(int(f.UnitCount), s.enemySlot + 1);
   for (const PartyStats& p : s.party) {
     f.Units[p.slot].TargetPriority = p.priority;
     f.Units[p.slot].Hp = p.hp;
     f.Units[p.slot].HpMax = p.hpMax;
   }
   f.Skills[SkillId] = ADATA{};
-  f.Skills[SkillId].Name = "test skill";
-  f.Skills[SkillId].Power = 1.0;
-  f.Skills[SkillId].Reach = s.shape;
-  f.Skills[SkillId].Range = s.range;
-  f.Skills[SkillId].Frames = 1;
+  ADATA& k = b.SetSkill(SkillId, s.shape, s.range);
+  k.Name = "test skill";
+  k.Power = 1.0;
+  k.Frames = 1;
+  b.Give(s.enemySlot, 0, SkillId);
   PDATA& e = f.Units[s.enemySlot];
-  e.Skill[0] = SkillId;
   e.Move = s.move;
   e.Attack = 20;
   f.ActingEnemy = s.enemySlot;
@@ -132,7 +100,8 @@ inline bool Build(TForm1& f, const Scene& s) {
 
 // Invariants of the map between frames: every living unit stands where the
 // grids say, each occupied cell belongs to exactly one living unit.
-inline std::string CheckGrids(const TForm1& f) {
+template <class State>
+std::string CheckGrids(const State& f) {
   int occupied = 0;
   for (int c = 0; c < GridCells; ++c) {
     if ((f.KindGrid[c] == Nothing) != (f.UnitGrid[c] == Nothing))

@@ -117,9 +117,7 @@ class FastEnemyPhaseTest : public BattleBoard {
     std::vector<int> state;  // every unit's place and hit points
   };
   Result RunPhase(const std::function<void()>& hurry) {
-    for (int i = 0; i < 30; ++i) form.Units[i].Alive = 0;
-    for (int c = 0; c < GridCells; ++c) form.KindGrid[c] = form.UnitGrid[c] = Nothing;
-    form.UnitCount = 0;
+    board.ClearUnits();
     Place(0, 0, 3, 3);
     Place(1, 1, 6, 4);
     Place(2, 8, 12, 4).Move = 5;

@@ -304,7 +304,6 @@ TEST_F(BattleFrameTest, ResultNumbersLeadToDefeatLevelUpOrTheNextTurn) {
     SCOPED_TRACE("state " + std::to_string(c.state) + " defeated " + std::to_string(c.defeated) + " level " +
                  std::to_string(c.levelUp));
     SetUp();
-    form.UnitCount = 0;
     Place(0, 0, 1, 1);
     Place(1, 8, 2, 2);
     form.CurrentUnit = 0;
@@ -441,10 +440,8 @@ TEST_F(BattleFrameTest, LevelUpMessageNamesTheUnitAndItsNewSkill) {
 TEST_F(BattleFrameTest, EnemyPhaseEndsWhenNoEnemyIsLeftAfterTheActingSlot) {
   Place(0, 8, 1, 1).Acted = 1;  // an enemy before the acting slot has had its turn
   Place(1, 0, 3, 3).Acted = 1;
-  Place(2, 8, 5, 5).Alive = 0;
-  form.Units[2].X = form.Units[2].Y = 255;
-  form.KindGrid[Cell(5, 5)] = form.UnitGrid[Cell(5, 5)] = 255;
-  Count();
+  Place(2, 8, 5, 5);
+  board.Remove(2);  // defeated
   host.SetCursor(plat::crNone);
   form.GameState = 13;
   form.ActingEnemy = 1;

@@ -4,14 +4,16 @@
 //   EXPECT_EQ(CheckBattleInvariants(form), "");
 //
 // Returns an empty text when every rule holds, else a description of the
-// first broken one.
+// first broken one. Any state with the battle's fields will do (the main
+// window, a plain battle state).
 #pragma once
 
 #include <string>
 
 #include "app/Unit1.h"
 
-inline std::string CheckBattleInvariants(const TForm1& f) {
+template <class State>
+std::string CheckBattleInvariants(const State& f) {
   auto at = [](int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; };
   if (f.UnitCount < 0 || f.UnitCount > 30) return "UnitCount " + std::to_string(f.UnitCount) + " is outside 0..30";
 

@@ -9,6 +9,7 @@
 #include "GameFixture.h"
 #include "TextProbe.h"
 #include "app/Unit1.h"
+#include "support/BattleBuilder.h"
 
 namespace {
 
@@ -208,26 +209,17 @@ TEST_F(SceneTest, MissingPictureRaisesTheLoadError) {
 }
 
 TEST_F(SceneTest, PlayerActionWithAnimationShowsTheFirstEnemyOfALine) {
-  for (int c = 0; c < GridCells; ++c) {
-    form->TerrainGrid[c] = 1;
-    form->KindGrid[c] = form->UnitGrid[c] = Nothing;
-  }
-  auto add = [&](int s, int kind, int x, int y) {
-    PDATA& u = form->Units[s];
-    u.Kind = kind, u.X = x, u.Y = y, u.Alive = 1, u.Hp = u.HpMax = 100, u.Level = 1;
-    form->KindGrid[Cell(x, y)] = kind;
-    form->UnitGrid[Cell(x, y)] = s;
-  };
-  add(0, 0, 2, 2);
-  add(1, 3, 3, 2);   // ally first on the line
-  add(2, 10, 4, 2);  // then the enemy
-  form->UnitCount = 3;
-  form->Units[0].Attack = 20;
-  form->Units[0].Skill[0] = 13;
-  form->Skills[13].Reach = 1;
-  form->Skills[13].Range = 3;
-  form->Skills[13].Power = 1.0;
-  form->Skills[13].Frames = 2;
+  battletest::BattleBuilder<TForm1> board(*form);
+  board.Open();
+  PDATA unit;
+  unit.Hp = unit.HpMax = 100, unit.Level = 1;
+  board.Put(0, 0, unit, 2, 2).Attack = 20;
+  board.Put(1, 3, unit, 3, 2);   // ally first on the line
+  board.Put(2, 10, unit, 4, 2);  // then the enemy
+  board.Give(0, 0, 13);
+  ADATA& k = board.SetSkill(13, 1, 3);
+  k.Power = 1.0;
+  k.Frames = 2;
   WriteScenePictures(13, 10, 2);
   WriteScenePictures(13, 3, 2);
   form->AnimationOn = 1;

@@ -10,6 +10,7 @@
 #include "GameFixture.h"
 #include "app/Unit1.h"
 #include "platform/headless/HeadlessHost.h"
+#include "support/BattleBuilder.h"
 
 namespace {
 
@@ -18,40 +19,32 @@ class Rules : public ::testing::Test {
  protected:
   plat::HeadlessHost host;
   TForm1 form{host};
+  battletest::BattleBuilder<TForm1> board{form};
 
   void SetUp() override {
-    for (int c = 0; c < GridCells; ++c) {
-      form.TerrainGrid[c] = 1;
-      form.KindGrid[c] = Nothing;
-      form.UnitGrid[c] = Nothing;
-      form.ReachGrid[c] = 0;
-    }
+    board.Open();
     form.AnimationOn = 0;
   }
 
   // Places a unit in the next slot and returns the slot.
   int Add(int kind, int x, int y, int hp = 100, int attack = 50, int defence = 0) {
-    const int s = form.UnitCount++;
-    PDATA& u = form.Units[s];
-    u = PDATA();
+    const int s = form.UnitCount;
+    PDATA u;
     u.Name = "unit" + std::to_string(s);
-    u.Kind = kind, u.X = x, u.Y = y, u.Alive = 1;
     u.Hp = u.HpMax = hp;
     u.Attack = attack, u.Defence = defence;
     u.Level = 1, u.Exp = kind >= 8 ? 20 : 0;
     u.SkillCount = 1;
     u.SkillLevel[1] = u.SkillLevel[2] = u.SkillLevel[3] = 99;
-    form.KindGrid[Cell(x, y)] = kind;
-    form.UnitGrid[Cell(x, y)] = s;
-    (kind < 8 ? form.PlayerAlive : form.EnemyAlive) += 1;
+    board.Add(kind, u, x, y);
     return s;
   }
 
   void GiveSkill(int slot, int unitSlot, int id, int shape, int range, double power = 1.0, int cost = 3) {
-    ADATA& k = form.Skills[id];
+    ADATA& k = board.SetSkill(id, shape, range);
     k.Name = "skill" + std::to_string(id);
-    k.Reach = shape, k.Range = range, k.Power = power, k.Cost = cost, k.Frames = 2;
-    form.Units[unitSlot].Skill[slot] = id;
+    k.Power = power, k.Cost = cost, k.Frames = 2;
+    board.Give(unitSlot, slot, id);
   }
 
   // The player's confirmed target, as the command input leaves it.

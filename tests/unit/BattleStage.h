@@ -13,6 +13,7 @@
 
 #include "BattleInvariants.h"
 #include "GameFixture.h"
+#include "support/BattleBuilder.h"
 
 namespace battlepics {
 
@@ -205,6 +206,7 @@ class BattleBoard : public ::testing::Test {
  protected:
   plat::HeadlessHost host;
   TForm1 form{host};
+  battletest::BattleBuilder<TForm1> board{form};
 
   void SetUp() override {
     Form1 = &form;
@@ -225,17 +227,7 @@ class BattleBoard : public ::testing::Test {
     form.FillSkills();
     form.FillRoster();
     form.AnimationOn = 0;
-    for (PDATA& u : form.Units) {
-      u.Alive = 0;
-      u.X = u.Y = Nothing;
-    }
-    form.UnitCount = 0;
-    for (int c = 0; c < GridCells; ++c) {
-      form.TerrainGrid[c] = 1;
-      form.KindGrid[c] = Nothing;
-      form.UnitGrid[c] = Nothing;
-      form.ReachGrid[c] = 0;
-    }
+    board.Open().ClearUnits();
   }
   void TearDown() override { Form1 = nullptr; }
 
@@ -249,39 +241,26 @@ class BattleBoard : public ::testing::Test {
   // A party unit copied from its roster row, or an enemy of `kind` with
   // plain statistics and skill `skill` in slot 0.
   PDATA& Place(int slot, int kind, int x, int y, int skill = 32) {
-    PDATA& u = form.Units[slot];
-    if (kind < 8) {
-      u = form.Roster[kind];
-    } else {
-      u = PDATA();
-      u.Name = TForm1::SJ("敵") + std::to_string(slot);
-      u.HpMax = u.Hp = 20;
-      u.Attack = 15;
-      u.Defence = 2;
-      u.Level = 2;
-      u.Exp = 20;
-      u.Move = 4;
-      u.SkillCount = 1;
-      u.Skill[0] = skill;
-    }
+    PDATA& u = kind < 8 ? board.Party(slot, kind, x, y) : board.Put(slot, kind, Enemy(slot, skill), x, y);
     u.Hp = u.HpMax;
     u.Sp = u.SpMax;
-    u.Kind = kind;
-    u.X = x;
-    u.Y = y;
-    u.Alive = 1;
     u.Acted = 0;
-    form.KindGrid[Cell(x, y)] = kind;
-    form.UnitGrid[Cell(x, y)] = slot;
-    form.UnitCount = std::max(form.UnitCount, slot + 1);
-    Count();
+    board.Recount();
     return u;
   }
 
-  void Count() {
-    form.PlayerAlive = form.EnemyAlive = 0;
-    for (int i = 0; i < form.UnitCount; ++i)
-      if (form.Units[i].Alive) (form.Units[i].Kind < 8 ? form.PlayerAlive : form.EnemyAlive) += 1;
+  static PDATA Enemy(int slot, int skill) {
+    PDATA u;
+    u.Name = TForm1::SJ("敵") + std::to_string(slot);
+    u.HpMax = u.Hp = 20;
+    u.Attack = 15;
+    u.Defence = 2;
+    u.Level = 2;
+    u.Exp = 20;
+    u.Move = 4;
+    u.SkillCount = 1;
+    u.Skill[0] = skill;
+    return u;
   }
 
   void Mouse(int px, int py) { host.MoveMouse(px, py); }

@@ -1,5 +1,5 @@
-// A fixture for headless game tests: a fresh game folder of its own, the
-// headless host, and the main window on it.
+// A fixture for headless game tests: a fresh game folder of its own
+// (support/GameFolder.h), the headless host, and the main window on it.
 //
 //   class TitleTest : public GameFixture {};
 //   TEST_F(TitleTest, NewGameStartsTheFirstScene) {
@@ -28,10 +28,10 @@
 #include <string>
 #include <vector>
 
-#include "MinimalAssets.h"
 #include "app/Unit1.h"
 #include "platform/Platform.h"
 #include "platform/headless/HeadlessHost.h"
+#include "support/GameFolder.h"
 
 class GameFixture : public ::testing::Test {
  protected:
@@ -39,10 +39,9 @@ class GameFixture : public ::testing::Test {
   std::unique_ptr<TForm1> form;
 
   void SetUp() override {
-    char tmpl[] = "/tmp/velmora-test-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr) << "cannot make a temporary game folder";
-    dir_ = tmpl;
-    for (const char* sub : {"lc", "sx", "data", "mus", "snd"}) std::filesystem::create_directory(dir_ + "/" + sub);
+    folder_ = std::make_unique<testgame::TempGameFolder>("velmora-test");
+    ASSERT_TRUE(folder_->Ok()) << "cannot make a temporary game folder";
+    dir_ = folder_->Dir();
     host.SetExeDir(dir_ + "\\");
     host.SetCurrentTimeSeconds(1700000000);
     form = std::make_unique<TForm1>(host);
@@ -53,8 +52,7 @@ class GameFixture : public ::testing::Test {
     host.Stop();
     Form1 = nullptr;
     form.reset();
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    folder_.reset();
   }
 
   // The real folder (no trailing slash) and the game's ExeDir form of it.
@@ -80,9 +78,7 @@ class GameFixture : public ::testing::Test {
   }
 
   void WritePicture(const std::string& rel, int w, int h, plat::TColor colour) {
-    plat::Bitmap b(w, h);
-    b.FillRect(0, 0, w, h, colour);
-    WriteBitmap(rel, b);
+    ASSERT_TRUE(testgame::WritePicture(ExeDir(), rel, w, h, colour)) << "cannot write " << rel;
   }
   void WriteBitmap(const std::string& rel, const plat::Bitmap& b) {
     ASSERT_TRUE(b.SaveToFile(ExeDir() + rel)) << "cannot write " << rel;
@@ -98,11 +94,7 @@ class GameFixture : public ::testing::Test {
   // Every file the shell needs to start and show its screens: the panel
   // frame, the title, settings and save/load pictures, the face sheet, the
   // two click sounds and an empty configuration (defaults).
-  void WriteMinimalAssets() {
-    ASSERT_TRUE(WriteMinimalPictures(ExeDir())) << "cannot write the minimal pictures";
-    WriteWave("snd\\ok.wav", 200);
-    WriteWave("snd\\cancel.wav", 150);
-  }
+  void WriteMinimalAssets() { ASSERT_TRUE(testgame::WriteMinimalGame(ExeDir())) << "cannot write the minimal game"; }
 
 #ifdef VELMORA_GAME_DIR
   // The built game folder's assets linked (or copied) into the fixture's
@@ -147,68 +139,10 @@ class GameFixture : public ::testing::Test {
  public:
   // ---- file builders (also usable without the fixture's folder)
 
-  static std::vector<uint8_t> WaveBytes(uint32_t ms) {
-    const uint32_t rate = 8000, data = ms * 8;
-    std::vector<uint8_t> v;
-    auto put = [&v](const char* s) {
-      for (int i = 0; i < 4; ++i) v.push_back(uint8_t(s[i]));
-    };
-    auto le32 = [&v](uint32_t x) {
-      for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
-    };
-    auto le16 = [&v](uint16_t x) {
-      v.push_back(uint8_t(x));
-      v.push_back(uint8_t(x >> 8));
-    };
-    put("RIFF");
-    le32(36 + data);
-    put("WAVE");
-    put("fmt ");
-    le32(16);
-    le16(1);  // PCM
-    le16(1);  // mono
-    le32(rate);
-    le32(rate);  // byte rate
-    le16(1);     // block align
-    le16(8);     // bits
-    put("data");
-    le32(data);
-    v.insert(v.end(), data, uint8_t(0x80));
-    return v;
-  }
-
-  static std::vector<uint8_t> MidiBytes(uint32_t ms) {
-    std::vector<uint8_t> track;
-    auto vlq = [&track](uint32_t x) {
-      uint8_t buf[5];
-      int n = 0;
-      buf[n++] = uint8_t(x & 0x7F);
-      while (x >>= 7) buf[n++] = uint8_t(0x80 | (x & 0x7F));
-      while (n) track.push_back(buf[--n]);
-    };
-    auto bytes = [&track](std::initializer_list<uint8_t> l) {
-      for (uint8_t b : l) track.push_back(b);
-    };
-    // tempo 500000 us per quarter, a note from 0 to ms, then End of Track
-    vlq(0);
-    bytes({0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
-    vlq(0);
-    bytes({0x90, 60, 64});
-    vlq(ms);
-    bytes({0x80, 60, 0});
-    vlq(0);
-    bytes({0xFF, 0x2F, 0x00});
-    const uint32_t n = uint32_t(track.size());
-    // format 0, one track, 500 ticks per quarter
-    std::vector<uint8_t> v;
-    for (uint8_t b :
-         std::initializer_list<uint8_t>{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4, 'M', 'T', 'r', 'k'})
-      v.push_back(b);
-    for (int shift = 24; shift >= 0; shift -= 8) v.push_back(uint8_t(n >> shift));
-    for (uint8_t b : track) v.push_back(b);
-    return v;
-  }
+  static std::vector<uint8_t> WaveBytes(uint32_t ms) { return testgame::WaveBytes(ms); }
+  static std::vector<uint8_t> MidiBytes(uint32_t ms) { return testgame::MidiBytes(ms); }
 
  private:
+  std::unique_ptr<testgame::TempGameFolder> folder_;
   std::string dir_;
 };

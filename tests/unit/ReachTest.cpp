@@ -9,6 +9,7 @@
 #include "ReachOracle.h"
 #include "app/Unit1.h"
 #include "platform/headless/HeadlessHost.h"
+#include "support/BattleBuilder.h"
 
 namespace {
 
@@ -22,31 +23,24 @@ struct Board {
   int ux = -1, uy = -1;
 
   Board(const std::vector<std::string>& rows, char fill) {
+    battletest::BattleBuilder<TForm1> b(form);
+    b.Open().Terrain(
+        rows, [](char c) { return c == '#'               ? 255
+                                  : c >= '0' && c <= '9' ? c - '0'
+                                                         : 1; }, fill);
     int slot = 1;
-    for (int x = 0; x < MapW; ++x)
-      for (int y = 0; y < MapH; ++y) {
-        char c = fill;
-        if (y < int(rows.size()) && x < int(rows[y].size())) c = rows[y][x];
-        int cost = 1, kind = Nothing;
-        if (c == '#')
-          cost = 255;
-        else if (c >= '0' && c <= '9')
-          cost = c - '0';
-        else if (c == 'U')
-          kind = 0, ux = x, uy = y;
-        else if (c == 'a')
-          kind = 1;
-        else if (c == 'e')
-          kind = 8;
-        form.TerrainGrid[Cell(x, y)] = cost;
-        form.KindGrid[Cell(x, y)] = kind;
-        form.UnitGrid[Cell(x, y)] = Nothing;
-        if (kind == Nothing) continue;
-        const int s = c == 'U' ? 0 : slot++;
-        PDATA& u = form.Units[s];
-        u.X = x, u.Y = y, u.Kind = kind, u.Alive = 1;
-        form.UnitGrid[Cell(x, y)] = s;
-      }
+    b.ForEachTile(
+        rows,
+        [&](int x, int y, char c) {
+          PDATA u;
+          if (c == 'U')
+            b.Put(0, 0, u, x, y), ux = x, uy = y;
+          else if (c == 'a')
+            b.Put(slot++, 1, u, x, y);
+          else if (c == 'e')
+            b.Put(slot++, 8, u, x, y);
+        },
+        fill);
     form.UnitCount = slot;
   }
 

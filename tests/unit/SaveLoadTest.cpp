@@ -309,7 +309,7 @@ TEST_F(SaveLoadTest, TheAnswersHitBoxesAreTheirTextCells) {
   host.MoveMouse(30, 210);
   form->DrawSaveLoadScreen();
   EXPECT_EQ(b.Pixel(20, 200), plat::clRed);
-  EXPECT_EQ(b.Pixel(120, 200), RGB(64, 0, 0));  // lc\hozon.lc
+  EXPECT_EQ(b.Pixel(120, 200), testgame::kSaveColour);  // lc\hozon.lc
 
   // A click with nothing under the mouse does nothing.
   host.MoveMouse(100, 300);

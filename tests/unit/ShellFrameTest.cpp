@@ -33,7 +33,7 @@ TEST(ShellLogo, ThirtyOneFramesAFrameApartThenOneSecondThenTheTitle) {
   EXPECT_TRUE(revealed(p[0].picture, 0));
   EXPECT_TRUE(revealed(p[15].picture, 150));
   EXPECT_TRUE(revealed(p[30].picture, 300));
-  EXPECT_EQ(p[31].picture.Pixel(5, 5), plat::RGB(0, 0, 96));  // the title picture
+  EXPECT_EQ(p[31].picture.Pixel(5, 5), testgame::kTitleColour);
 }
 
 TEST(ShellLogo, ClicksDuringTheLogoDoNothing) {
@@ -120,7 +120,7 @@ TEST(ShellTitle, SettingsItemPlaysTheSoundToItsEndFirst) {
   const uint32_t clickAt = g.host.Now() + g.host.ClickLead();
   g.host.Click(320, 325);
   ASSERT_TRUE(g.host.RunUntil([&] { return g.form->GameState == 3; }, 5000));
-  EXPECT_GE(g.host.Now() - clickAt, 500u);  // ok.wav lasts 500 ms
+  EXPECT_GE(g.host.Now() - clickAt, testgame::kOkSoundMs);  // as long as ok.wav lasts
   ASSERT_EQ(g.host.Sounds.size(), 1u);
   EXPECT_EQ(g.host.Sounds[0].path, g.Path("snd\\ok.wav"));
   EXPECT_TRUE(g.host.Sounds[0].sync);

@@ -181,8 +181,8 @@ TEST(ShellSettingsScreen, LabelsAreTheHitBoxesAndTheirClicksAct) {
     for (int x = 100; x < 180; ++x) red += s.Pixel(x, y) == plat::clRed;
   EXPECT_GT(aqua, 100);
   EXPECT_GT(red, 100);
-  EXPECT_EQ(s.Pixel(10, 50), plat::RGB(0, 96, 0));  // inside the 200x100 heading
-  EXPECT_EQ(s.Pixel(250, 50), plat::clBlack);       // beyond it
+  EXPECT_EQ(s.Pixel(10, 50), testgame::kSettingsColour);  // inside the 200x100 heading
+  EXPECT_EQ(s.Pixel(250, 50), plat::clBlack);             // beyond it
 
   g.host.Click(110, 270);  // SOUND
   g.host.RunFor(250);
@@ -244,7 +244,7 @@ TEST(ShellSettingsScreen, FromTheBattleMenuItIsDrawnAndAnswersTheMouse) {
   const Bitmap& s = g.host.Presents.back().picture;
   EXPECT_EQ(textprobe::DrawnAt(s, 100, 200, "SCREEN", plat::clWhite, 20), "");
   EXPECT_EQ(textprobe::DrawnAt(s, 320, 266, "ON", plat::clAqua, 20), "");
-  EXPECT_EQ(s.Pixel(10, 50), plat::RGB(0, 96, 0));
+  EXPECT_EQ(s.Pixel(10, 50), testgame::kSettingsColour);
   EXPECT_EQ(f.HoverItem, 3);
   f.Image1Click();
   EXPECT_EQ(f.SoundOn, 0);

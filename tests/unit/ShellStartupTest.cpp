@@ -73,7 +73,7 @@ TEST(ShellStartup, FieldsCursorsAndPanelAfterFormCreate) {
   EXPECT_EQ(g.form->BackBuffer.Height(), 480);
   EXPECT_EQ(g.form->PanelFrame.Width(), 640);
   EXPECT_EQ(g.form->PanelFrame.Height(), 128);
-  EXPECT_EQ(g.form->PanelFrame.Pixel(5, 5), plat::RGB(40, 30, 20));
+  EXPECT_EQ(g.form->PanelFrame.Pixel(5, 5), testgame::kPanelColour);
 
   // The generator is seeded with the time and one draw is thrown away.
   RandomGen expected;

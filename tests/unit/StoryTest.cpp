@@ -14,7 +14,7 @@ using plat::Bitmap;
 using plat::RGB;
 using plat::TColor;
 
-const TColor kPanel = RGB(0, 0, 96);  // lc\wk.lc of the minimal assets
+const TColor kPanel = testgame::kPanelColour;  // lc\wk.lc of the minimal game
 const TColor kBack1 = RGB(10, 20, 30);
 const TColor kBack5 = RGB(200, 100, 50);
 

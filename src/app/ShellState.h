@@ -1,0 +1,100 @@
+// The shell's state: which screen runs, the progress counters, the
+// settings and options, the frame and the screens' pictures, the random
+// generator and the keyboard's pointer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "battle/Random.h"
+#include "platform/Bitmap.h"
+
+struct ShellState {
+  // Game path of the executable's folder, ending in '\' (FormCreate).
+  std::string ExeDir;
+  // The screen or sequence now running, one of gs::Code (app/GameStates.h).
+  // Written by whichever handler moves the game on: title, settings, save and
+  // load, the story interpreter, the battle commands and turn phases.
+  int32_t GameState = 0;
+  // 1: the frame loop copies BackBuffer to the window at the end of the
+  // frame; 0 skips that one copy, set by a handler that has just drawn
+  // straight to the window (battle commands and scene). FrameLoop resets it.
+  uint8_t PresentFrame = 1;
+  // 1 while a story page waits for a click (story/Message.cpp sets it, the
+  // click and double-click handlers clear it).
+  uint8_t WaitingForClick = 0;
+  // 1 while the right button is held in a story scene: pages go by without
+  // waiting (Mouse.cpp and Keys.cpp set and clear it).
+  uint8_t Skipping = 0;
+  // Progress counters, saved and loaded: the chapter and the scenario the
+  // story interpreter is on (story/Scenario.cpp counts them up), and the
+  // stage of the last battle set up (battle/Setup.cpp). New game and loading
+  // set all three.
+  int32_t ChapterNo = 0, ScenarioNo = 0, StageNo = 0;
+  // A flag of three unrelated uses, each in its own states:
+  // - settings opened from battle: 1 once the music entry was clicked, so
+  //   "RETURN" restarts or stops the battle music (Settings.cpp, cleared by
+  //   the battle menu before it opens the settings);
+  // - the save point's resume kind: 1 = a battle follows, 2 = a story scene
+  //   follows; written into the save and read back by LoadGame (SaveLoad.cpp);
+  // - the enemy decision: 1 when the candidate looked at can be attacked from
+  //   where the enemy may go (the ai/ReachMaps.cpp checks raise it;
+  //   EnemyDecision leaves the last candidate's answer in it).
+  int32_t ScratchFlag = 0;
+  // Two uses:
+  // - on the menus (title, settings, save and load, the battle's menus and
+  //   skill list): the item under the pointer, written by the screen's frame
+  //   or hit test and read by its click handler (0 or Nothing for none);
+  // - in the enemy phase: the party unit the acting enemy aims at, written by
+  //   EnemyDecision (ai/Decision.cpp).
+  int32_t HoverItem = 0;
+
+  // The four settings, read from the config at start-up (Config.cpp), changed
+  // on the settings screen and written back at the end:
+  uint8_t FullScreen = 0;   // 1 full screen, 0 window (Display.cpp too)
+  int32_t MidiMode = 2;     // 0 no music, 1 the "gm" track set, 2 the plain set
+  uint8_t SoundOn = 1;      // 1 plays the sound effects
+  uint8_t AnimationOn = 1;  // 1 shows the battle scene of each attack
+
+  // The display mode before full screen changed it, to restore at the end
+  // (Display.cpp).
+  int32_t SavedWidth = 0, SavedHeight = 0;
+
+  plat::Bitmap BackBuffer;  // the 640x480 frame every screen draws into
+  plat::Bitmap FaceSheet;   // the cast's faces, 100x100 cells (story/Scenario.cpp)
+  plat::Bitmap PanelFrame;  // the battle's status panel background (FormCreate)
+  // Each screen's picture, loaded when it opens and dropped when it closes
+  // (Title.cpp, Settings.cpp, SaveLoad.cpp).
+  std::unique_ptr<plat::Bitmap> TitlePicture;
+  std::unique_ptr<plat::Bitmap> SettingsPicture;
+  std::unique_ptr<plat::Bitmap> SaveLoadPicture;
+
+  // The game's random numbers, seeded from the clock in FormCreate; drawn by
+  // the level-up gains (rules/Experience.cpp) and the enemy table (battle/Tables.cpp).
+  RandomGen Random;
+  // True while a track plays that should restart when it ends; false after
+  // a stop, so the stop's own notice is ignored (Music.cpp).
+  bool MusicNotify = false;
+
+  // Options of their own file, beside the config (app/Options.cpp reads
+  // and writes them; Keys.cpp changes the window scale)
+  struct TOptions {
+    int WindowScale = 1;                  // window factor, 1 = 640x480
+    bool FullScreenIntegerScale = false;  // full screen at a whole factor
+    bool FastEnemyPhase = false;          // the enemy phase always at 4x pace
+    bool PauseAudioWhenHidden = true;     // audio pauses while the window is hidden
+    bool TacticalInfo = false;            // damage forecasts, move costs, skill shapes
+  } Options;
+
+  // Keyboard play (app/Keys.cpp). The arrow keys place a pointer of their
+  // own, which stands in for the mouse until the mouse moves.
+  bool KeyPointer = false;                             // the keys' pointer stands in for the mouse
+  int32_t KeyPointerX = 0, KeyPointerY = 0;            // where it stands, in client pixels
+  int32_t KeyPointerMouseX = 0, KeyPointerMouseY = 0;  // where the mouse stood then
+  bool KeyPointerFresh = false;                        // moved since the last frame drew its hover
+  int32_t KeyPointerState = 0;                         // the game state it was placed in
+  bool ConfirmPending = false;                         // Enter waits for that frame
+  bool RaceKeyHeld = false;                            // Ctrl
+  bool RightHeld = false;                              // the right button
+};
