@@ -160,7 +160,7 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   // Status panel (battle/Status.cpp)
   void ShowUnitStatus(int slot);
 
-  // Turn controller (battle/Frame.cpp)
+  // Turn controller (battle/Turn.cpp)
   void BattleFrame();
   void ResetActed();
   // The entry of the battle menu, action menu, skill list or title question
@@ -186,7 +186,7 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   // Tactical information in the panel (battle/Tactics.cpp).
   void DrawTacticalLine(int state, int cx, int cy, bool onMap);
 
-  // Battle scene and damage (battle/Scene.cpp)
+  // Battle scene and damage (battle/AttackScene.cpp)
   std::string ComputeDamage(int attacker, int target, int slot);
   void BattleScene(int attacker, int target, int slot);
   void ResolvePlayerAction();

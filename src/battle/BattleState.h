@@ -14,7 +14,7 @@ struct BattleState {
   Grid TerrainGrid = {};  // terrain code of each tile
   // The unit on each tile, Nothing if none: its kind, and its slot in Units.
   // The deployment file fills KindGrid; moves, undos and defeats keep both
-  // up to date (battle/Commands.cpp, battle/Frame.cpp, rules/EnemyTurn.cpp).
+  // up to date (battle/Commands.cpp, battle/Turn.cpp, rules/EnemyTurn.cpp).
   Grid KindGrid = {};
   Grid UnitGrid = {};
   // 1 on the tiles a move or skill can reach, as last computed by
@@ -29,11 +29,11 @@ struct BattleState {
   int32_t MapPictureNo = 0;   // the stage's map picture number (Setup.cpp)
   int32_t BattleMusicNo = 0;  // the stage's battle track (Setup.cpp)
   int32_t UnitCount = 0;      // slots of Units in use (Setup.cpp)
-  // Units left standing on each side (Setup.cpp counts them, battle/Frame.cpp
+  // Units left standing on each side (Setup.cpp counts them, battle/Turn.cpp
   // counts them down as units fall).
   int32_t PlayerAlive = 0;
   int32_t EnemyAlive = 0;
-  // Two uses: in the party phase the unit chosen on the map (battle/Frame.cpp
+  // Two uses: in the party phase the unit chosen on the map (battle/Turn.cpp
   // and Commands.cpp); in the enemy phase the target of the acting enemy
   // (rules/EnemyTurn.cpp).
   int32_t CurrentUnit = 0;
@@ -45,30 +45,30 @@ struct BattleState {
   // acting enemy attacks (rules/EnemyTurn.cpp).
   int32_t MoveFromX = 0, MoveFromY = 0;
   // The tile under the pointer, written by every battle frame
-  // (battle/Frame.cpp) and read by the clicks; Commands.cpp keeps the chosen
+  // (battle/Turn.cpp) and read by the clicks; Commands.cpp keeps the chosen
   // destination in it while the action menu is open.
   int32_t CursorTileX = 0, CursorTileY = 0;
-  int32_t ActingEnemy = 0;  // slot of the enemy acting now (battle/Frame.cpp; Commands.cpp resets it)
+  int32_t ActingEnemy = 0;  // slot of the enemy acting now (battle/Turn.cpp; Commands.cpp resets it)
   // Frame counter of the timed states: the banners' x position (30 and 31
   // count it down from 640), and the frames shown so far of the enemy
   // phase's steps, the result numbers, defeats and the level-up message
-  // (battle/Frame.cpp; Commands.cpp, Scene.cpp and battle/Resume.cpp start it).
+  // (battle/Turn.cpp; Commands.cpp, AttackScene.cpp and battle/Resume.cpp start it).
   int32_t PhaseTimer = 0;
   // 0-9, counted by every battle frame: the units' sprites show their first
-  // picture below 5 and their second from 5 (battle/Frame.cpp).
+  // picture below 5 and their second from 5 (battle/Turn.cpp).
   int32_t SpriteFrame = 0;
   // Two uses: in the party phase 1 when the pointer is on a menu entry or a
-  // target is marked this frame (battle/Frame.cpp; Commands.cpp clears it);
+  // target is marked this frame (battle/Turn.cpp; Commands.cpp clears it);
   // in the enemy phase 1 when the acting enemy ends in reach of its target
   // and attacks (rules/EnemyTurn.cpp).
   uint8_t ChoiceFlag = 0;
   // 1 when the last party action gained a level, and 1 when that level
-  // brought a new skill (rules/Experience.cpp; Scene.cpp clears them).
+  // brought a new skill (rules/Experience.cpp; AttackScene.cpp clears them).
   uint8_t LevelUpFlag = 0;
   uint8_t NewSkillFlag = 0;
 
-  // The last action's results, written by battle/Scene.cpp and drawn by
-  // the result and defeat states of battle/Frame.cpp:
+  // The last action's results, written by battle/AttackScene.cpp and drawn by
+  // the result and defeat states of battle/Turn.cpp:
   int32_t HitCount = 0;           // units hit
   int32_t HitUnit[16] = {};       // their slots
   std::string HitText[16];        // the number shown over each

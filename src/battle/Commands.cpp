@@ -1,6 +1,9 @@
 // The player's commands in battle: left clicks of the player phase and its
 // menus, and the right-button release that steps back.
 #include "app/Unit1.h"
+#include "battle/Layout.h"
+
+using namespace layout;
 
 namespace {
 
@@ -13,9 +16,9 @@ bool EnemyTile(const TForm1& f, int x, int y) {
 bool MouseTile(TForm1& f, int& x, int& y) {
   int px = 0, py = 0;
   f.GetClientMouse(px, py);
-  if (px < 0 || py < 0 || px >= 640 || py >= 352) return false;
-  x = px / 32;
-  y = py / 32;
+  if (px < 0 || py < 0 || px >= kMapPixelW || py >= kMapPixelH) return false;
+  x = px / kTile;
+  y = py / kTile;
   return true;
 }
 
@@ -70,111 +73,123 @@ bool SkillHasTarget(const TForm1& f, int u, int x, int y) {
   }
 }
 
+// ---- one click handler per state ----------------------------------------
+
+bool UnitOk(const TForm1& f) { return f.CurrentUnit >= 0 && f.CurrentUnit < 30; }
+
+// Picks the party unit on the pointer's tile that has not acted yet.
+void ClickPickUnit(TForm1& f) {
+  const int x = f.CursorTileX, y = f.CursorTileY;
+  if (!OnMap(x, y) || !UnitOk(f)) return;
+  const int k = f.KindGrid[Cell(x, y)];
+  if (k == Nothing || k >= 8) return;
+  // The last frame made the hovered unit current; a click that reaches
+  // a tile the frame did not see hovered picks nothing.
+  if (f.UnitGrid[Cell(x, y)] != f.CurrentUnit) return;
+  const PDATA& u = f.Units[f.CurrentUnit];
+  if (u.Acted != 0) return;
+  f.MoveReach(f.CurrentUnit);
+  f.MoveFromX = u.X;
+  f.MoveFromY = u.Y;
+  f.GameState = gs::PickDestination;
+}
+
+// Moves the unit to the reachable tile under the pointer.
+void ClickDestination(TForm1& f) {
+  int x = 0, y = 0;
+  if (!MouseTile(f, x, y) || !UnitOk(f)) return;
+  f.CursorTileX = x;
+  f.CursorTileY = y;
+  if (f.ReachGrid[Cell(x, y)] != 1) return;
+  PDATA& u = f.Units[f.CurrentUnit];
+  u.X = x;
+  u.Y = y;
+  f.KindGrid[Cell(f.MoveFromX, f.MoveFromY)] = Nothing;
+  f.KindGrid[Cell(x, y)] = u.Kind;
+  f.UnitGrid[Cell(f.MoveFromX, f.MoveFromY)] = Nothing;
+  f.UnitGrid[Cell(x, y)] = f.CurrentUnit;
+  f.HoverItem = Nothing;
+  f.GameState = gs::ActionMenu;
+}
+
+// The action menu: the skill list, or waiting (the unit is done).
+void ClickActionMenu(TForm1& f) {
+  int x = 0, y = 0;
+  if (!MouseTile(f, x, y) || !UnitOk(f)) return;
+  if (f.HoverItem == 1) {
+    f.Units[f.CurrentUnit].Acted = 1;
+    f.GameState = gs::PickUnit;
+  } else if (f.HoverItem == 0) {
+    f.HoverItem = Nothing;
+    f.GameState = gs::SkillList;
+  }
+}
+
+// Chooses the hovered skill when the unit can pay for it, and shows its reach.
+void ClickSkillList(TForm1& f) {
+  int x = 0, y = 0;
+  if (!MouseTile(f, x, y) || !UnitOk(f)) return;
+  const PDATA& u = f.Units[f.CurrentUnit];
+  if (!f.SkillListed(f.CurrentUnit, f.HoverItem)) return;
+  f.ClearReach();
+  f.ChosenSlot = f.HoverItem;
+  const int id = u.Skill[f.ChosenSlot];
+  const int cost = id >= 0 && id < 50 ? f.Skills[id].Cost : 0;
+  if (u.Sp - cost < 0) return;  // the list stays open
+  f.SkillReach(f.CurrentUnit, f.ChosenSlot);
+  f.GameState = gs::PickTarget;
+}
+
+// Uses the skill on the marked tile under the pointer when it hits an enemy.
+void ClickTarget(TForm1& f) {
+  const int x = f.CursorTileX, y = f.CursorTileY;
+  if (!OnMap(x, y) || !UnitOk(f) || f.ChosenSlot < 0 || f.ChosenSlot >= 4) return;
+  if (f.ReachGrid[Cell(x, y)] != 1) return;
+  if (!OnMap(f.Units[f.CurrentUnit].X, f.Units[f.CurrentUnit].Y)) return;
+  if (!SkillHasTarget(f, f.CurrentUnit, x, y)) return;
+  f.ResolvePlayerAction();
+  if (f.GameState == gs::PartyResults) f.PresentFrame = 0;  // the next frame is drawn, not shown
+}
+
+// The battle menu: end the turn, the settings, or the question of the title.
+void ClickBattleMenu(TForm1& f) {
+  if (f.HoverItem == 1) {
+    // End the turn: every done mark goes, the enemies' banner follows.
+    f.ActingEnemy = 0;
+    f.ResetActed();
+    f.Host.SetCursor(plat::crNone);
+    f.PhaseTimer = kBannerStartX;
+    f.PresentFrame = 0;
+    f.GameState = gs::EnemyBanner;
+  } else if (f.HoverItem == 2) {
+    f.OpenSettings();
+    f.ScratchFlag = 0;
+    f.GameState = gs::BattleSettings;
+  } else if (f.HoverItem == 3) {
+    f.GameState = gs::TitleQuestion;
+  }
+}
+
+// Return to the title? Yes leaves the battle, no goes back to it.
+void ClickTitleQuestion(TForm1& f) {
+  if (f.HoverItem == 1) {
+    f.ReturnToTitleFromBattle();
+  } else if (f.HoverItem == 2) {
+    f.GameState = gs::PickUnit;
+  }
+}
+
 }  // namespace
 
 void TForm1::BattleClick() {
-  const bool unitOk = CurrentUnit >= 0 && CurrentUnit < 30;
   switch (GameState) {
-    case gs::PickUnit: {  // pick a unit
-      const int x = CursorTileX, y = CursorTileY;
-      if (!OnMap(x, y) || !unitOk) return;
-      const int k = KindGrid[Cell(x, y)];
-      if (k == Nothing || k >= 8) return;
-      // The last frame made the hovered unit current; a click that reaches
-      // a tile the frame did not see hovered picks nothing.
-      if (UnitGrid[Cell(x, y)] != CurrentUnit) return;
-      PDATA& u = Units[CurrentUnit];
-      if (u.Acted != 0) return;
-      MoveReach(CurrentUnit);
-      MoveFromX = u.X;
-      MoveFromY = u.Y;
-      GameState = gs::PickDestination;
-      return;
-    }
-
-    case gs::PickDestination: {  // pick the destination
-      int x = 0, y = 0;
-      if (!MouseTile(*this, x, y) || !unitOk) return;
-      CursorTileX = x;
-      CursorTileY = y;
-      if (ReachGrid[Cell(x, y)] != 1) return;
-      PDATA& u = Units[CurrentUnit];
-      u.X = x;
-      u.Y = y;
-      KindGrid[Cell(MoveFromX, MoveFromY)] = Nothing;
-      KindGrid[Cell(x, y)] = u.Kind;
-      UnitGrid[Cell(MoveFromX, MoveFromY)] = Nothing;
-      UnitGrid[Cell(x, y)] = CurrentUnit;
-      HoverItem = Nothing;
-      GameState = gs::ActionMenu;
-      return;
-    }
-
-    case gs::ActionMenu: {  // action menu
-      int x = 0, y = 0;
-      if (!MouseTile(*this, x, y) || !unitOk) return;
-      if (HoverItem == 1) {
-        Units[CurrentUnit].Acted = 1;
-        GameState = gs::PickUnit;
-      } else if (HoverItem == 0) {
-        HoverItem = Nothing;
-        GameState = gs::SkillList;
-      }
-      return;
-    }
-
-    case gs::SkillList: {  // skill list
-      int x = 0, y = 0;
-      if (!MouseTile(*this, x, y) || !unitOk) return;
-      const PDATA& u = Units[CurrentUnit];
-      if (!SkillListed(CurrentUnit, HoverItem)) return;
-      ClearReach();
-      ChosenSlot = HoverItem;
-      const int id = u.Skill[ChosenSlot];
-      const int cost = id >= 0 && id < 50 ? Skills[id].Cost : 0;
-      if (u.Sp - cost < 0) return;  // the list stays open
-      SkillReach(CurrentUnit, ChosenSlot);
-      GameState = gs::PickTarget;
-      return;
-    }
-
-    case gs::PickTarget: {  // pick the target
-      const int x = CursorTileX, y = CursorTileY;
-      if (!OnMap(x, y) || !unitOk || ChosenSlot < 0 || ChosenSlot >= 4) return;
-      if (ReachGrid[Cell(x, y)] != 1) return;
-      if (!OnMap(Units[CurrentUnit].X, Units[CurrentUnit].Y)) return;
-      if (!SkillHasTarget(*this, CurrentUnit, x, y)) return;
-      ResolvePlayerAction();
-      if (GameState == gs::PartyResults) PresentFrame = 0;  // the next frame is drawn, not shown
-      return;
-    }
-
-    case gs::BattleMenu:  // battle menu
-      if (HoverItem == 1) {
-        // End the turn: every done mark goes, the enemies' banner follows.
-        ActingEnemy = 0;
-        ResetActed();
-        Host.SetCursor(plat::crNone);
-        PhaseTimer = 640;
-        PresentFrame = 0;
-        GameState = gs::EnemyBanner;
-      } else if (HoverItem == 2) {
-        OpenSettings();
-        ScratchFlag = 0;
-        GameState = gs::BattleSettings;
-      } else if (HoverItem == 3) {
-        GameState = gs::TitleQuestion;
-      }
-      return;
-
-    case gs::TitleQuestion:  // return to the title?
-      if (HoverItem == 1) {
-        ReturnToTitleFromBattle();
-      } else if (HoverItem == 2) {
-        GameState = gs::PickUnit;
-      }
-      return;
-
+    case gs::PickUnit: ClickPickUnit(*this); return;
+    case gs::PickDestination: ClickDestination(*this); return;
+    case gs::ActionMenu: ClickActionMenu(*this); return;
+    case gs::SkillList: ClickSkillList(*this); return;
+    case gs::PickTarget: ClickTarget(*this); return;
+    case gs::BattleMenu: ClickBattleMenu(*this); return;
+    case gs::TitleQuestion: ClickTitleQuestion(*this); return;
     default: return;
   }
 }

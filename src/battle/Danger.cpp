@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/Unit1.h"
+#include "battle/Layout.h"
 
 void TForm1::ComputeDangerZone() {
   int savedReach[GridCells];
@@ -42,10 +43,10 @@ void TForm1::ComputeDangerZone() {
 void TForm1::TintDangerZone() {
   for (int c = 0; c < GridCells; ++c) {
     if (DangerGrid[c] == 0) continue;
-    const int x0 = (c / MapH) * 32, y0 = (c % MapH) * 32;
-    for (int y = y0; y < y0 + 32; ++y) {
+    const int x0 = (c / MapH) * layout::kTile, y0 = (c % MapH) * layout::kTile;
+    for (int y = y0; y < y0 + layout::kTile; ++y) {
       uint32_t* row = BackBuffer.Row(y);
-      for (int x = x0; x < x0 + 32; ++x) row[x] = DangerTint(row[x]);
+      for (int x = x0; x < x0 + layout::kTile; ++x) row[x] = DangerTint(row[x]);
     }
   }
 }

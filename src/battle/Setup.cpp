@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "battle/Layout.h"
 
 namespace {
 
@@ -54,25 +55,15 @@ bool ParseInt(const std::string& text, int& out) {
   return true;
 }
 
-}  // namespace
+// A stage read and checked, before anything of the battle changes.
+struct Stage {
+  Bytes terrain, deploy;
+  int mapNo = 0, musicNo = 0;
+};
 
-void TForm1::SetupBattle() {
-  const uint32_t deadline = Host.GetTickCount() + 2000;
-  const int stage = StageNo + 1;
-
-  // The battle-start picture goes straight to the window while the rest loads.
-  Bitmap startPicture;
-  startPicture.LoadFromFile(ExeDir + "lc\\btlset.lc");
-  plat::BitBlt(Host.Screen(), 0, 0, 640, 480, startPicture, 0, 0);
-  Host.Repaint();
-
-  // --- read and check the stage: nothing of the battle changes yet
-  const std::string terrainPath = ExeDir + StageName(stage, ".drm");
-  const std::string deployPath = ExeDir + StageName(stage, ".hzk");
-  const std::string mapPath = ExeDir + StageName(stage, ".aik");
-  const Bytes terrain = ReadGridFile(terrainPath);
-  const Bytes deploy = ReadGridFile(deployPath);
-
+// Checks the deployment grid: known unit codes, enemies with statistics for
+// the stage, at most 30 units, and both sides present.
+void CheckDeployment(const Bytes& deploy, const std::string& deployPath, int stage) {
   int occupied = 0, party = 0, enemies = 0;
   for (int k = 0; k < GridCells; ++k) {
     const int code = deploy[size_t(k)];
@@ -81,7 +72,7 @@ void TForm1::SetupBattle() {
     if (code > 17)
       throw plat::Error("The stage file " + deployPath + " holds the undefined unit code " + std::to_string(code) +
                         where);
-    if (code >= 8 && !EnemyRowExists(stage, code))
+    if (code >= 8 && !TForm1::EnemyRowExists(stage, code))
       throw plat::Error("The stage file " + deployPath + " places enemy kind " + std::to_string(code) + where +
                         ", which has no statistics for stage " + std::to_string(stage));
     ++occupied;
@@ -92,24 +83,112 @@ void TForm1::SetupBattle() {
                       " units; a battle holds at most 30");
   if (party == 0 || enemies == 0)
     throw plat::Error("The stage file " + deployPath + " places no " + (party == 0 ? "party unit" : "enemy"));
+}
 
+// Reads and checks the stage's grid files and map description.
+Stage ReadStage(const std::string& exeDir, int stage) {
+  const std::string terrainPath = exeDir + StageName(stage, ".drm");
+  const std::string deployPath = exeDir + StageName(stage, ".hzk");
+  const std::string mapPath = exeDir + StageName(stage, ".aik");
+  Stage s;
+  s.terrain = ReadGridFile(terrainPath);
+  s.deploy = ReadGridFile(deployPath);
+  CheckDeployment(s.deploy, deployPath, stage);
   const std::vector<std::string> lines = plat::ReadLines(mapPath, plat::kMaxStageBytes);
-  int mapNo = 0, musicNo = 0;
-  if (lines.size() < 2 || !ParseInt(lines[0], mapNo) || !ParseInt(lines[1], musicNo))
+  if (lines.size() < 2 || !ParseInt(lines[0], s.mapNo) || !ParseInt(lines[1], s.musicNo))
     throw plat::Error("The map description " + mapPath + " must hold two lines with a whole number each");
+  return s;
+}
 
-  auto map = std::make_unique<Bitmap>();
-  map->LoadFromFile(ExeDir + "lc\\btl_mp" + ZeroPad(std::to_string(mapNo), 2) + ".lc");
+// The battle's pictures, loaded before any of them replaces the last battle's.
+struct LoadedPictures {
+  std::unique_ptr<Bitmap> map = std::make_unique<Bitmap>();
   Bitmap faces;
-  faces.LoadFromFile(ExeDir + "lc\\bf.lc");
-  auto sprites = std::make_unique<Bitmap>(), spritesMask = std::make_unique<Bitmap>();
-  LoadKeyedPair(*sprites, *spritesMask, ExeDir + "lc\\u.lc");
-  auto select = std::make_unique<Bitmap>();
-  select->LoadFromFile(ExeDir + "lc\\select.lc");
-  auto digits = std::make_unique<Bitmap>(), digitsMask = std::make_unique<Bitmap>();
-  LoadKeyedPair(*digits, *digitsMask, ExeDir + "lc\\num.lc");
-  auto banner = std::make_unique<Bitmap>(), bannerMask = std::make_unique<Bitmap>();
-  LoadKeyedPair(*banner, *bannerMask, ExeDir + "lc\\turn.lc");
+  std::unique_ptr<Bitmap> sprites = std::make_unique<Bitmap>(), spritesMask = std::make_unique<Bitmap>();
+  std::unique_ptr<Bitmap> select = std::make_unique<Bitmap>();
+  std::unique_ptr<Bitmap> digits = std::make_unique<Bitmap>(), digitsMask = std::make_unique<Bitmap>();
+  std::unique_ptr<Bitmap> banner = std::make_unique<Bitmap>(), bannerMask = std::make_unique<Bitmap>();
+};
+
+LoadedPictures LoadBattlePictures(TForm1& f, int mapNo) {
+  const std::string lc = f.ExeDir + "lc\\";
+  LoadedPictures p;
+  p.map->LoadFromFile(lc + "btl_mp" + TForm1::ZeroPad(std::to_string(mapNo), 2) + ".lc");
+  p.faces.LoadFromFile(lc + "bf.lc");
+  f.LoadKeyedPair(*p.sprites, *p.spritesMask, lc + "u.lc");
+  p.select->LoadFromFile(lc + "select.lc");
+  f.LoadKeyedPair(*p.digits, *p.digitsMask, lc + "num.lc");
+  f.LoadKeyedPair(*p.banner, *p.bannerMask, lc + "turn.lc");
+  return p;
+}
+
+// A party unit's slot from its roster row, standing on (x, y).
+void FillPartyUnit(PDATA& u, const PDATA& r, int code, int x, int y) {
+  u.Name = r.Name;
+  u.Hp = u.HpMax = r.HpMax;
+  u.HpGrowth = r.HpGrowth;
+  u.Sp = u.SpMax = r.SpMax;
+  u.SpGrowth = r.SpGrowth;
+  u.Attack = r.Attack;
+  u.AttackGrowth = r.AttackGrowth;
+  u.Defence = r.Defence;
+  u.DefenceGrowth = r.DefenceGrowth;
+  u.Move = r.Move;
+  u.Level = r.Level;
+  u.Exp = r.Exp;
+  u.Kind = code;  // the roster row's own Kind: the grid and the slot agree
+  u.TargetPriority = r.TargetPriority;
+  u.SkillCount = r.SkillCount;
+  for (int i = 0; i < 4; ++i) {
+    u.Skill[i] = r.Skill[i];
+    u.SkillLevel[i] = r.SkillLevel[i];
+  }
+  for (int i = 0; i < 5; ++i) u.Line[i] = r.Line[i];
+  u.Alive = 1;
+  u.Acted = 0;
+  u.X = x;
+  u.Y = y;
+}
+
+// Fills the unit slots from the deployment on KindGrid, numbered in grid
+// order: by column, then by row.
+void PlaceUnits(TForm1& f) {
+  int slot = 0;
+  for (int x = 0; x < MapW; ++x)
+    for (int y = 0; y < MapH; ++y) {
+      const int code = f.KindGrid[Cell(x, y)];
+      if (code == Nothing) {
+        f.UnitGrid[Cell(x, y)] = Nothing;
+        continue;
+      }
+      if (code < 8) {
+        FillPartyUnit(f.Units[slot], f.Roster[code], code, x, y);
+        ++f.PlayerAlive;
+      } else {
+        f.FillEnemy(code, x, y, slot);
+        ++f.EnemyAlive;
+      }
+      f.UnitGrid[Cell(x, y)] = slot;
+      ++slot;
+    }
+  f.UnitCount = slot;
+}
+
+}  // namespace
+
+void TForm1::SetupBattle() {
+  const uint32_t deadline = Host.GetTickCount() + 2000;
+  const int stage = StageNo + 1;
+
+  // The battle-start picture goes straight to the window while the rest loads.
+  Bitmap startPicture;
+  startPicture.LoadFromFile(ExeDir + "lc\\btlset.lc");
+  plat::BitBlt(Host.Screen(), 0, 0, layout::kScreenW, layout::kScreenH, startPicture, 0, 0);
+  Host.Repaint();
+
+  // --- read and check the stage: nothing of the battle changes yet
+  const Stage read = ReadStage(ExeDir, stage);
+  LoadedPictures pictures = LoadBattlePictures(*this, read.mapNo);
 
   // --- the stage is good: build the battle
   StageNo = stage;
@@ -117,19 +196,19 @@ void TForm1::SetupBattle() {
   BackBuffer.Canvas.FontSize = 14;
   BackBuffer.Canvas.FontColor = plat::clWhite;
 
-  MapPicture = std::move(map);
-  UnitSprites = std::move(sprites);
-  UnitSpritesMask = std::move(spritesMask);
-  SelectSheet = std::move(select);
-  DigitSheet = std::move(digits);
-  DigitSheetMask = std::move(digitsMask);
-  TurnBanner = std::move(banner);
-  TurnBannerMask = std::move(bannerMask);
+  MapPicture = std::move(pictures.map);
+  UnitSprites = std::move(pictures.sprites);
+  UnitSpritesMask = std::move(pictures.spritesMask);
+  SelectSheet = std::move(pictures.select);
+  DigitSheet = std::move(pictures.digits);
+  DigitSheetMask = std::move(pictures.digitsMask);
+  TurnBanner = std::move(pictures.banner);
+  TurnBannerMask = std::move(pictures.bannerMask);
 
   for (int x = 0; x < MapW; ++x)
     for (int y = 0; y < MapH; ++y) {
-      TerrainGrid[Cell(x, y)] = terrain[size_t(Cell(x, y))];
-      KindGrid[Cell(x, y)] = deploy[size_t(Cell(x, y))];
+      TerrainGrid[Cell(x, y)] = read.terrain[size_t(Cell(x, y))];
+      KindGrid[Cell(x, y)] = read.deploy[size_t(Cell(x, y))];
     }
 
   for (PDATA& u : Units) u.Alive = 0;
@@ -137,56 +216,11 @@ void TForm1::SetupBattle() {
   EnemyAlive = 0;
   SpriteFrame = 0;
   ChoiceFlag = 0;
+  PlaceUnits(*this);
 
-  // Slots are numbered in grid order: by column, then by row.
-  int slot = 0;
-  for (int x = 0; x < MapW; ++x)
-    for (int y = 0; y < MapH; ++y) {
-      const int code = KindGrid[Cell(x, y)];
-      if (code == Nothing) {
-        UnitGrid[Cell(x, y)] = Nothing;
-        continue;
-      }
-      if (code < 8) {
-        const PDATA& r = Roster[code];
-        PDATA& u = Units[slot];
-        u.Name = r.Name;
-        u.Hp = u.HpMax = r.HpMax;
-        u.HpGrowth = r.HpGrowth;
-        u.Sp = u.SpMax = r.SpMax;
-        u.SpGrowth = r.SpGrowth;
-        u.Attack = r.Attack;
-        u.AttackGrowth = r.AttackGrowth;
-        u.Defence = r.Defence;
-        u.DefenceGrowth = r.DefenceGrowth;
-        u.Move = r.Move;
-        u.Level = r.Level;
-        u.Exp = r.Exp;
-        u.Kind = code;  // the roster row's own Kind: the grid and the slot agree
-        u.TargetPriority = r.TargetPriority;
-        u.SkillCount = r.SkillCount;
-        for (int i = 0; i < 4; ++i) {
-          u.Skill[i] = r.Skill[i];
-          u.SkillLevel[i] = r.SkillLevel[i];
-        }
-        for (int i = 0; i < 5; ++i) u.Line[i] = r.Line[i];
-        u.Alive = 1;
-        u.Acted = 0;
-        u.X = x;
-        u.Y = y;
-        ++PlayerAlive;
-      } else {
-        FillEnemy(code, x, y, slot);
-        ++EnemyAlive;
-      }
-      UnitGrid[Cell(x, y)] = slot;
-      ++slot;
-    }
-  UnitCount = slot;
-
-  MapPictureNo = mapNo;
-  BattleMusicNo = musicNo;
-  std::swap(FaceSheet, faces);
+  MapPictureNo = read.mapNo;
+  BattleMusicNo = read.musicNo;
+  std::swap(FaceSheet, pictures.faces);
 
   PumpUntil(deadline);  // the battle-start picture stays at least 2 s
   PlayMusic(std::to_string(BattleMusicNo));

@@ -1,6 +1,7 @@
 // The unit status panel: face, name and statistics of one unit slot, drawn
 // over the panel frame at the bottom of the battle screen.
 #include "app/Unit1.h"
+#include "battle/Layout.h"
 
 namespace {
 
@@ -33,32 +34,33 @@ void TForm1::ShowUnitStatus(int slot) {
   Bitmap& c = BackBuffer;
 
   // The hurt face once Hp is down to a quarter of HpMax.
-  const int faceX = u.Hp > u.HpMax / 4 ? 0 : 100;
-  plat::BitBlt(c, 10, 366, 100, 100, FaceSheet, faceX, u.Kind * 100);
+  using namespace layout;
+  const int faceX = u.Hp > u.HpMax / 4 ? 0 : kFaceSize;
+  plat::BitBlt(c, kPanelFaceX, kPanelFaceY, kFaceSize, kFaceSize, FaceSheet, faceX, u.Kind * kFaceSize);
 
-  int x = 145, y = 369;
+  int x = kPanelTextX, y = kPanelTextY;
   c.TextOut(x, y, L.open + u.Name + L.close);
-  y += c.TextHeight(u.Name) + 5;
+  y += c.TextHeight(u.Name) + kPanelLineGap;
 
   std::string t = L.hp + Pad(u.Hp, 3) + L.slash + Pad(u.HpMax, 3);
   c.TextOut(x, y, t);
-  x += c.TextWidth(t) + 20;
+  x += c.TextWidth(t) + kPanelEntryGap;
   t = L.attack + Pad(u.Attack, 3);
   c.TextOut(x, y, t);
-  x += c.TextWidth(t) + 20;
+  x += c.TextWidth(t) + kPanelEntryGap;
   t = L.move + std::to_string(u.Move);
   c.TextOut(x, y, t);
-  y += c.TextHeight(t) + 5;
-  x = 145;
+  y += c.TextHeight(t) + kPanelLineGap;
+  x = kPanelTextX;
 
   t = L.sp + Pad(u.Sp, 3) + L.slash + Pad(u.SpMax, 3);
   c.TextOut(x, y, t);
-  x += c.TextWidth(t) + 20;
+  x += c.TextWidth(t) + kPanelEntryGap;
   t = L.defence + Pad(u.Defence, 3);
   c.TextOut(x, y, t);
-  y += c.TextHeight(t) + 5;
+  y += c.TextHeight(t) + kPanelLineGap;
 
   // Experience sits under the defence entry; only the party has it.
   if (u.Kind < 8) c.TextOut(x, y, L.exp + Pad(u.Exp, 3));
-  c.TextOut(145, y, L.level + Pad(u.Level, 2));
+  c.TextOut(kPanelTextX, y, L.level + Pad(u.Level, 2));
 }

@@ -7,10 +7,9 @@
 #include <string>
 
 #include "app/Unit1.h"
+#include "battle/Layout.h"
 
 namespace {
-
-constexpr int kLineX = 400, kLineY = 369;
 
 const char* ShapeName(int shape) {
   switch (shape) {
@@ -53,6 +52,6 @@ void TForm1::DrawTacticalLine(int state, int cx, int cy, bool onMap) {
     return;
   }
   BackBuffer.Canvas.FontColor = plat::clAqua;
-  BackBuffer.TextOut(kLineX, kLineY, line);
+  BackBuffer.TextOut(layout::kTacticalLineX, layout::kPanelTextY, line);
   BackBuffer.Canvas.FontColor = plat::clWhite;
 }

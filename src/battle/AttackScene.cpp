@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/Unit1.h"
+#include "battle/Layout.h"
 #include "platform/PictureCache.h"
 #include "rules/Rules.h"
 
@@ -58,8 +59,8 @@ bool RecordHit(TForm1& f, int attacker, int t, int slot) {
   const PDATA& target = f.Units[t];
   f.HitText[i] = f.ComputeDamage(attacker, t, slot);
   for (int k = 0; k < 3; ++k) {
-    f.HitDigitX[k][i] = target.X * 32 + 3 + 9 * k;
-    f.HitDigitY[k][i] = target.Y * 32 + 15;
+    f.HitDigitX[k][i] = target.X * layout::kTile + layout::kDigitDx + layout::kDigit * k;
+    f.HitDigitY[k][i] = target.Y * layout::kTile + layout::kDigitDy;
   }
   f.HitUnit[i] = t;
   f.HitCount = i + 1;
@@ -90,12 +91,14 @@ void TForm1::BattleScene(int attacker, int target, int slot) {
   const Bitmap &effect = effectArt->orLayer, &effectMask = effectArt->andLayer;
   const Bitmap &defender = defenderArt->orLayer, &defenderMask = defenderArt->andLayer;
 
-  plat::BitBlt(BackBuffer, 0, 0, 640, 480, frame, 0, 0);
+  plat::BitBlt(BackBuffer, 0, 0, layout::kScreenW, layout::kScreenH, frame, 0, 0);
 
   // The party's side is always top left, the enemy's bottom right.
   const bool partyAttacks = a.Kind < 8;
-  const int topX = 10, topY = 10, bottomX = 530, bottomY = 370;
-  const int topTextX = 145, topTextY = 13, bottomTextX = 14, bottomTextY = 373;
+  const int topX = layout::kSceneTopFaceX, topY = layout::kSceneTopFaceY;
+  const int bottomX = layout::kSceneBottomFaceX, bottomY = layout::kSceneBottomFaceY;
+  const int topTextX = layout::kSceneTopTextX, topTextY = layout::kSceneTopTextY;
+  const int bottomTextX = layout::kSceneBottomTextX, bottomTextY = layout::kSceneBottomTextY;
 
   // The reaction follows the hit points before this action's damage.
   const double hp = t.Hp, hpMax = t.HpMax;
@@ -106,8 +109,9 @@ void TForm1::BattleScene(int attacker, int target, int slot) {
 
   const int aFaceX = partyAttacks ? topX : bottomX, aFaceY = partyAttacks ? topY : bottomY;
   const int tFaceX = partyAttacks ? bottomX : topX, tFaceY = partyAttacks ? bottomY : topY;
-  plat::BitBlt(BackBuffer, aFaceX, aFaceY, 100, 100, FaceSheet, 0, a.Kind * 100);
-  plat::BitBlt(BackBuffer, tFaceX, tFaceY, 100, 100, FaceSheet, 100, t.Kind * 100);
+  constexpr int face = layout::kFaceSize;
+  plat::BitBlt(BackBuffer, aFaceX, aFaceY, face, face, FaceSheet, 0, a.Kind * face);
+  plat::BitBlt(BackBuffer, tFaceX, tFaceY, face, face, FaceSheet, face, t.Kind * face);
   if (partyAttacks) {
     BackBuffer.TextOut(topTextX, topTextY, skill.Shout);
     BackBuffer.TextOut(bottomTextX, bottomTextY, reaction);
@@ -119,95 +123,123 @@ void TForm1::BattleScene(int attacker, int target, int slot) {
   // One effect frame every 66 ms; the scene blocks and handles no messages.
   for (int f = 0; f < skill.Frames; ++f) {
     const uint32_t t0 = Host.GetTickCount();
-    plat::BitBlt(BackBuffer, 200, 120, 240, 240, background, 0, 0);
-    DrawKeyed(BackBuffer, defender, defenderMask, 200, 120, 240, 240, 0, 0);
-    DrawKeyed(BackBuffer, effect, effectMask, 200, 120, 240, 240, 0, f * 240);
+    constexpr int x = layout::kSceneWindowX, y = layout::kSceneWindowY, size = layout::kSceneWindowSize;
+    plat::BitBlt(BackBuffer, x, y, size, size, background, 0, 0);
+    DrawKeyed(BackBuffer, defender, defenderMask, x, y, size, size, 0, 0);
+    DrawKeyed(BackBuffer, effect, effectMask, x, y, size, size, 0, f * size);
     Present();
     Host.SleepUntil(t0 + 66);
   }
   PresentFrame = 0;
 }
 
-void TForm1::ResolvePlayerAction() {
-  const int u = CurrentUnit;
-  const PDATA& user = Units[u];
-  const int slot = ChosenSlot;
-  const ADATA& skill = SkillOf(*this, user, slot);
-  const int ux = user.X, uy = user.Y;
-  const int x = CursorTileX, y = CursorTileY;
+namespace {
 
-  HitCount = 0;
-  bool sceneForFirstEnemy = false;
-  switch (skill.Reach) {
+// The hits of a party line skill: every unit on its Range tiles from the
+// user towards (x, y), friend or foe. False when (x, y) is the user's own
+// tile: no direction, no hits.
+bool RecordLineHits(TForm1& f, int u, int slot, int x, int y) {
+  const PDATA& user = f.Units[u];
+  const ADATA& skill = SkillOf(f, user, slot);
+  int dx, dy;
+  if (!LineDirection(user.X, user.Y, x, y, dx, dy)) return false;
+  for (int i = 1; i <= skill.Range; ++i) {
+    const int tx = user.X + dx * i, ty = user.Y + dy * i;
+    if (!OnMap(tx, ty)) break;
+    if (f.KindGrid[Cell(tx, ty)] != Nothing) RecordHit(f, u, f.UnitGrid[Cell(tx, ty)], slot);
+  }
+  return true;
+}
+
+// The hits of a skill that strikes every unit around its user.
+void RecordAroundHits(TForm1& f, int u, int slot) {
+  const int ux = f.Units[u].X, uy = f.Units[u].Y;
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy) {
+      const int tx = ux + dx, ty = uy + dy;
+      if (!OnMap(tx, ty) || f.KindGrid[Cell(tx, ty)] == Nothing) continue;
+      const int t = f.UnitGrid[Cell(tx, ty)];
+      if (t != u) RecordHit(f, u, t, slot);
+    }
+}
+
+// The hits of an area skill: every other unit on its marked area (reach 2).
+void RecordAreaHits(TForm1& f, int u, int slot) {
+  for (int i = 0; i < f.UnitCount; ++i) {
+    const PDATA& t = f.Units[i];
+    if (t.Alive == 0 || i == u || !OnMap(t.X, t.Y)) continue;
+    if (f.ReachGrid[Cell(t.X, t.Y)] == 2) RecordHit(f, u, i, slot);
+  }
+}
+
+// The hits of a party skill aimed at (x, y), by its reach shape; a skill
+// that strikes one unit shows its scene before the hit is recorded. True
+// when the scene, if any, is the first enemy hit's (the shapes that strike
+// several units).
+bool RecordPartyHits(TForm1& f, int u, int slot, int x, int y) {
+  switch (SkillOf(f, f.Units[u], slot).Reach) {
     case 0:
     case 2:
     case 3:
     case 5: {
-      if (!OnMap(x, y)) break;
-      const int t = UnitGrid[Cell(x, y)];
-      if (t < 0 || t >= 30) break;
-      if (AnimationOn == 1) BattleScene(u, t, slot);
-      RecordHit(*this, u, t, slot);
-      break;
+      if (!OnMap(x, y)) return false;
+      const int t = f.UnitGrid[Cell(x, y)];
+      if (t < 0 || t >= 30) return false;
+      if (f.AnimationOn == 1) f.BattleScene(u, t, slot);
+      RecordHit(f, u, t, slot);
+      return false;
     }
-    case 1: {
-      int dx, dy;
-      if (!LineDirection(ux, uy, x, y, dx, dy)) break;
-      for (int i = 1; i <= skill.Range; ++i) {
-        const int tx = ux + dx * i, ty = uy + dy * i;
-        if (!OnMap(tx, ty)) break;
-        if (KindGrid[Cell(tx, ty)] != Nothing) RecordHit(*this, u, UnitGrid[Cell(tx, ty)], slot);
-      }
-      sceneForFirstEnemy = true;
-      break;
+    case 1: return RecordLineHits(f, u, slot, x, y);
+    case 4: RecordAroundHits(f, u, slot); return true;
+    case 6: RecordAreaHits(f, u, slot); return true;
+    default: return false;
+  }
+}
+
+// The scene of a skill that struck several units: against the first enemy hit.
+void SceneForFirstEnemy(TForm1& f, int u, int slot) {
+  for (int i = 0; i < f.HitCount; ++i)
+    if (f.Units[f.HitUnit[i]].Kind >= 8) {
+      f.BattleScene(u, f.HitUnit[i], slot);
+      return;
     }
-    case 4:
-      for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-          const int tx = ux + dx, ty = uy + dy;
-          if (!OnMap(tx, ty) || KindGrid[Cell(tx, ty)] == Nothing) continue;
-          const int t = UnitGrid[Cell(tx, ty)];
-          if (t != u) RecordHit(*this, u, t, slot);
-        }
-      sceneForFirstEnemy = true;
-      break;
-    case 6:
-      for (int i = 0; i < UnitCount; ++i) {
-        const PDATA& t = Units[i];
-        if (t.Alive == 0 || i == u || !OnMap(t.X, t.Y)) continue;
-        if (ReachGrid[Cell(t.X, t.Y)] == 2) RecordHit(*this, u, i, slot);
-      }
-      sceneForFirstEnemy = true;
-      break;
-    default: break;
+}
+
+// Pays the skill and lowers the hit points of every unit hit; the fallen
+// are listed, and enemies hit or felled bring the user experience.
+void ApplyPartyHits(TForm1& f, int u, const ADATA& skill) {
+  f.DefeatedCount = 0;
+  f.LevelUpFlag = 0;
+  f.NewSkillFlag = 0;
+  f.Units[u].Sp -= skill.Cost;
+  for (int i = 0; i < f.HitCount; ++i) {
+    const int t = f.HitUnit[i];
+    f.Units[t].Hp -= HitDamage(f, i);
+    const bool enemy = f.Units[t].Kind >= 8;
+    if (f.Units[t].Hp < 1) {
+      f.DefeatedUnit[f.DefeatedCount] = t;
+      if (enemy) f.GainExp(u, t, TForm1::Outcome::Defeated);
+      ++f.DefeatedCount;
+    } else if (enemy) {
+      f.GainExp(u, t, TForm1::Outcome::Hit);
+    }
   }
-  if (sceneForFirstEnemy && AnimationOn == 1) {
-    for (int i = 0; i < HitCount; ++i)
-      if (Units[HitUnit[i]].Kind >= 8) {
-        BattleScene(u, HitUnit[i], slot);
-        break;
-      }
-  }
+}
+
+}  // namespace
+
+void TForm1::ResolvePlayerAction() {
+  const int u = CurrentUnit;
+  const int slot = ChosenSlot;
+  const ADATA& skill = SkillOf(*this, Units[u], slot);
+
+  HitCount = 0;
+  if (RecordPartyHits(*this, u, slot, CursorTileX, CursorTileY) && AnimationOn == 1) SceneForFirstEnemy(*this, u, slot);
 
   // A line aimed along an empty row: nothing is paid, the target is still open.
   if (HitCount == 0) return;
 
-  DefeatedCount = 0;
-  LevelUpFlag = 0;
-  NewSkillFlag = 0;
-  Units[u].Sp -= skill.Cost;
-  for (int i = 0; i < HitCount; ++i) {
-    const int t = HitUnit[i];
-    Units[t].Hp -= HitDamage(*this, i);
-    const bool enemy = Units[t].Kind >= 8;
-    if (Units[t].Hp < 1) {
-      DefeatedUnit[DefeatedCount] = t;
-      if (enemy) GainExp(u, t, Outcome::Defeated);
-      ++DefeatedCount;
-    } else if (enemy) {
-      GainExp(u, t, Outcome::Hit);
-    }
-  }
+  ApplyPartyHits(*this, u, skill);
   PresentFrame = 0;
   PhaseTimer = 0;
   GameState = gs::PartyResults;
