@@ -4,13 +4,13 @@ set -euo pipefail
 PKGS=(build-essential cmake pkg-config
       libsdl2-dev libsdl2-ttf-dev libfluidsynth-dev libfontconfig-dev
       fonts-ipafont-gothic fluid-soundfont-gm
-      libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
+      libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev)
 if [ "${1:-}" = "--test" ]; then
   PKGS+=(xvfb xdotool x11-utils imagemagick clang libclang-rt-14-dev)
   PKGS+=(dpkg-dev lintian appstream desktop-file-utils)
-  # The CI's own checks: formatting of the committed files, the game
-  # library's symbols (nm, from binutils).
-  PKGS+=(git clang-format binutils)
+  # The CI's own checks: formatting of the committed files, the function
+  # size limits (clang-tidy), the game library's symbols (nm, from binutils).
+  PKGS+=(git clang-format clang-tidy binutils)
   # Sanitizer reports name their functions (llvm-symbolizer), and the leak
   # suppressions match those names.
   PKGS+=(llvm)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # clang-tidy with the committed .clang-tidy over every committed .cpp file.
-# Fails on a bugprone or performance finding; a function over 80 lines or
-# over cognitive complexity 40 is reported without failing.
+# Fails on a bugprone or performance finding, a function over 80 lines or
+# one over cognitive complexity 40.
 #
 #   tools/tidy.sh [FILE...]          (default: git ls-files '*.cpp')
 #   tools/tidy.sh --sizes [FILE...]  (default: the .cpp files under src/)
