@@ -31,7 +31,7 @@ stages={
  # holding the ward stone in the middle of the garden
  7:(7,12,'結界の庭 (the ward statues\' garden)',
     {'0':(8,6),'1':(11,6),'2':(8,2),'3':(11,2),'4':(7,4),'5':(10,5)},
-    [('h',1,4),('h',18,1),('h',9,10),('g',18,8),('g',1,1)]),
+    [('h',1,4),('h',18,1),('h',9,10),('g',18,8),('g',1,1),('h',1,7)]),
  # the one bridge over the moat before the gate, archers behind the attackers
  8:(8,12,'南門の攻防 (the siege of the south gate)',
     {'0':(14,5),'1':(14,4),'2':(14,6),'3':(16,4),'4':(16,6),'5':(18,5),'6':(15,5)},
@@ -39,7 +39,7 @@ stages={
  # pursuit: the party strung out along the pass, hunted from the west and south
  9:(9,12,'北の峠 (the mountain pass)',
     {'0':(15,5),'1':(16,5),'2':(14,6),'3':(17,5),'4':(15,4),'5':(18,5),'6':(13,5)},
-    [('e',1,4),('b',7,9),('b',3,5),('b',10,9),('b',5,3),('c',0,5),('c',8,8)]),
+    [('e',1,4),('b',7,9),('b',3,5),('b',5,3),('c',0,5),('c',4,8)]),
  # ambush: the party on the central island, waded at from every side
  10:(10,12,'沈んだ修道院 (the drowned monastery)',
     {'0':(9,4),'1':(10,4),'2':(11,4),'3':(12,4),'4':(13,4),'5':(12,5),'6':(13,5),'7':(10,3)},
