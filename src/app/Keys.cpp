@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "battle/Draw.h"
+#include "battle/Layout.h"
 
 namespace {
 
@@ -38,11 +40,23 @@ const std::vector<Point>& AnswerItems() {  // はい いいえ
   static const std::vector<Point> p = {{30, 210}, {130, 210}};
   return p;
 }
-// Battle menus: the centre of the middle tile of each row.
-std::vector<Point> MenuRows(int first, int count) {
+// The centre of map tile t, in client pixels along one axis.
+constexpr int TileCentre(int t) { return t * layout::kTile + layout::kTile / 2; }
+constexpr int kMenuMiddleColumn = (layout::kMenuFirstColumn + layout::kMenuLastColumn) / 2;
+
+// Battle menus: the centre of the middle tile of each entry's row.
+template <size_t N>
+std::vector<Point> MenuRows(const turn::MenuEntry (&menu)[N]) {
+  std::vector<Point> p;
+  p.reserve(N);
+  for (const turn::MenuEntry& e : menu) p.push_back({TileCentre(kMenuMiddleColumn), TileCentre(e.row)});
+  return p;
+}
+// The skill list: the same column, one row a listed skill.
+std::vector<Point> SkillRows(int count) {
   std::vector<Point> p;
   p.reserve(size_t(count));
-  for (int i = 0; i < count; ++i) p.push_back({9 * 32 + 16, (first + i) * 32 + 16});
+  for (int i = 0; i < count; ++i) p.push_back({TileCentre(kMenuMiddleColumn), TileCentre(layout::kSkillFirstRow + i)});
   return p;
 }
 
@@ -69,7 +83,7 @@ namespace {
 // arrow's direction. Coming from a menu or from off the map, the cursor
 // starts on the unit's tile.
 Point NextMapTile(const TForm1& f, plat::Key k, int px, int py) {
-  int tx = px / 32, ty = py / 32;
+  int tx = px / layout::kTile, ty = py / layout::kTile;
   const bool fromMap = f.KeyPointer ? MapState(f.KeyPointerState) : px >= 0 && py >= 0 && OnMap(tx, ty);
   if (!fromMap) {
     const bool unit = f.CurrentUnit >= 0 && f.CurrentUnit < 30;
@@ -91,12 +105,12 @@ std::vector<Point> MenuItems(const TForm1& f) {
     case gs::SaveBeforeBattle:
     case gs::SaveBeforeStory:
     case gs::LoadScreen: return AnswerItems();
-    case gs::ActionMenu: return MenuRows(4, 2);
-    case gs::BattleMenu: return MenuRows(4, 3);
-    case gs::TitleQuestion: return MenuRows(5, 2);
+    case gs::ActionMenu: return MenuRows(turn::kActionMenu);
+    case gs::BattleMenu: return MenuRows(turn::kBattleMenu);
+    case gs::TitleQuestion: return MenuRows(turn::kTitleQuestion);
     case gs::SkillList:
       if (f.CurrentUnit >= 0 && f.CurrentUnit < 30)
-        return MenuRows(3, std::clamp(f.Units[f.CurrentUnit].SkillCount, 0, 4));
+        return SkillRows(std::clamp(f.Units[f.CurrentUnit].SkillCount, 0, 4));
       return {};
     default: return {};
   }
@@ -120,7 +134,7 @@ void TForm1::MoveKeyPointer(plat::Key k) {
   GetClientMouse(px, py);
   if (MapState(GameState)) {
     const Point tile = NextMapTile(*this, k, px, py);
-    PlaceKeyPointer(tile.x * 32 + 16, tile.y * 32 + 16);
+    PlaceKeyPointer(TileCentre(tile.x), TileCentre(tile.y));
     return;
   }
   const std::vector<Point> items = MenuItems(*this);
