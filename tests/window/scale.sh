@@ -24,6 +24,17 @@ expect_blocks() {
   [ "$n" = 0 ] || fail "$1: the halved window differs from the 1x picture in $n pixels"
 }
 
+# The options file says $1 within 5 s (it is written once the window has
+# taken its new size, which can show a moment before).
+wait_ini() {
+  local i
+  for i in $(seq 50); do
+    grep -qx "$1" "$GAME/data/velmora.ini" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "velmora.ini: $(cat "$GAME/data/velmora.ini")"
+}
+
 shot_client "$WORK/small.png"
 xdotool key plus
 expect_geometry 160,120,1280,960 "after + (centred)"
@@ -33,7 +44,7 @@ expect_blocks "2x"
 xdotool key plus  # 3x (1920x1440) does not fit 1600x1200
 sleep 0.5
 expect_geometry 160,120,1280,960 "after a second +"
-grep -qx 'WindowScale=2' "$GAME/data/velmora.ini" || fail "velmora.ini: $(cat "$GAME/data/velmora.ini")"
+wait_ini WindowScale=2
 
 # The pointer at the new scale: 終了 at picture (322, 371) quits.
 move_client 644 742
@@ -51,6 +62,6 @@ move_client 1200 80
 sleep 0.3
 xdotool key minus
 expect_geometry 480,360,640,480 "after - (centred)"
-grep -qx 'WindowScale=1' "$GAME/data/velmora.ini" || fail "velmora.ini: $(cat "$GAME/data/velmora.ini")"
+wait_ini WindowScale=1
 kill "$GAME_PID"
 note "ok"
