@@ -8,8 +8,8 @@
 #   tools/ci-robustness.sh
 #
 #   VELMORA_FUZZ_SECONDS   seconds per fuzz target (default 60; 40 on a machine
-#                          of 4 cores or fewer, where the builds and suites
-#                          already take most of CI's time)
+#                          of 3 or 4 cores and 30 on 2 or fewer, where the
+#                          builds and suites already take most of CI's time)
 #   VELMORA_FUZZ_PARALLEL  fuzz targets run at once (default 1)
 #   VELMORA_JOBS           parallel jobs (default: the number of cores)
 #
@@ -19,7 +19,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 JOBS=${VELMORA_JOBS:-$(nproc)}
-FUZZ_SECONDS=${VELMORA_FUZZ_SECONDS:-$([ "$(nproc)" -gt 4 ] && echo 60 || echo 40)}
+cores=$(nproc)
+FUZZ_SECONDS=${VELMORA_FUZZ_SECONDS:-$( ((cores > 4)) && echo 60 || { ((cores > 2)) && echo 40 || echo 30; })}
 SHARED=$(realpath -m "$ROOT/../shared")
 
 # System libraries' own one-time allocations are not the game's leaks.
