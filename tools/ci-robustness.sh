@@ -8,9 +8,10 @@
 #   tools/ci-robustness.sh
 #
 #   VELMORA_FUZZ_SECONDS   seconds per fuzz target (default 60; 40 on a machine
-#                          of 3 or 4 cores and 30 on 2 or fewer, where the
-#                          builds and suites already take most of CI's time)
-#   VELMORA_FUZZ_PARALLEL  fuzz targets run at once (default 1)
+#                          of 4 cores or fewer, where the builds and suites
+#                          already take most of CI's time)
+#   VELMORA_FUZZ_PARALLEL  fuzz targets run at once (default: one a core, at
+#                          most 4; each target is one process on one core)
 #   VELMORA_JOBS           parallel jobs (default: the number of cores)
 #
 # Build folders: build-asan (g++, sanitizers) and build-fuzz (clang,
@@ -20,13 +21,11 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 JOBS=${VELMORA_JOBS:-$(nproc)}
 cores=$(nproc)
-FUZZ_SECONDS=${VELMORA_FUZZ_SECONDS:-$( ((cores > 4)) && echo 60 || { ((cores > 2)) && echo 40 || echo 30; })}
+FUZZ_SECONDS=${VELMORA_FUZZ_SECONDS:-$( ((cores > 4)) && echo 60 || echo 40)}
+FUZZ_PARALLEL=${VELMORA_FUZZ_PARALLEL:-$( ((cores > 4)) && echo 4 || echo "$cores")}
 SHARED=$(realpath -m "$ROOT/../shared")
 
-# System libraries' own one-time allocations are not the game's leaks.
-export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0"
-export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+source tools/sanitizer-env.sh
 
 stamp() { date +%s; }
 t0=$(stamp)
@@ -59,7 +58,7 @@ t3=$(stamp)
 
 # Each target on its corpus, checked for findings and for its coverage floor.
 set +e
-tools/fuzz-run.sh "$FUZZ_SECONDS" "${VELMORA_FUZZ_PARALLEL:-1}"
+tools/fuzz-run.sh "$FUZZ_SECONDS" "$FUZZ_PARALLEL"
 fuzz_rc=$?
 set -e
 t4=$(stamp)

@@ -19,6 +19,7 @@ SECONDS_EACH=${1:-60}
 PARALLEL=${2:-1}
 SHARED=$(realpath -m "$ROOT/../shared")
 FLOORS=$ROOT/tests/fuzz/coverage-floors.txt
+source tools/sanitizer-env.sh
 corpus=build-fuzz/corpus
 findings=build-fuzz/findings
 rm -rf "$findings"
