@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "battle/BattleState.h"
+#include "battle/Flood.h"
 
 struct KingAction {
   int unit = -1;
@@ -73,6 +74,7 @@ class KingPlay {
 
  private:
   static constexpr int kScratch = 3;  // a blow of this much or less is not worth a burst
+  static constexpr int kFar = 2000;   // a walk's budget over any number of turns
 
   struct Field {
     int king = -1, kx = 0, ky = 0;
@@ -108,49 +110,36 @@ class KingPlay {
     return d >= 1 && d <= f.burstRange;
   }
 
+  // The game's own searches (battle/Flood.h), INT_MAX where nothing leads.
+  static std::vector<int> Found(const int (&d)[GridCells]) {
+    std::vector<int> out(d, d + GridCells);
+    for (int& v : out)
+      if (v == flood::Unreached) v = INT_MAX;
+    return out;
+  }
+
+  // Steps from (x, y) through passable tiles (units do not block).
   std::vector<int> Steps(int x, int y) const {
-    std::vector<int> d(GridCells, INT_MAX);
-    std::vector<int> q = {Cell(x, y)};
-    d[size_t(Cell(x, y))] = 0;
-    for (size_t h = 0; h < q.size(); ++h) {
-      const int cx = q[h] / MapH, cy = q[h] % MapH;
-      const int nx[4] = {cx - 1, cx, cx + 1, cx}, ny[4] = {cy, cy - 1, cy, cy + 1};
-      for (int i = 0; i < 4; ++i) {
-        if (!Passable(nx[i], ny[i]) || d[size_t(Cell(nx[i], ny[i]))] != INT_MAX) continue;
-        d[size_t(Cell(nx[i], ny[i]))] = d[size_t(q[h])] + 1;
-        q.push_back(Cell(nx[i], ny[i]));
-      }
-    }
-    return d;
+    int d[GridCells];
+    flood::StepDistances(
+        x, y, GridCells, [this](int c) { return s_.TerrainGrid[c] != 255; }, d);
+    return Found(d);
   }
 
   // Cheapest entry costs from (x, y) up to `budget`; with `blocked` the
   // other units stand in the way (a move this turn), otherwise only the
   // enemies do (a walk over several turns, as the allies will step aside).
   std::vector<int> Costs(int x, int y, int self, int budget, bool blocked) const {
-    std::vector<int> cost(GridCells, INT_MAX);
-    cost[size_t(Cell(x, y))] = 0;
-    std::vector<int> todo = {Cell(x, y)};
-    while (!todo.empty()) {
-      std::vector<int> next;
-      for (int c : todo) {
-        const int cx = c / MapH, cy = c % MapH;
-        const int nx[4] = {cx - 1, cx, cx + 1, cx}, ny[4] = {cy, cy - 1, cy, cy + 1};
-        for (int i = 0; i < 4; ++i) {
-          if (!OnMap(nx[i], ny[i])) continue;
-          const int n = Cell(nx[i], ny[i]);
-          const int who = s_.UnitGrid[n];
-          if (who != Nothing && who != self && (blocked || s_.Units[who].Kind >= 8)) continue;
-          if (s_.TerrainGrid[n] == 255) continue;
-          const int nc = cost[size_t(c)] + s_.TerrainGrid[n];
-          if (nc > budget || nc >= cost[size_t(n)]) continue;
-          cost[size_t(n)] = nc;
-          next.push_back(n);
-        }
-      }
-      todo.swap(next);
-    }
-    return cost;
+    int d[GridCells];
+    flood::CheapestCosts(
+        x, y, budget, [this](int c) { return s_.TerrainGrid[c]; },
+        [&](int c) {
+          const int who = s_.UnitGrid[c];
+          if (who != Nothing && who != self && (blocked || s_.Units[who].Kind >= 8)) return false;
+          return s_.TerrainGrid[c] != 255;
+        },
+        d);
+    return Found(d);
   }
 
   int Damage(int a, int t, int skillId) const {
@@ -240,22 +229,90 @@ class KingPlay {
     return best;
   }
 
-  // The best blow from tile c outside the burst, with its slot; 0 if none.
+  // The blows unit u's skill points pay for with skill `slot`.
+  int Shots(int u, int slot) const {
+    const int cost = s_.Skills[s_.Units[u].Skill[slot]].Cost;
+    return cost > 0 ? s_.Units[u].Sp / cost : 20;
+  }
+
+  // The best skill to strike with from tile c outside the burst: the one
+  // whose blows that the unit's skill points pay for deal the most. Returns
+  // that sum (0 if none), with the skill's slot and the tiles its blow passes.
   int OutsideBlow(const Field& f, int u, int c, bool allies, int* slot = nullptr,
                   std::vector<int>* path = nullptr) const {
-    if (InBurst(f, c) || c == Cell(f.kx, f.ky)) return 0;
+    if (InBurst(f, c) || c == Cell(f.kx, f.ky) || !Passable(c / MapH, c % MapH)) return 0;
     int best = 0;
     for (int s = 0; s < Slots(u); ++s) {
       if (!Affordable(u, s)) continue;
       std::vector<int> p;
       if (!Hits(f, u, s, c / MapH, c % MapH, allies, &p)) continue;
       const int d = Damage(u, f.king, s_.Units[u].Skill[s]);
-      if (d <= best) continue;
-      best = d;
+      if (d <= kScratch || d * Shots(u, s) <= best) continue;
+      best = d * Shots(u, s);
       if (slot) *slot = s;
       if (path) *path = p;
     }
     return best;
+  }
+
+  // The skill slot whose blows from outside the burst are worth most
+  // somewhere on the map, -1 if none.
+  int OutsideSkill(const Field& f, int u) const {
+    int best = 0, slot = -1;
+    for (int c = 0; c < GridCells; ++c) {
+      int s = -1;
+      const int worth = OutsideBlow(f, u, c, false, &s);
+      if (worth > best) best = worth, slot = s;
+    }
+    return slot;
+  }
+
+  // What unit u's blows from inside deal with `sp` skill points: as many as
+  // its hit points outlast bursts (the last one struck before it falls),
+  // each the strongest it can still pay for.
+  int Inside(const Field& f, int u, int sp) const {
+    const PDATA& me = s_.Units[u];
+    const int burst = Damage(f.king, u, s_.Units[f.king].Skill[0]);
+    int blows = burst <= 2 ? 40 : (me.Hp + burst - 1) / burst;
+    // From outside, a unit whose skills do not reach him within one move
+    // of the burst's edge spends a burst on the way in.
+    bool reaches = InBurst(f, Cell(me.X, me.Y));
+    for (int s = 0; s < Slots(u); ++s) {
+      const ADATA& sk = s_.Skills[me.Skill[s]];
+      if (sk.Power > 0 && sk.Cost <= sp && Damage(u, f.king, me.Skill[s]) > kScratch &&
+          sk.Range + me.Move > f.burstRange)
+        reaches = true;
+    }
+    if (!reaches) --blows;
+    int sum = 0;
+    for (int b = 0; b < blows; ++b) {
+      int best = 0, cost = 0;
+      for (int s = 0; s < Slots(u); ++s) {
+        const ADATA& sk = s_.Skills[me.Skill[s]];
+        if (sk.Power <= 0 || sk.Cost > sp) continue;
+        const int d = Damage(u, f.king, me.Skill[s]);
+        if (d > best) best = d, cost = sk.Cost;
+      }
+      if (best <= kScratch) break;
+      sum += best, sp -= cost;
+    }
+    return sum;
+  }
+
+  // Whether unit u should strike from outside now rather than keep its
+  // skill points for the blows it will strike inside: some number of blows
+  // from outside, then the rest inside, deals most with at least one.
+  bool Shoots(const Field& f, int u) const {
+    const int slot = OutsideSkill(f, u);
+    if (slot < 0) return false;
+    const PDATA& me = s_.Units[u];
+    const int d = Damage(u, f.king, me.Skill[slot]), cost = s_.Skills[me.Skill[slot]].Cost;
+    int best = Inside(f, u, me.Sp), shots = 0;
+    for (int n = 1; n <= Shots(u, slot); ++n) {
+      const int sum = n * d + Inside(f, u, me.Sp - n * cost);
+      if (sum >= best) best = sum, shots = n;  // a blow from outside costs no hit points
+    }
+    return shots > 0;
   }
 
   // Each shooter's tile to strike from outside the burst: the strongest
@@ -278,7 +335,7 @@ class KingPlay {
     std::vector<int>& goal = out.goal;
     std::vector<int> order;
     for (int u = 0; u < s_.UnitCount; ++u)
-      if (s_.Units[u].Alive && s_.Units[u].Kind < 8 && BestBlow(f, u) > kScratch) order.push_back(u);
+      if (s_.Units[u].Alive && s_.Units[u].Kind < 8 && Shoots(f, u)) order.push_back(u);
     std::vector<int> best(30, 0);
     for (int u : order)
       for (int c = 0; c < GridCells; ++c) best[size_t(u)] = std::max(best[size_t(u)], OutsideBlow(f, u, c, false));
@@ -286,9 +343,9 @@ class KingPlay {
     std::vector<int> taken;  // chosen tiles
     std::vector<std::vector<int>> lines;
     for (int u : order) {
-      if (best[size_t(u)] <= kScratch) continue;
+      if (best[size_t(u)] <= 0) continue;
       const PDATA& me = s_.Units[u];
-      const auto walk = Costs(me.X, me.Y, u, INT_MAX / 2, false);
+      const auto walk = Costs(me.X, me.Y, u, kFar, false);
       // The tile worth most: the damage of the blows the unit's skill points
       // pay for there, less a little for the way to it, and much less for a
       // tile that is the only way on to others.
@@ -300,16 +357,14 @@ class KingPlay {
         const int who = s_.UnitGrid[c];
         if (who != Nothing && who != u && s_.Units[who].Acted) continue;  // stays there this turn
         std::vector<int> path;
-        int slot = -1;
-        const int d = OutsideBlow(f, u, c, false, &slot, &path);
-        if (d <= kScratch) continue;
+        const int worth = OutsideBlow(f, u, c, false, nullptr, &path);
+        if (worth <= 0) continue;
         bool clash = std::find(taken.begin(), taken.end(), c) != taken.end();
         for (size_t i = 0; i < taken.size() && !clash; ++i)
           clash = std::find(path.begin(), path.end(), taken[i]) != path.end() ||
                   std::find(lines[i].begin(), lines[i].end(), c) != lines[i].end();
         if (clash) continue;
-        const int cost = s_.Skills[me.Skill[slot]].Cost;
-        const long value = long(d) * (cost > 0 ? me.Sp / cost : 20) - 5L * walk[size_t(c)] - (Cut(c) ? 1000 : 0);
+        const long value = worth - 5L * walk[size_t(c)] - (Cut(c) ? 1000 : 0);
         if (value > pickValue) pick = c, pickValue = value, pickPath = path;
       }
       if (pick < 0) continue;
@@ -378,11 +433,12 @@ class KingPlay {
 
     // 1. A blow from outside the burst this turn.
     int bestOut = 0, bestCost = INT_MAX;
-    for (int c = 0; c < GridCells; ++c) {
+    const bool shoots = Shoots(f, u);
+    for (int c = 0; c < GridCells && shoots; ++c) {
       if (move[size_t(c)] == INT_MAX || shooters.Crosses(u, c)) continue;
       int slot = -1;
       const int d = OutsideBlow(f, u, c, true, &slot);
-      if (d <= kScratch) continue;
+      if (d <= 0) continue;
       // The strongest blow; of equal ones the shooter's own tile, then the cheaper move.
       const int cost = c == goal ? -1 : move[size_t(c)];
       if (d > bestOut || (d == bestOut && cost < bestCost)) {
@@ -398,7 +454,7 @@ class KingPlay {
 
     // 2. On the way to a tile to shoot from: outside the burst, nearest to it.
     if (goal >= 0) {
-      const auto back = Costs(goal / MapH, goal % MapH, u, INT_MAX / 2, false);
+      const auto back = Costs(goal / MapH, goal % MapH, u, kFar, false);
       int pick = here, pickCost = back[size_t(here)];
       for (int c = 0; c < GridCells; ++c)
         if (move[size_t(c)] != INT_MAX && !InBurst(f, c) && back[size_t(c)] < pickCost)
@@ -415,7 +471,9 @@ class KingPlay {
     if (fighter) {
       int bestIn = 0, bestFar = INT_MIN;
       for (int c = 0; c < GridCells; ++c) {
-        if (move[size_t(c)] == INT_MAX) continue;
+        // Blows from outside are the shooters' (1.): a unit keeping its
+        // skill points for inside strikes only there.
+        if (move[size_t(c)] == INT_MAX || (!InBurst(f, c) && !shoots)) continue;
         for (int s = 0; s < Slots(u); ++s) {
           if (!Affordable(u, s) || !Hits(f, u, s, c / MapH, c % MapH, true)) continue;
           const int d = Damage(u, f.king, me.Skill[s]);
@@ -442,7 +500,7 @@ class KingPlay {
       // Costs to the nearest strike tile, walking back from all of them.
       for (int t = 0; t < GridCells; ++t) {
         if (!strike[size_t(t)]) continue;
-        const auto back = Costs(t / MapH, t % MapH, u, INT_MAX / 2, false);
+        const auto back = Costs(t / MapH, t % MapH, u, kFar, false);
         for (int c = 0; c < GridCells; ++c) toStrike[size_t(c)] = std::min(toStrike[size_t(c)], back[size_t(c)]);
       }
     }
