@@ -402,11 +402,12 @@ class KingPlay {
   }
 
   // The tiles from which unit u can strike the King with some skill it can
-  // pay for (allies left out: they will have moved).
-  std::vector<char> StrikeTiles(const Field& f, int u) const {
+  // pay for (allies left out: they will have moved); with `outside` false
+  // only those within the burst.
+  std::vector<char> StrikeTiles(const Field& f, int u, bool outside) const {
     std::vector<char> out(GridCells, 0);
     for (int c = 0; c < GridCells; ++c) {
-      if (!Passable(c / MapH, c % MapH) || c == Cell(f.kx, f.ky)) continue;
+      if (!Passable(c / MapH, c % MapH) || c == Cell(f.kx, f.ky) || (!outside && !InBurst(f, c))) continue;
       for (int s = 0; s < Slots(u) && !out[size_t(c)]; ++s)
         if (Affordable(u, s) && Damage(u, f.king, s_.Units[u].Skill[s]) > kScratch &&
             Hits(f, u, s, c / MapH, c % MapH, false))
@@ -483,6 +484,30 @@ class KingPlay {
             bestIn = d, bestFar = far, a.x = c / MapH, a.y = c % MapH, a.slot = s;
         }
       }
+      // From outside, a weaker blow struck now is passed over for the
+      // strongest one next turn, from a free tile one move from a wait
+      // outside the burst.
+      bool waitForBest = false;
+      if (a.slot >= 0 && bestIn < BestBlow(f, u) && !InBurst(f, here)) {
+        std::vector<char> best(GridCells, 0);
+        for (int c = 0; c < GridCells; ++c) {
+          if (!InBurst(f, c) || s_.UnitGrid[c] != Nothing) continue;
+          for (int s = 0; s < Slots(u); ++s)
+            if (Affordable(u, s) && Damage(u, f.king, me.Skill[s]) == BestBlow(f, u) &&
+                Hits(f, u, s, c / MapH, c % MapH, false))
+              best[size_t(c)] = 1;
+        }
+        for (int c = 0; c < GridCells && !waitForBest; ++c)
+          if (move[size_t(c)] != INT_MAX && !InBurst(f, c) && OneMoveFrom(u, c, best)) {
+            waitForBest = true;
+            a.x = c / MapH, a.y = c % MapH;
+          }
+      }
+      if (waitForBest) {
+        a.slot = -1;
+        rank = 1000;
+        return a;
+      }
       if (a.slot >= 0 && bestIn > kScratch) {
         Aim(f, a);
         rank = 2000 + bestIn;
@@ -494,7 +519,7 @@ class KingPlay {
     // 4. No blow this turn: wait outside the burst where one move leads to
     // a blow, else step in once, if the unit outlives a burst, where the
     // next move leads to one; a unit that cannot fight keeps out.
-    const auto strike = fighter ? StrikeTiles(f, u) : std::vector<char>(GridCells, 0);
+    const auto strike = fighter ? StrikeTiles(f, u, shoots) : std::vector<char>(GridCells, 0);
     std::vector<int> toStrike(GridCells, INT_MAX);
     if (fighter) {
       // Costs to the nearest strike tile, walking back from all of them.
