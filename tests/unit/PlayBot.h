@@ -28,6 +28,7 @@
 #include "app/Unit1.h"
 #include "platform/headless/HeadlessHost.h"
 #include "BattleInvariants.h"
+#include "PlayBotKing.h"
 
 class PlayBot {
  public:
@@ -721,7 +722,9 @@ class PlayBot {
       return;
     }
     Plan best, share;
-    if (Mode == Style::Plain) {
+    if (Mode == Style::Sharing && king_.Applies()) {
+      best = KingPlan(king_.Next());  // the last battle: see PlayBotKing.h
+    } else if (Mode == Style::Plain) {
       // The units in their order on the map, each as it comes.
       for (int i = 0; i < f_.UnitCount && best.unit < 0; ++i)
         if (f_.Units[i].Alive && f_.Units[i].Kind < 8 && !f_.Units[i].Acted) best = PlainPlan(i);
@@ -754,12 +757,20 @@ class PlayBot {
                    u.X, u.Y, f_.CurrentUnit, f_.CursorTileX, f_.CursorTileY);
   }
 
+  static Plan KingPlan(const KingAction& a) {
+    Plan p;
+    p.unit = a.unit, p.x = a.x, p.y = a.y, p.skillSlot = a.slot, p.tx = a.tx, p.ty = a.ty;
+    return p;
+  }
+
   void PickDestination() {
     targetTries_ = 0;
     const int u = f_.CurrentUnit;
     const PDATA& me = f_.Units[u];
     if (plan_.unit != u || f_.ReachGrid[Cell(plan_.x, plan_.y)] != 1) {
-      plan_ = Mode == Style::Plain ? PlainPlan(u) : BestPlan(u, EnemyReach(), EnemyReach(2));
+      plan_ = Mode == Style::Sharing && king_.Applies() ? KingPlan(king_.For(u))
+              : Mode == Style::Plain                    ? PlainPlan(u)
+                                                        : BestPlan(u, EnemyReach(), EnemyReach(2));
       if (f_.ReachGrid[Cell(plan_.x, plan_.y)] != 1) plan_.x = me.X, plan_.y = me.Y, plan_.skillSlot = -1;
     }
     if (log_)
@@ -795,6 +806,7 @@ class PlayBot {
   TForm1& f_;
   plat::HeadlessHost shadowHost_;  // never started: the copy below only computes
   std::unique_ptr<TForm1> shadow_ = std::make_unique<TForm1>(shadowHost_);
+  KingPlay king_{f_};
   bool shadowSkills_ = false;
   Plan plan_;
   size_t seenPresents_ = 0;
