@@ -8,10 +8,12 @@
 // playing the enemies' next phase out on a copy of the battle with the
 // game's own enemy decision, as a player who has watched the enemies knows
 // what they will do. The party shares its experience: a defeat goes to the
-// least experienced unit that can make it. A battle with no one left who
-// can fight, or no blow struck for 30 turns, is given up from the battle
-// menu. Two other players can be chosen (`Mode`): a plain one, who looks no
-// further than the present map, and a careless one.
+// least experienced unit that can make it. While an enemy stands that a
+// unit's free blow barely scratches (under a tenth of its hit points),
+// that unit keeps its skill points for it: on the others it spends them
+// sparingly, freely only for a defeat. A battle with no one left who can
+// fight, or no blow struck for 30 turns, is given up from the battle menu. Two other players can be chosen (`Mode`): a
+// plain one, who looks no further than the present map, and a careless one.
 #pragma once
 
 #include <algorithm>
@@ -138,6 +140,18 @@ class PlayBot {
                          u.Defence, u.Move, u.X, u.Y);
           }
       }
+      if ((s == 30 || s == 31) && lastState_ != s && log_) {
+        // Where everyone stands as a phase begins.
+        std::string line = "stage " + std::to_string(f_.StageNo) + (s == 30 ? " party" : " enemies") + " turn " +
+                           std::to_string(Battles.back().turns + 1);
+        for (int i = 0; i < f_.UnitCount; ++i) {
+          const PDATA& u = f_.Units[i];
+          if (!u.Alive) continue;
+          line += " " + std::to_string(i) + (u.Kind >= 8 ? "e" : "p") + std::to_string(u.Kind) + "@" +
+                  std::to_string(u.X) + "," + std::to_string(u.Y) + ":" + std::to_string(u.Hp);
+        }
+        std::fprintf(stderr, "%s\n", line.c_str());
+      }
       if (s == 31 && lastState_ != 31) {
         ++Battles.back().turns;
         idleTurns_ = attackedThisTurn_ ? 0 : idleTurns_ + 1;
@@ -248,6 +262,11 @@ class PlayBot {
   // the others. Without an attack, a unit keeps out of the enemies' reach,
   // as near to them as that allows, and lets them come; a wounded unit
   // stays farther back; the one who cannot fight keeps away from all.
+  // The careful player weighs a skill point at six times its usual weight
+  // on a blow that defeats no one while an enemy its free blow barely
+  // scratches is alive: only the costly skills hurt that one (the wolf of
+  // battle 9, the knight and the caster of battle 10), and a party that
+  // has spent its points on the others has nothing left for it.
 
   struct Plan {
     int unit = -1;
@@ -583,6 +602,16 @@ class PlayBot {
     bool fragile = false;
     for (const auto& r : reach)
       if (RawDamage(r.enemy, u, f_.Units[r.enemy].Skill[0]) >= me.Hp) fragile = true;
+    const bool sharing = Mode == Style::Sharing;
+    // An enemy this unit's free blow barely scratches: its skill points are
+    // what will bring that one down, so they are not spent on the others.
+    auto isWall = [&](int t) {
+      return t != Nothing && f_.Units[t].Kind >= 8 && RawDamage(u, t, me.Skill[0]) * 10 < f_.Units[t].HpMax;
+    };
+    bool wallAlive = false;
+    for (int e = 0; e < f_.UnitCount; ++e)
+      if (f_.Units[e].Alive && isWall(e)) wallAlive = true;
+    const bool saveSp = sharing && canFight && wallAlive;
 
     // A candidate's score from what it achieves and what it costs the party
     // in the enemies' next phase (`loss`; `falls`: this unit among the fallen).
@@ -590,7 +619,8 @@ class PlayBot {
       if (careless) return 100.0;  // any blow will do
       if (charge) return 100 + worth;
       const double risk = falls ? 1000 : loss * (bold ? 0.2 : 0.6 + (1 - health));
-      return 100 + worth - risk - f_.Skills[me.Skill[p.skillSlot]].Cost * 0.5;
+      const bool spare = saveSp && !isWall(UnitAt(p.tx, p.ty)) && !p.defeats;
+      return 100 + worth - risk - f_.Skills[me.Skill[p.skillSlot]].Cost * (spare ? kSaveSp : 0.5);
     };
     auto moveScore = [&](int nearest, double loss, bool falls) {
       if (charge) return -double(nearest);
@@ -827,5 +857,8 @@ class PlayBot {
   // risks stays well below what the defeat is worth.
   static constexpr double kShareAbove = 150.0;
   static constexpr double expWeight_ = 0.3;
+  // What a skill point spent on another enemy counts while one that the
+  // free blow barely scratches is still standing (0.5 otherwise).
+  static constexpr double kSaveSp = 3.0;
   bool log_ = std::getenv("VELMORA_BOT_LOG") != nullptr;
 };
