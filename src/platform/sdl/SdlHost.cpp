@@ -347,8 +347,9 @@ SdlHost::SdlHost() : screen_(kLogicalW, kLogicalH) {
     presentLog_ = std::fopen(log, "w");
     if (presentLog_) std::setvbuf(presentLog_, nullptr, _IOLBF, 0);
   }
-  // X11 has no thread of its own for its calls, and the offscreen driver's
-  // window is plain memory: their sends overlap the game's next frame.
+  // SDL's X11 and offscreen drivers may be called from any thread, one call
+  // at a time (the settling sees to that): their sends overlap the game's
+  // next frame. The other drivers keep every call on the game's thread.
   const bool threaded = driver && (!std::strcmp(driver, "x11") || !std::strcmp(driver, "offscreen"));
   sender_ = std::make_unique<SurfaceSender>(window_, threaded, [this] {
     if (presentLog_) LogTiming('P', 0);
