@@ -146,7 +146,10 @@ class SurfaceSender {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       wake_.wait(lock, [this] { return pending_ || quit_; });
-      if (!pending_) return;  // quit, nothing left to send
+      if (!pending_) {  // quit, nothing left to send
+        EndOfThread();  // what SDL kept for this thread (its error text)
+        return;
+      }
       const SDL_Rect band = band_;
       lock.unlock();
       SDL_UpdateWindowSurfaceRects(window_, &band, 1);
