@@ -12,9 +12,9 @@
 #   memory     peak resident memory (VmHWM) on the title, over the first
 #              scene, and into the first battle (music on: the dummy audio
 #              driver renders as a sound card would)
-#   present    bench_host_present on the same display, when it is built, and
-#              the time from a fade step's repaint request to its picture
-#              on the display (the host's present log)
+#   latency    a picture's time from its repaint request to the display in
+#              the game (logo, title, the first fades; the host's present log)
+#   present    bench_host_present on the same display, when it is built
 set -euo pipefail
 cd "$(dirname "$0")/.."
 GAME_DIR=$(realpath "${1:-build/game}")
@@ -94,6 +94,25 @@ echo "VmHWM into the first battle (music on): $(hwm_mb "$pid") MB"
 kill -TERM "$pid"
 wait_exit "$pid" 10
 
+# --- a picture from its repaint request to the display, in the game: the
+# logo's steps, title frames and the first fades of a new game, from the
+# host's present log ("P <on the display> <its request>": the window's own
+# surface sent and the server's copy done)
+plog=$WORK/present.log
+VELMORA_PRESENT_LOG=$plog start_game
+pid=$GAME_PID
+wait_window 20
+sleep 4.5  # the logo, then the title
+move_client 322 251
+sleep 0.5
+click_client 322 251
+sleep 3  # the fades of a new game
+kill -TERM "$pid"
+wait_exit "$pid" 10
+awk '$1 == "P" { print $2 - $3 }' "$plog" | sort -n |
+  awk '{ v[NR] = $1 } END { if (NR) printf "picture from repaint request to the display, in the game: %.1f us median, %.1f us p90 (%d pictures)\n",
+    v[int((NR + 1) / 2)], v[int(NR * 0.9)], NR }'
+
 # --- the real host's repaint on this display
 if [ -x "$BENCH_DIR/bench_host_present" ]; then
   "$BENCH_DIR/bench_host_present" --benchmark_min_time=0.3 --benchmark_repetitions=5 \
@@ -102,13 +121,4 @@ if [ -x "$BENCH_DIR/bench_host_present" ]; then
       n = $1; sub(/\/real_time/, "", n); sub(/_median$/, "", n); t = $2; u = $3
       if (u == "ns") t /= 1000; else if (u == "ms") t *= 1000; else if (u == "s") t *= 1000000
       printf "present %s: %.1f us (median of 5)\n", n, t }'
-  # A fade step's picture from its repaint request to the display (the
-  # window's surface sent and the server's copy done), from the host's
-  # present log: "R" at the request, "P" once the picture is on the display.
-  plog=$WORK/present-bench.log
-  VELMORA_PRESENT_LOG=$plog "$BENCH_DIR/bench_host_present" --benchmark_filter='FadeStepShown/real' \
-    --benchmark_min_time=0.3 >/dev/null 2>&1 || true
-  [ -f "$plog" ] && awk '$1 == "R" && $3 == 1 { r = $2 } $1 == "P" && r { print $2 - r; r = 0 }' "$plog" | sort -n |
-    awk '{ v[NR] = $1 } END { if (NR) printf "present fade step, request to the display: %.1f us median, %.1f us p90 (%d steps)\n",
-      v[int((NR + 1) / 2)], v[int(NR * 0.9)], NR }'
 fi

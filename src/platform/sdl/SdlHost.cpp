@@ -264,11 +264,12 @@ class SdlHost final : public Host {
   uint32_t noticeEvent_ = 0;
   // Timing measurements only: VELMORA_PRESENT_LOG=path writes one line per
   // repaint request, "R <microseconds> <1 presented | 0 unchanged>", one per
-  // picture on the display after it (the window's own surface sent),
-  // "P <microseconds> 0", and one per end of a pacing sleep,
-  // "S <microseconds> <tick count>". Off unless set.
+  // picture on the display (the window's own surface sent), "P <microseconds>
+  // <microseconds of the request it shows>", and one per end of a pacing
+  // sleep, "S <microseconds> <tick count>". Off unless set.
   std::FILE* presentLog_ = nullptr;
-  void LogTiming(char kind, int presented);
+  unsigned long long sentRequest_ = 0;  // the request of the send under way (written when settled)
+  unsigned long long LogTiming(char kind, int presented);
 
   Dispatch dispatch_{*this};
   bool shown_ = false;
@@ -355,7 +356,7 @@ SdlHost::SdlHost() : screen_(kLogicalW, kLogicalH) {
   // next frame. The other drivers keep every call on the game's thread.
   const bool threaded = driver && (!std::strcmp(driver, "x11") || !std::strcmp(driver, "offscreen"));
   sender_ = std::make_unique<SurfaceSender>(window_, threaded, [this] {
-    if (presentLog_) LogTiming('P', 0);
+    if (presentLog_) LogTiming('P', 0);  // with sentRequest_
   });
   audio_ = std::make_unique<SdlAudio>(noticeEvent_);
 }
@@ -664,10 +665,11 @@ void SdlHost::Repaint() {
     if (presentLog_) LogTiming('R', 0);
     return;
   }
-  if (presentLog_) LogTiming('R', 1);
+  const unsigned long long request = presentLog_ ? LogTiming('R', 1) : 0;
   shownGeneration_ = generation;
   // The surface is written again only once the last send has ended.
   Settle();
+  sentRequest_ = request;
   if (SDL_Surface* surface = UnscaledSurface())
     ShowOnSurface(surface, screen_);
   else
@@ -734,14 +736,17 @@ void SdlHost::ShowThroughTexture(const Bitmap& picture) {
   Present();
 }
 
-void SdlHost::LogTiming(char kind, int presented) {
+unsigned long long SdlHost::LogTiming(char kind, int presented) {
   static const uint64_t start = SDL_GetPerformanceCounter();
   const uint64_t ticks = SDL_GetPerformanceCounter() - start;
   const unsigned long long us = ticks * 1000000 / SDL_GetPerformanceFrequency();
-  if (kind == 'R' || kind == 'P')
-    std::fprintf(presentLog_, "%c %llu %d\n", kind, us, presented);
+  if (kind == 'R')
+    std::fprintf(presentLog_, "R %llu %d\n", us, presented);
+  else if (kind == 'P')
+    std::fprintf(presentLog_, "P %llu %llu\n", us, sentRequest_);
   else
     std::fprintf(presentLog_, "%c %llu %u\n", kind, us, Ticks());
+  return us;
 }
 
 // ---------------------------------------------------------------- cursor
