@@ -94,6 +94,8 @@ if [ -z "${VELMORA_BENCH_NO_HOST:-}" ]; then
     # Within twice the headless step, or under 0.4 ms at the median.
     fade_limit=$(awk -v h="$headless" 'BEGIN { printf "%.1f", (2 * h > 400) ? 2 * h : 400 }')
     line "fade step shown in the real window" "$real" us "$fade_limit"
+    printf '%-46s %12s us\n' "picture, request to the display, in the game" \
+      "$(num 'picture from repaint request to the display')"
     printf '%-46s %12s us\n' "frame at rest in the real window" "$(num 'present BM_FrameAtRest/real')"
     printf '%-46s %12s us\n' "frame with one changed row, real window" "$(num 'present BM_FrameChanged')"
   else

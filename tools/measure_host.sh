@@ -12,6 +12,8 @@
 #   memory     peak resident memory (VmHWM) on the title, over the first
 #              scene, and into the first battle (music on: the dummy audio
 #              driver renders as a sound card would)
+#   latency    a picture's time from its repaint request to the display in
+#              the game (logo, title, the first fades; the host's present log)
 #   present    bench_host_present on the same display, when it is built
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -91,6 +93,25 @@ idle "in a battle turn (music on)" 10
 echo "VmHWM into the first battle (music on): $(hwm_mb "$pid") MB"
 kill -TERM "$pid"
 wait_exit "$pid" 10
+
+# --- a picture from its repaint request to the display, in the game: the
+# logo's steps, title frames and the first fades of a new game, from the
+# host's present log ("P <on the display> <its request>": the window's own
+# surface sent and the server's copy done)
+plog=$WORK/present.log
+VELMORA_PRESENT_LOG=$plog start_game
+pid=$GAME_PID
+wait_window 20
+sleep 4.5  # the logo, then the title
+move_client 322 251
+sleep 0.5
+click_client 322 251
+sleep 3  # the fades of a new game
+kill -TERM "$pid"
+wait_exit "$pid" 10
+awk '$1 == "P" { print $2 - $3 }' "$plog" | sort -n |
+  awk '{ v[NR] = $1 } END { if (NR) printf "picture from repaint request to the display, in the game: %.1f us median, %.1f us p90 (%d pictures)\n",
+    v[int((NR + 1) / 2)], v[int(NR * 0.9)], NR }'
 
 # --- the real host's repaint on this display
 if [ -x "$BENCH_DIR/bench_host_present" ]; then

@@ -7,12 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -358,6 +361,69 @@ TEST_F(SdlHostTest, SleepUntilIsPunctualWithoutSpinning) {
   const uint32_t t20 = host_->GetTickCount();
   host_->SleepUntil(t20 + 20);
   EXPECT_LT(passed, host_->GetTickCount() - t20);
+}
+
+// ------------------------------------------------------------------ screen
+
+// Each repaint of a changed screen sends the window's surface while the
+// game goes on drawing. The offscreen driver writes the whole surface to a
+// file at every send, as the window would show it: a run of repaints with
+// no message processed between them (sends overlapping the drawing of the
+// next picture) must give each changed picture once, whole and in order.
+TEST_F(SdlHostTest, EveryChangedPictureReachesTheWindowWholeAndInOrder) {
+  const fs::path frames = dir_ / "frames", before = fs::current_path();
+  fs::create_directories(frames);
+  fs::current_path(frames);
+  setenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES", "1", 1);
+  // Made beforehand, so that the repaints follow each other at once: whole
+  // pictures, one changed row, the last rows, and one repaint with nothing
+  // changed (nothing sent).
+  plat::Bitmap& screen = host_->Screen();
+  std::vector<plat::Bitmap> pictures;
+  uint32_t seed = 1;
+  plat::Bitmap next = screen;
+  auto noise = [&](int top, int bottom) {
+    for (int y = top; y < bottom; ++y) {
+      uint32_t* row = next.Row(y);
+      for (int x = 0; x < next.Width(); ++x) row[x] = (seed = seed * 1664525u + 1013904223u) >> 8;
+    }
+  };
+  for (int i = 0; i < 8; ++i) {
+    if (i == 3)
+      noise(200, 201);
+    else if (i == 5)
+      noise(470, 480);
+    else if (i != 6)
+      noise(0, next.Height());
+    pictures.push_back(next);
+  }
+  std::vector<plat::Bitmap> sent;
+  for (const plat::Bitmap& p : pictures) {
+    if (sent.empty() || std::memcmp(sent.back().Pixels(), p.Pixels(), size_t(p.Width()) * p.Height() * 4) != 0)
+      sent.push_back(p);
+    plat::BitBlt(screen, 0, 0, p.Width(), p.Height(), p, 0, 0);
+    host_->Repaint();
+  }
+  host_->ProcessMessages();  // the last send has ended
+  unsetenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES");
+  fs::current_path(before);
+
+  std::vector<fs::path> files;
+  for (const auto& f : fs::directory_iterator(frames)) files.push_back(f.path());
+  std::sort(files.begin(), files.end());  // numbered in the order sent
+  ASSERT_EQ(files.size(), sent.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::ifstream in(files[i], std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    plat::Bitmap shown;
+    shown.LoadFromMemory(bytes.data(), bytes.size(), files[i].filename().string());
+    ASSERT_EQ(shown.Width(), sent[i].Width());
+    ASSERT_EQ(shown.Height(), sent[i].Height());
+    int wrongRows = 0;
+    for (int y = 0; y < shown.Height(); ++y)
+      wrongRows += std::memcmp(shown.Row(y), sent[i].Row(y), size_t(shown.Width()) * 4) != 0;
+    EXPECT_EQ(wrongRows, 0) << "send " << i << " (" << files[i].filename() << ")";
+  }
 }
 
 // ------------------------------------------------------------------ message box

@@ -8,14 +8,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Dispatch.h"
 #include "platform/MessagePanel.h"
@@ -40,6 +48,26 @@ uint32_t Ticks() {
   return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
+// Copies rows into memory that the display server reads next (the window's
+// surface, shared with the server): streaming stores write whole lines
+// straight to memory without reading them in first, as a plain copy does
+// (lines the server's processor read last). Measured under Xvfb, a whole
+// 640x480 band takes a third to a half of a plain copy's time. The fence
+// puts the rows in memory before whatever the caller writes next (the
+// hand-over to the sending thread).
+void CopyForDisplay(void* dst, const void* src, size_t bytes) {
+#if defined(__SSE2__)
+  if (reinterpret_cast<uintptr_t>(dst) % 16 == 0 && bytes % 16 == 0) {
+    auto* d = static_cast<__m128i*>(dst);
+    const auto* s = static_cast<const __m128i*>(src);
+    for (size_t i = 0; i < bytes / 16; ++i) _mm_stream_si128(d + i, _mm_loadu_si128(s + i));
+    _mm_sfence();
+    return;
+  }
+#endif
+  std::memcpy(dst, src, bytes);
+}
+
 // A picture with pure green as the transparent colour, as an SDL surface.
 SDL_Surface* KeyedSurface(const Bitmap& b) {
   if (b.Empty()) return nullptr;
@@ -55,6 +83,92 @@ SDL_Surface* KeyedSurface(const Bitmap& b) {
   }
   return s;
 }
+
+// Sends the window's surface to the display on a thread of its own. An
+// update of SDL's window surface returns only once the display server has
+// copied the picture (on X11 a synchronisation follows every update: about
+// 0.2 ms for a whole 640x480 picture on an idle virtual display, more when
+// the server waits for a processor), and the game need not wait with it:
+// it draws the next frame meanwhile. Nothing else of SDL's video or events
+// ever runs beside a send: the host settles (waits for the send under way
+// to end) before any other call into SDL's video, its events or its
+// renderer, and before it writes the surface again, so each picture reaches
+// the window whole and in the order drawn, and no send is ever dropped.
+// Drivers other than X11 and the offscreen one send on the caller's thread.
+class SurfaceSender {
+ public:
+  // sent: called after each send, on the thread that sent.
+  SurfaceSender(SDL_Window* window, bool threaded, std::function<void()> sent)
+      : window_(window), sent_(std::move(sent)) {
+    if (!threaded) return;
+    try {
+      thread_ = std::thread([this] { Loop(); });
+    } catch (const std::system_error&) {
+      // No thread could be started: every send is then the caller's.
+    }
+  }
+  ~SurfaceSender() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  SurfaceSender(const SurfaceSender&) = delete;
+  SurfaceSender& operator=(const SurfaceSender&) = delete;
+
+  // Sends the band of the surface (the caller has settled and written it).
+  void Send(const SDL_Rect& band) {
+    if (!thread_.joinable()) {
+      SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+      sent_();
+      return;
+    }
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      settled_.wait(lock, [this] { return !pending_; });  // one send at a time
+      band_ = band;
+      pending_ = true;
+    }
+    wake_.notify_one();
+  }
+
+  // Returns once no send is under way.
+  void Settle() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    settled_.wait(lock, [this] { return !pending_; });
+  }
+
+ private:
+  void Loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return pending_ || quit_; });
+      if (!pending_) {  // quit, nothing left to send
+        EndOfThread();  // what SDL kept for this thread (its error text)
+        return;
+      }
+      const SDL_Rect band = band_;
+      lock.unlock();
+      SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+      sent_();
+      lock.lock();
+      pending_ = false;
+      settled_.notify_all();
+    }
+  }
+
+  SDL_Window* const window_;
+  const std::function<void()> sent_;
+  std::mutex mutex_;
+  std::condition_variable wake_, settled_;
+  SDL_Rect band_{0, 0, 0, 0};
+  bool pending_ = false;  // a band is handed over and not yet on the display
+  bool quit_ = false;
+  std::thread thread_;  // last: started once the rest is set
+};
 
 class SdlHost final : public Host {
  public:
@@ -80,7 +194,10 @@ class SdlHost final : public Host {
   int GetCursor() override { return cursor_; }
   void RegisterCursor(int number, const Bitmap& picture, int hotX, int hotY) override;
   void SetIcon(const Bitmap& picture) override;
-  void SetCaption(const std::string& utf8) override { SDL_SetWindowTitle(window_, utf8.c_str()); }
+  void SetCaption(const std::string& utf8) override {
+    Settle();
+    SDL_SetWindowTitle(window_, utf8.c_str());
+  }
 
   int ScreenWidth() override;
   int ScreenHeight() override;
@@ -116,6 +233,11 @@ class SdlHost final : public Host {
   void HandleButton(const SDL_MouseButtonEvent& b);
   bool ButtonOf(uint8_t sdlButton, MouseButton& mb, bool*& held);
   void ShowIfHidden();
+  // Waits for the window's surface to be on the display: before any call
+  // into SDL's video, events or renderer (see SurfaceSender).
+  void Settle() {
+    if (sender_) sender_->Settle();
+  }
   void Present();
   SDL_Surface* UnscaledSurface();
   void ShowOnSurface(SDL_Surface* surface, const Bitmap& picture);
@@ -133,17 +255,21 @@ class SdlHost final : public Host {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   Bitmap screen_;
-  uint64_t shownGeneration_ = 0;  // the screen's generation the window shows
-  bool stale_ = true;             // the window must be drawn again (and cleared)
-  bool clearEveryTime_ = true;    // not the software renderer: clear before every present
-  bool textureCurrent_ = false;   // the texture holds what the window shows
+  uint64_t shownGeneration_ = 0;           // the screen's generation the window shows
+  bool stale_ = true;                      // the window must be drawn again (and cleared)
+  bool clearEveryTime_ = true;             // not the software renderer: clear before every present
+  bool textureCurrent_ = false;            // the texture holds what the window shows
+  std::unique_ptr<SurfaceSender> sender_;  // after the window, before the audio
   std::unique_ptr<SdlAudio> audio_;
   uint32_t noticeEvent_ = 0;
   // Timing measurements only: VELMORA_PRESENT_LOG=path writes one line per
-  // repaint request, "R <microseconds> <1 presented | 0 unchanged>", and one
-  // per end of a pacing sleep, "S <microseconds> <tick count>". Off unless set.
+  // repaint request, "R <microseconds> <1 presented | 0 unchanged>", one per
+  // picture on the display (the window's own surface sent), "P <microseconds>
+  // <microseconds of the request it shows>", and one per end of a pacing
+  // sleep, "S <microseconds> <tick count>". Off unless set.
   std::FILE* presentLog_ = nullptr;
-  void LogTiming(char kind, int presented);
+  unsigned long long sentRequest_ = 0;  // the request of the send under way (written when settled)
+  unsigned long long LogTiming(char kind, int presented);
 
   Dispatch dispatch_{*this};
   bool shown_ = false;
@@ -225,10 +351,18 @@ SdlHost::SdlHost() : screen_(kLogicalW, kLogicalH) {
     presentLog_ = std::fopen(log, "w");
     if (presentLog_) std::setvbuf(presentLog_, nullptr, _IOLBF, 0);
   }
+  // SDL's X11 and offscreen drivers may be called from any thread, one call
+  // at a time (the settling sees to that): their sends overlap the game's
+  // next frame. The other drivers keep every call on the game's thread.
+  const bool threaded = driver && (!std::strcmp(driver, "x11") || !std::strcmp(driver, "offscreen"));
+  sender_ = std::make_unique<SurfaceSender>(window_, threaded, [this] {
+    if (presentLog_) LogTiming('P', 0);  // with sentRequest_
+  });
   audio_ = std::make_unique<SdlAudio>(noticeEvent_);
 }
 
 SdlHost::~SdlHost() {
+  sender_.reset();  // the last picture sent, the thread ended
   if (presentLog_) std::fclose(presentLog_);
   audio_.reset();
   for (auto& [n, c] : cursors_) SDL_FreeCursor(c);
@@ -262,14 +396,22 @@ void SdlHost::SleepUntil(uint32_t deadline) {
 
 // ---------------------------------------------------------------- messages
 
+// An event handled may repaint: each poll settles again.
 void SdlHost::ProcessMessages() {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) HandleEvent(e);
+  for (;;) {
+    Settle();
+    if (!SDL_PollEvent(&e)) return;
+    HandleEvent(e);
+  }
 }
 
 void SdlHost::WaitAndProcessMessages(uint32_t deadline) {
   const uint32_t now = Ticks();
-  if (!Reached(now, deadline)) SDL_WaitEventTimeout(nullptr, int(deadline - now));
+  if (!Reached(now, deadline)) {
+    Settle();
+    SDL_WaitEventTimeout(nullptr, int(deadline - now));
+  }
   ProcessMessages();
 }
 
@@ -278,6 +420,7 @@ void SdlHost::Run(EventSink& sink) {
   ShowIfHidden();
   SDL_Event e;
   while (!dispatch_.Terminated()) {
+    Settle();
     if (SDL_PollEvent(&e)) {
       HandleEvent(e);
       continue;
@@ -427,6 +570,7 @@ void SdlHost::GetCursorPos(int& x, int& y) {
     } else {
       // The picture's place in the window as the renderer lays it out:
       // scaled to fit (a whole factor where asked), centred, bars around.
+      Settle();
       SDL_PumpEvents();
       int gx = 0, gy = 0, wx = 0, wy = 0, ww = 0, wh = 0;
       SDL_GetGlobalMouseState(&gx, &gy);
@@ -461,6 +605,7 @@ void SdlHost::SetPauseWhenHidden(bool on) {
 }
 
 void SdlHost::UpdateMouseFromWindow() {
+  Settle();
   int wx = 0, wy = 0;
   SDL_GetMouseState(&wx, &wy);  // window pixels: convert to the logical picture
   float lx = 0, ly = 0;
@@ -474,6 +619,7 @@ void SdlHost::UpdateMouseFromWindow() {
 void SdlHost::ShowIfHidden() {
   if (shown_) return;
   shown_ = true;
+  Settle();
   SDL_ShowWindow(window_);
   // The window manager's frame is known only once the window is mapped, so
   // an arrangement made before (the centring at start-up) counted a window
@@ -498,6 +644,7 @@ void SdlHost::ShowIfHidden() {
 // first. Another renderer's buffers hold nothing certain after a present,
 // so it clears every time.
 void SdlHost::Present() {
+  Settle();
   if (clearEveryTime_ || stale_) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -518,8 +665,11 @@ void SdlHost::Repaint() {
     if (presentLog_) LogTiming('R', 0);
     return;
   }
-  if (presentLog_) LogTiming('R', 1);
+  const unsigned long long request = presentLog_ ? LogTiming('R', 1) : 0;
   shownGeneration_ = generation;
+  // The surface is written again only once the last send has ended.
+  Settle();
+  sentRequest_ = request;
   if (SDL_Surface* surface = UnscaledSurface())
     ShowOnSurface(surface, screen_);
   else
@@ -555,13 +705,17 @@ void SdlHost::ShowOnSurface(SDL_Surface* surface, const Bitmap& picture) {
     while (bottom > top && std::memcmp(row(bottom - 1), picture.Row(bottom - 1), rowBytes) == 0) --bottom;
     if (top == bottom) return;
   }
-  for (int y = top; y < bottom; ++y) std::memcpy(row(y), picture.Row(y), rowBytes);
-  const SDL_Rect band{0, top, kLogicalW, bottom - top};
-  SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+  if (size_t(surface->pitch) == rowBytes) {
+    CopyForDisplay(row(top), picture.Row(top), rowBytes * size_t(bottom - top));
+  } else {
+    for (int y = top; y < bottom; ++y) CopyForDisplay(row(y), picture.Row(y), rowBytes);
+  }
+  sender_->Send(SDL_Rect{0, top, kLogicalW, bottom - top});
   textureCurrent_ = false;
 }
 
 void SdlHost::ShowThroughTexture(const Bitmap& picture) {
+  Settle();
   // Written straight into the locked texture: a tenth of SDL_UpdateTexture's
   // time for the software renderer's texture (measured under Xvfb).
   void* pixels = nullptr;
@@ -582,19 +736,23 @@ void SdlHost::ShowThroughTexture(const Bitmap& picture) {
   Present();
 }
 
-void SdlHost::LogTiming(char kind, int presented) {
+unsigned long long SdlHost::LogTiming(char kind, int presented) {
   static const uint64_t start = SDL_GetPerformanceCounter();
   const uint64_t ticks = SDL_GetPerformanceCounter() - start;
   const unsigned long long us = ticks * 1000000 / SDL_GetPerformanceFrequency();
   if (kind == 'R')
     std::fprintf(presentLog_, "R %llu %d\n", us, presented);
+  else if (kind == 'P')
+    std::fprintf(presentLog_, "P %llu %llu\n", us, sentRequest_);
   else
     std::fprintf(presentLog_, "%c %llu %u\n", kind, us, Ticks());
+  return us;
 }
 
 // ---------------------------------------------------------------- cursor
 
 void SdlHost::SetCursor(int cursor) {
+  Settle();
   cursor_ = cursor;
   if (cursor == crNone) {
     SDL_ShowCursor(SDL_DISABLE);
@@ -606,6 +764,7 @@ void SdlHost::SetCursor(int cursor) {
 }
 
 void SdlHost::RegisterCursor(int number, const Bitmap& picture, int hotX, int hotY) {
+  Settle();
   SDL_Surface* s = KeyedSurface(picture);
   if (!s) return;
   SDL_Cursor* c = SDL_CreateColorCursor(s, hotX, hotY);
@@ -618,6 +777,7 @@ void SdlHost::RegisterCursor(int number, const Bitmap& picture, int hotX, int ho
 }
 
 void SdlHost::SetIcon(const Bitmap& picture) {
+  Settle();
   if (SDL_Surface* s = KeyedSurface(picture)) {
     SDL_SetWindowIcon(window_, s);
     SDL_FreeSurface(s);
@@ -634,29 +794,34 @@ void SdlHost::SetIcon(const Bitmap& picture) {
 // game ends or dies.
 
 int SdlHost::DisplayIndex() {
+  Settle();
   const int i = SDL_GetWindowDisplayIndex(window_);
   return i < 0 ? 0 : i;
 }
 
 void SdlHost::Borders(int& l, int& t, int& r, int& b) {
+  Settle();
   l = t = r = b = 0;
   if (fullScreen_ || borderless_) return;
   if (SDL_GetWindowBordersSize(window_, &t, &l, &b, &r) != 0) l = t = r = b = 0;
 }
 
 int SdlHost::ScreenWidth() {
+  Settle();
   if (fullScreen_) return kLogicalW;
   SDL_DisplayMode m;
   return SDL_GetDesktopDisplayMode(DisplayIndex(), &m) == 0 ? m.w : kLogicalW;
 }
 
 int SdlHost::ScreenHeight() {
+  Settle();
   if (fullScreen_) return kLogicalH;
   SDL_DisplayMode m;
   return SDL_GetDesktopDisplayMode(DisplayIndex(), &m) == 0 ? m.h : kLogicalH;
 }
 
 int SdlHost::ColourDepth() {
+  Settle();
   SDL_DisplayMode m;
   if (SDL_GetDesktopDisplayMode(DisplayIndex(), &m) != 0) return 24;
   return int(SDL_BITSPERPIXEL(m.format));
@@ -667,6 +832,7 @@ int SdlHost::ColourDepth() {
 // window manager (a desktop-fullscreen request is only honoured by one), and
 // the monitor keeps its mode.
 void SdlHost::CoverDisplay() {
+  Settle();
   SDL_Rect b{0, 0, 0, 0};
   if (SDL_GetDisplayBounds(DisplayIndex(), &b) != 0 || b.w <= 0 || b.h <= 0) return;
   SDL_SetWindowBordered(window_, SDL_FALSE);
@@ -677,6 +843,7 @@ void SdlHost::CoverDisplay() {
 }
 
 void SdlHost::UpdateIntegerScale() {
+  Settle();
   SDL_RenderSetIntegerScale(renderer_, fullScreen_ && integerFull_ ? SDL_TRUE : SDL_FALSE);
   stale_ = true;
 }
@@ -687,6 +854,7 @@ void SdlHost::SetFullScreenIntegerScale(bool on) {
 }
 
 int SdlHost::MaxWindowScale() {
+  Settle();
   SDL_Rect u{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(DisplayIndex(), &u) != 0 || u.w <= 0 || u.h <= 0) return 1;
   int l, t, r, b;
@@ -698,6 +866,7 @@ int SdlHost::MaxWindowScale() {
 // A new factor keeps the window's centre, moved as little as needed to stay
 // within the usable area.
 void SdlHost::SetWindowScale(int factor) {
+  Settle();
   factor = std::clamp(factor, 1, MaxWindowScale());
   if (factor == scale_) return;
   scale_ = factor;
@@ -721,6 +890,7 @@ void SdlHost::SetWindowScale(int factor) {
 }
 
 bool SdlHost::ChangeDisplayMode(int w, int h) {
+  Settle();
   if (w != kLogicalW || h != kLogicalH) return false;
   if (fullScreen_) return true;
   SDL_Rect b{0, 0, 0, 0};
@@ -735,6 +905,7 @@ bool SdlHost::ChangeDisplayMode(int w, int h) {
 }
 
 bool SdlHost::RestoreDisplay() {
+  Settle();
   if (!fullScreen_) return true;
   fullScreen_ = false;
   SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
@@ -747,22 +918,26 @@ bool SdlHost::RestoreDisplay() {
 }
 
 void SdlHost::SetBorderless(bool none) {
+  Settle();
   borderless_ = none;
   if (!fullScreen_) SDL_SetWindowBordered(window_, none ? SDL_FALSE : SDL_TRUE);
 }
 
 void SdlHost::SetStayOnTop(bool onTop) {
+  Settle();
   onTop_ = onTop;
   if (!fullScreen_) SDL_SetWindowAlwaysOnTop(window_, onTop ? SDL_TRUE : SDL_FALSE);
 }
 
 // The game measures its window at factor 1; the window is that times the factor.
 void SdlHost::SetClientSize(int w, int h) {
+  Settle();
   if (fullScreen_ || w <= 0 || h <= 0) return;
   SDL_SetWindowSize(window_, w * scale_, h * scale_);
 }
 
 void SdlHost::SetWindowPos(int left, int top) {
+  Settle();
   if (fullScreen_) return;
   int l, t, r, b;
   Borders(l, t, r, b);
@@ -782,6 +957,7 @@ void SdlHost::SetWindowPos(int left, int top) {
 }
 
 void SdlHost::SetWindowSize(int w, int h) {
+  Settle();
   if (fullScreen_) return;
   int l, t, r, b;
   Borders(l, t, r, b);
@@ -789,6 +965,7 @@ void SdlHost::SetWindowSize(int w, int h) {
 }
 
 int SdlHost::WindowWidth() {
+  Settle();
   if (fullScreen_) return kLogicalW;
   int l, t, r, b, w, h;
   Borders(l, t, r, b);
@@ -797,6 +974,7 @@ int SdlHost::WindowWidth() {
 }
 
 int SdlHost::WindowHeight() {
+  Settle();
   if (fullScreen_) return kLogicalH;
   int l, t, r, b, w, h;
   Borders(l, t, r, b);
@@ -821,6 +999,7 @@ void SdlHost::PlayWave(const std::string& path, bool sync) {
 // ---------------------------------------------------------------- dialogs
 
 void SdlHost::MessageBox(const std::string& sjisText) {
+  Settle();
   const std::string text = FromSjis(sjisText);
   // Also on stderr: the text is worth keeping, and it is the last resort
   // when no box can be shown.
