@@ -291,21 +291,7 @@ class PlayBot {
   int UnitAt(int x, int y) const { return OnMap(x, y) ? f_.UnitGrid[Cell(x, y)] : Nothing; }
 
   // Steps from (x, y) through passable tiles (units do not block).
-  std::vector<int> Steps(int x, int y) const {
-    std::vector<int> d(GridCells, INT_MAX);
-    std::vector<int> q = {Cell(x, y)};
-    d[size_t(Cell(x, y))] = 0;
-    for (size_t h = 0; h < q.size(); ++h) {
-      const int cx = q[h] / MapH, cy = q[h] % MapH;
-      const int nx[4] = {cx - 1, cx, cx + 1, cx}, ny[4] = {cy, cy - 1, cy, cy + 1};
-      for (int k = 0; k < 4; ++k) {
-        if (!Passable(nx[k], ny[k]) || d[size_t(Cell(nx[k], ny[k]))] != INT_MAX) continue;
-        d[size_t(Cell(nx[k], ny[k]))] = d[size_t(q[h])] + 1;
-        q.push_back(Cell(nx[k], ny[k]));
-      }
-    }
-    return d;
-  }
+  std::vector<int> Steps(int x, int y) const { return bot::Steps(f_, x, y); }
 
   // Cheapest entry costs from unit u's tile within its Move, through tiles
   // `open` allows: what the movement marks show when the unit is picked.
@@ -335,10 +321,7 @@ class PlayBot {
     return cost;
   }
 
-  int RawDamage(int a, int t, int skillId) const {
-    const double d = double(f_.Units[a].Attack) * f_.Skills[skillId].Power - double(f_.Units[t].Defence);
-    return std::clamp(int(d), 1, 999);
-  }
+  int RawDamage(int a, int t, int skillId) const { return bot::Damage(f_, a, t, skillId); }
 
   // What a hit on enemy t is worth: the hit points taken off, and much more
   // for a defeat (the enemy will hit no one again), most for a dangerous one.

@@ -27,6 +27,34 @@
 
 #include "battle/BattleState.h"
 #include "battle/Flood.h"
+#include "rules/Rules.h"
+
+// The searches and the damage both players of the bot weigh their moves
+// with: the game's own (battle/Flood.h, rules/Damage.cpp).
+namespace bot {
+
+// A search's distances, INT_MAX where nothing leads.
+inline std::vector<int> Found(const int (&d)[GridCells]) {
+  std::vector<int> out(d, d + GridCells);
+  for (int& v : out)
+    if (v == flood::Unreached) v = INT_MAX;
+  return out;
+}
+
+// Steps from (x, y) through passable tiles (units do not block).
+inline std::vector<int> Steps(const BattleState& s, int x, int y) {
+  int d[GridCells];
+  flood::StepDistances(
+      x, y, GridCells, [&s](int c) { return s.TerrainGrid[c] != 255; }, d);
+  return Found(d);
+}
+
+// What skill `skillId` of unit a deals to unit t.
+inline int Damage(const BattleState& s, int a, int t, int skillId) {
+  return rules::DamageValue(s.Units[a], s.Skills[skillId], s.Units[t]);
+}
+
+}  // namespace bot
 
 struct KingAction {
   int unit = -1;
@@ -110,21 +138,7 @@ class KingPlay {
     return d >= 1 && d <= f.burstRange;
   }
 
-  // The game's own searches (battle/Flood.h), INT_MAX where nothing leads.
-  static std::vector<int> Found(const int (&d)[GridCells]) {
-    std::vector<int> out(d, d + GridCells);
-    for (int& v : out)
-      if (v == flood::Unreached) v = INT_MAX;
-    return out;
-  }
-
-  // Steps from (x, y) through passable tiles (units do not block).
-  std::vector<int> Steps(int x, int y) const {
-    int d[GridCells];
-    flood::StepDistances(
-        x, y, GridCells, [this](int c) { return s_.TerrainGrid[c] != 255; }, d);
-    return Found(d);
-  }
+  std::vector<int> Steps(int x, int y) const { return bot::Steps(s_, x, y); }
 
   // Cheapest entry costs from (x, y) up to `budget`; with `blocked` the
   // other units stand in the way (a move this turn), otherwise only the
@@ -139,13 +153,10 @@ class KingPlay {
           return s_.TerrainGrid[c] != 255;
         },
         d);
-    return Found(d);
+    return bot::Found(d);
   }
 
-  int Damage(int a, int t, int skillId) const {
-    const double d = double(s_.Units[a].Attack) * s_.Skills[skillId].Power - double(s_.Units[t].Defence);
-    return std::clamp(int(d), 1, 999);
-  }
+  int Damage(int a, int t, int skillId) const { return bot::Damage(s_, a, t, skillId); }
 
   // Another unit than u (who stands on (px, py) instead of his own tile)
   // on tile (x, y).
