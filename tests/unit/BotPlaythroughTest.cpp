@@ -98,6 +98,8 @@ TEST_F(BotPlaythrough, DISABLED_PanelGame) {
   if (!CopyGame()) GTEST_SKIP() << "the game's content is not built in " << VELMORA_GAME_DIR;
   if (const char* seed = std::getenv("VELMORA_BOT_SEED")) host.SetCurrentTimeSeconds(std::strtoul(seed, nullptr, 10));
   const char* mode = std::getenv("VELMORA_BOT_MODE");
+  host.SetKeepScreen(false);
+  form->BackBuffer.SetIgnoresCopies(true);
   Boot();
   PlayBot bot(host, *form);
   bot.Mode = PlayBot::StyleNamed(mode ? mode : "");

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,9 @@ class PlayBot {
 
   std::vector<BattleRecord> Battles;
   std::string Failure;  // empty while all is well
+  // Times the careful player's turn, thought through on a copy of the
+  // battle, went otherwise in the game itself.
+  int Unforeseen = 0;
   int Pages = 0;
   // Called at each save screen before "はい" is clicked (state 50 or 51).
   std::function<void()> OnSaveScreen;
@@ -95,6 +99,7 @@ class PlayBot {
   }
 
  private:
+  static double Knob(const char* n, double d) { const char* v = std::getenv(n); return v ? std::atof(v) : d; }
   static bool InBattle(int s) { return (s >= 5 && s <= 15) || s == 30 || s == 31 || s == 40 || s == 42; }
   static bool BattleInput(int s) { return (s >= 5 && s <= 9) || s == 40 || s == 42; }
 
@@ -140,6 +145,7 @@ class PlayBot {
                          u.Defence, u.Move, u.X, u.Y);
           }
       }
+      if (s == 30 && lastState_ != s) turn_ = Turn{};  // each turn is looked at afresh
       if ((s == 30 || s == 31) && lastState_ != s && log_) {
         // Where everyone stands as a phase begins.
         std::string line = "stage " + std::to_string(f_.StageNo) + (s == 30 ? " party" : " enemies") + " turn " +
@@ -277,26 +283,26 @@ class PlayBot {
     bool defeats = false;  // the skill would defeat an enemy
   };
 
-  bool Passable(int x, int y) const { return OnMap(x, y) && f_.TerrainGrid[Cell(x, y)] != 255; }
+  bool Passable(int x, int y) const { return OnMap(x, y) && F().TerrainGrid[Cell(x, y)] != 255; }
   bool IsEnemyAt(int x, int y) const {
     if (!OnMap(x, y)) return false;
-    const int k = f_.KindGrid[Cell(x, y)];
+    const int k = F().KindGrid[Cell(x, y)];
     return k != Nothing && k >= 8;
   }
   bool IsAllyAt(int x, int y, int self) const {
     if (!OnMap(x, y)) return false;
-    const int k = f_.KindGrid[Cell(x, y)];
-    return k < 8 && f_.UnitGrid[Cell(x, y)] != self;
+    const int k = F().KindGrid[Cell(x, y)];
+    return k < 8 && F().UnitGrid[Cell(x, y)] != self;
   }
-  int UnitAt(int x, int y) const { return OnMap(x, y) ? f_.UnitGrid[Cell(x, y)] : Nothing; }
+  int UnitAt(int x, int y) const { return OnMap(x, y) ? F().UnitGrid[Cell(x, y)] : Nothing; }
 
   // Steps from (x, y) through passable tiles (units do not block).
-  std::vector<int> Steps(int x, int y) const { return bot::Steps(f_, x, y); }
+  std::vector<int> Steps(int x, int y) const { return bot::Steps(F(), x, y); }
 
   // Cheapest entry costs from unit u's tile within its Move, through tiles
   // `open` allows: what the movement marks show when the unit is picked.
   std::vector<int> MoveCosts(int u, const std::function<bool(int)>& open, int phases = 1) const {
-    const PDATA& me = f_.Units[u];
+    const PDATA& me = F().Units[u];
     const int budget = me.Move * phases;
     std::vector<int> cost(GridCells, INT_MAX);
     std::vector<int> todo = {Cell(me.X, me.Y)};
@@ -310,7 +316,7 @@ class PlayBot {
           if (!OnMap(nx[k], ny[k])) continue;
           const int n = Cell(nx[k], ny[k]);
           if (!open(n)) continue;
-          const int nc = cost[size_t(c)] + f_.TerrainGrid[n];
+          const int nc = cost[size_t(c)] + F().TerrainGrid[n];
           if (nc > budget || nc >= cost[size_t(n)]) continue;
           cost[size_t(n)] = nc;
           next.push_back(n);
@@ -321,7 +327,7 @@ class PlayBot {
     return cost;
   }
 
-  int RawDamage(int a, int t, int skillId) const { return bot::Damage(f_, a, t, skillId); }
+  int RawDamage(int a, int t, int skillId) const { return bot::Damage(F(), a, t, skillId); }
 
   // What a hit on enemy t is worth: the hit points taken off, and much more
   // for a defeat (the enemy will hit no one again), most for a dangerous one.
@@ -329,9 +335,9 @@ class PlayBot {
   // on units behind the others.
   double HitWorth(int u, int t, int skillId) const {
     const int dmg = RawDamage(u, t, skillId);
-    const PDATA& en = f_.Units[t];
+    const PDATA& en = F().Units[t];
     const bool defeat = dmg >= en.Hp;
-    const double exp = double(en.Exp * en.Level) * f_.Skills[skillId].Power / std::max(1, int(f_.Units[u].Level)) *
+    const double exp = double(en.Exp * en.Level) * F().Skills[skillId].Power / std::max(1, int(F().Units[u].Level)) *
                        (defeat ? 1.0 : 0.4);
     const double grow = std::min(exp, 200.0) * expWeight_;
     if (!defeat) return dmg + grow;
@@ -339,7 +345,7 @@ class PlayBot {
   }
 
   // How far a unit has come: its level, then its experience.
-  int Seniority(int u) const { return f_.Units[u].Level * 100 + f_.Units[u].Exp; }
+  int Seniority(int u) const { return F().Units[u].Level * 100 + F().Units[u].Exp; }
 
   struct Use {
     double worth = 0;
@@ -350,18 +356,18 @@ class PlayBot {
   // The best use of `slot` by unit u standing at (px, py). The plain
   // player's best is the one that strikes the weakest enemy.
   Use ScoreSkill(int u, int slot, int px, int py, bool plain = false) const {
-    const int id = f_.Units[u].Skill[slot];
-    const ADATA& sk = f_.Skills[id];
+    const int id = F().Units[u].Skill[slot];
+    const ADATA& sk = F().Skills[id];
     const int R = sk.Range;
     Use best;
-    auto worth = [&](int t) { return plain ? 1000.0 - f_.Units[t].Hp : HitWorth(u, t, id); };
+    auto worth = [&](int t) { return plain ? 1000.0 - F().Units[t].Hp : HitWorth(u, t, id); };
     auto single = [&](int x, int y) {
       const int t = UnitAt(x, y);
       const double v = worth(t);
       if (v > best.worth) {
         best.worth = v, best.tx = x, best.ty = y;
         best.defeated.clear();
-        if (RawDamage(u, t, id) >= f_.Units[t].Hp) best.defeated.push_back(t);
+        if (RawDamage(u, t, id) >= F().Units[t].Hp) best.defeated.push_back(t);
       }
     };
     // Several units hit at once: allies must not be among them.
@@ -369,9 +375,9 @@ class PlayBot {
       double v = 0;
       std::vector<int> dead;
       for (int t : hit) {
-        if (f_.Units[t].Kind < 8) return;
+        if (F().Units[t].Kind < 8) return;
         v = plain ? std::max(v, worth(t)) : v + worth(t);
-        if (RawDamage(u, t, id) >= f_.Units[t].Hp) dead.push_back(t);
+        if (RawDamage(u, t, id) >= F().Units[t].Hp) dead.push_back(t);
       }
       if (v > best.worth) best.worth = v, best.tx = x, best.ty = y, best.defeated = dead;
     };
@@ -445,14 +451,14 @@ class PlayBot {
   };
   std::vector<Reachable> EnemyReach(int phases = 1) const {
     std::vector<Reachable> out;
-    for (int e = 0; e < f_.UnitCount; ++e) {
-      const PDATA& en = f_.Units[e];
+    for (int e = 0; e < F().UnitCount; ++e) {
+      const PDATA& en = F().Units[e];
       if (!en.Alive || en.Kind < 8) continue;
-      const ADATA& sk = f_.Skills[en.Skill[0]];
+      const ADATA& sk = F().Skills[en.Skill[0]];
       const auto cost = MoveCosts(
           e,
           [this](int n) {
-            const int kind = f_.KindGrid[n];
+            const int kind = F().KindGrid[n];
             return kind == Nothing || kind >= 8;
           },
           phases);
@@ -487,18 +493,18 @@ class PlayBot {
     for (const auto& r : reach) {
       if (!r.hit[size_t(c)]) continue;
       if (std::find(gone.begin(), gone.end(), r.enemy) != gone.end()) continue;
-      sum += RawDamage(r.enemy, u, f_.Units[r.enemy].Skill[0]);
+      sum += RawDamage(r.enemy, u, F().Units[r.enemy].Skill[0]);
     }
     return sum;
   }
 
   bool Affordable(int u, int s) const {
-    const ADATA& sk = f_.Skills[f_.Units[u].Skill[s]];
-    return sk.Power > 0 && f_.Units[u].Sp - sk.Cost >= 0;
+    const ADATA& sk = F().Skills[F().Units[u].Skill[s]];
+    return sk.Power > 0 && F().Units[u].Sp - sk.Cost >= 0;
   }
   bool HasAnySkill(int u) const {
-    for (int s = 0; s < f_.Units[u].SkillCount && s < 4; ++s)
-      if (f_.Skills[f_.Units[u].Skill[s]].Power > 0) return true;
+    for (int s = 0; s < F().Units[u].SkillCount && s < 4; ++s)
+      if (F().Skills[F().Units[u].Skill[s]].Power > 0) return true;
     return false;
   }
 
@@ -512,19 +518,20 @@ class PlayBot {
   struct Outlook {
     double loss = 0;
     bool moverFalls = false;
+    uint32_t fallen = 0;  // party units that fall, one bit a slot
   };
   Outlook EnemyPhase(int mover, int x, int y, const std::vector<int>& gone) {
     TForm1& s = *shadow_;
     s.AnimationOn = 0;
-    s.UnitCount = f_.UnitCount;
-    for (int i = 0; i < 30; ++i) s.Units[i] = f_.Units[i];
+    s.UnitCount = F().UnitCount;
+    for (int i = 0; i < 30; ++i) s.Units[i] = F().Units[i];
     if (!shadowSkills_) {  // the skill table never changes after start-up
-      for (int i = 0; i < 50; ++i) s.Skills[i] = f_.Skills[i];
+      for (int i = 0; i < 50; ++i) s.Skills[i] = F().Skills[i];
       shadowSkills_ = true;
     }
-    std::copy(std::begin(f_.TerrainGrid), std::end(f_.TerrainGrid), std::begin(s.TerrainGrid));
-    std::copy(std::begin(f_.KindGrid), std::end(f_.KindGrid), std::begin(s.KindGrid));
-    std::copy(std::begin(f_.UnitGrid), std::end(f_.UnitGrid), std::begin(s.UnitGrid));
+    std::copy(std::begin(F().TerrainGrid), std::end(F().TerrainGrid), std::begin(s.TerrainGrid));
+    std::copy(std::begin(F().KindGrid), std::end(F().KindGrid), std::begin(s.KindGrid));
+    std::copy(std::begin(F().UnitGrid), std::end(F().UnitGrid), std::begin(s.UnitGrid));
     auto lift = [&s](int i) {
       PDATA& u = s.Units[i];
       if (OnMap(u.X, u.Y) && s.UnitGrid[Cell(u.X, u.Y)] == i)
@@ -552,10 +559,11 @@ class PlayBot {
     Outlook o;
     for (int i = 0; i < s.UnitCount; ++i) {
       const PDATA& u = s.Units[i];
-      if (u.Kind >= 8 || !f_.Units[i].Alive) continue;
+      if (u.Kind >= 8 || !F().Units[i].Alive) continue;
       o.loss += hp0[i] - std::max(0, int(u.Hp));
       if (u.Alive) continue;
       o.loss += !HasAnySkill(i) ? 30.0 : 60 + 0.5 * u.HpMax;
+      o.fallen |= 1u << i;
       if (i == mover) o.moverFalls = true;
     }
     return o;
@@ -567,15 +575,19 @@ class PlayBot {
   // `defeat`, if given, gets the best of those that defeat an enemy.
   Plan BestPlan(int u, const std::vector<Reachable>& reach, const std::vector<Reachable>& reach2,
                 Plan* defeat = nullptr) {
-    const PDATA& me = f_.Units[u];
-    const auto cost = MoveCosts(u, [this](int n) { return f_.KindGrid[n] == Nothing; });
+    const PDATA& me = F().Units[u];
+    const auto cost = MoveCosts(u, [this](int n) { return F().KindGrid[n] == Nothing; });
     std::vector<std::vector<int>> fromEnemy;
-    for (const auto& r : reach) fromEnemy.push_back(Steps(f_.Units[r.enemy].X, f_.Units[r.enemy].Y));
+    for (const auto& r : reach) fromEnemy.push_back(Steps(F().Units[r.enemy].X, F().Units[r.enemy].Y));
     const bool canFight = HasAnySkill(u);
     const double health = double(me.Hp) / std::max(1, int(me.HpMax));
     // When the enemies will not come, stop waiting for them: only a tile
     // where the unit could fall is still avoided.
-    const bool bold = idleTurns_ >= 2;
+    // A unit the turn thought through found falling weighs its risk more.
+    const bool wary = ((wary_ >> u) & 1) != 0;
+    const bool guard = ((guard_ >> u) & 1) != 0;  // strikes only for a defeat
+    const double care = wary ? kWary : 1.0;
+    const bool bold = idleTurns_ >= kBold && !wary;
     // Still nothing after some turns of that: everyone who can fight goes
     // in at once, which is how an enemy that waits is beaten.
     const bool careless = Mode == Style::Careless;
@@ -584,16 +596,16 @@ class PlayBot {
     // of the way of those who can stand there.
     bool fragile = false;
     for (const auto& r : reach)
-      if (RawDamage(r.enemy, u, f_.Units[r.enemy].Skill[0]) >= me.Hp) fragile = true;
+      if (RawDamage(r.enemy, u, F().Units[r.enemy].Skill[0]) >= me.Hp) fragile = true;
     const bool sharing = Mode == Style::Sharing;
     // An enemy this unit's free blow barely scratches: its skill points are
     // what will bring that one down, so they are not spent on the others.
     auto isWall = [&](int t) {
-      return t != Nothing && f_.Units[t].Kind >= 8 && RawDamage(u, t, me.Skill[0]) * 10 < f_.Units[t].HpMax;
+      return t != Nothing && F().Units[t].Kind >= 8 && RawDamage(u, t, me.Skill[0]) * 10 < F().Units[t].HpMax;
     };
     bool wallAlive = false;
-    for (int e = 0; e < f_.UnitCount; ++e)
-      if (f_.Units[e].Alive && isWall(e)) wallAlive = true;
+    for (int e = 0; e < F().UnitCount; ++e)
+      if (F().Units[e].Alive && isWall(e)) wallAlive = true;
     const bool saveSp = sharing && canFight && wallAlive;
 
     // A candidate's score from what it achieves and what it costs the party
@@ -601,9 +613,9 @@ class PlayBot {
     auto attackScore = [&](const Plan& p, double worth, double loss, bool falls) {
       if (careless) return 100.0;  // any blow will do
       if (charge) return 100 + worth;
-      const double risk = falls ? 1000 : loss * (bold ? 0.2 : 0.6 + (1 - health));
+      const double risk = falls ? 1000 * care : loss * care * (bold ? 0.2 : kRisk0 + (1 - health));
       const bool spare = saveSp && !isWall(UnitAt(p.tx, p.ty)) && !p.defeats;
-      return 100 + worth - risk - f_.Skills[me.Skill[p.skillSlot]].Cost * (spare ? kSaveSp : 0.5);
+      return 100 + worth - risk - F().Skills[me.Skill[p.skillSlot]].Cost * (spare ? kSaveSp : 0.5);
     };
     auto moveScore = [&](int nearest, double loss, bool falls) {
       if (charge) return -double(nearest);
@@ -612,10 +624,10 @@ class PlayBot {
       if (bold) return (falls ? -1000 : -loss * 0.2) - nearest;
       // Allies are already fighting: a healthy unit moves up beside them
       // rather than leave them to fight alone.
-      if (Mode == Style::Sharing && attackedThisTurn_ && health >= 0.5 && !fragile)
+      if (Mode == Style::Sharing && attackedThisTurn_ && health >= 0.5 && !fragile && !wary)
         return (falls ? -1000 : -loss * 0.2) - nearest * 4.0;
       // Falling where it waits is as bad as falling where it strikes.
-      return (falls ? -1000 : 0) - loss * (2.0 + 2 * (1 - health)) - nearest * (health < 0.4 ? -0.5 : 1.0);
+      return (falls ? -1000 : 0) - loss * care * (2.0 + 2 * (1 - health)) - nearest * (health < 0.4 ? -0.5 : 1.0);
     };
 
     struct Candidate {
@@ -636,7 +648,7 @@ class PlayBot {
         for (int s = 0; s < (careless ? 1 : me.SkillCount) && s < 4; ++s) {
           if (!Affordable(u, s)) continue;
           const Use use = ScoreSkill(u, s, x, y);
-          if (use.worth <= 0) continue;
+          if (use.worth <= 0 || (guard && use.defeated.empty())) continue;
           Candidate k{{u, x, y, s, use.tx, use.ty}, use.worth, 0, use.defeated};
           const int left = Danger(u, c, reach, use.defeated);
           k.exposure = Danger(u, c, reach2, use.defeated) - left;
@@ -676,11 +688,11 @@ class PlayBot {
 
   // The plain player's action for unit u, from what the map shows now.
   Plan PlainPlan(int u) const {
-    const PDATA& me = f_.Units[u];
-    const auto cost = MoveCosts(u, [this](int n) { return f_.KindGrid[n] == Nothing; });
+    const PDATA& me = F().Units[u];
+    const auto cost = MoveCosts(u, [this](int n) { return F().KindGrid[n] == Nothing; });
     std::vector<std::vector<int>> fromEnemy, fromAlly;
-    for (int i = 0; i < f_.UnitCount; ++i) {
-      const PDATA& o = f_.Units[i];
+    for (int i = 0; i < F().UnitCount; ++i) {
+      const PDATA& o = F().Units[i];
       if (!o.Alive || i == u) continue;
       (o.Kind >= 8 ? fromEnemy : fromAlly).push_back(Steps(o.X, o.Y));
     }
@@ -709,7 +721,7 @@ class PlayBot {
         if (use.worth <= 0) continue;
         // The weakest enemy first, then the strongest skill, then the
         // tile farthest from the enemies.
-        const double key = 1e6 + use.worth * 1000 + f_.Skills[me.Skill[s]].Power * 100 + std::min(enemy, 20);
+        const double key = 1e6 + use.worth * 1000 + F().Skills[me.Skill[s]].Power * 100 + std::min(enemy, 20);
         if (key > bestKey) {
           bestKey = key, plan.x = x, plan.y = y, plan.skillSlot = s, plan.tx = use.tx, plan.ty = use.ty;
           plan.defeats = !use.defeated.empty();
@@ -724,6 +736,218 @@ class PlayBot {
     return plan;
   }
 
+  // The next action of the turn as the units are weighed one at a time:
+  // the best action of every unit that has not acted, a defeat handed to
+  // the least experienced unit that can make it safely. Units in `holdLast_`
+  // act only when no one else is left.
+  Plan ChooseNext() {
+    const auto reach = EnemyReach();
+    const auto reach2 = EnemyReach(2);
+    Plan best, share;
+    for (int pass = 0; pass < 2 && best.unit < 0; ++pass)
+      for (int i = 0; i < F().UnitCount; ++i) {
+        const PDATA& u = F().Units[i];
+        if (!u.Alive || u.Kind >= 8 || u.Acted || (((holdLast_ >> i) & 1) != 0) == (pass == 0)) continue;
+        Plan defeat;
+        Plan p = BestPlan(i, reach, reach2, &defeat);
+        // Of those who can make a defeat safely, the least experienced takes it.
+        if (Mode == Style::Sharing && defeat.unit >= 0 && defeat.score > kShareAbove &&
+            (share.unit < 0 || Seniority(i) < Seniority(share.unit)))
+          share = defeat;
+        // Units that can attack go first; among movers the farthest forward first.
+        if (best.unit < 0 || p.score > best.score) best = p;
+      }
+    if (share.unit >= 0) best = share;
+    return best;
+  }
+
+  // ---- the turn thought through
+  //
+  // The careful player plays its whole turn out on a copy of the battle
+  // before the first move, then the enemies' phase after it: a unit that
+  // would fall there was often safe where it stood until the units that
+  // moved after it went elsewhere. When someone would fall, the turn is
+  // thought through again with the fallen acting last, or weighing their
+  // risk more, or everyone doing so, and the turn that costs the party
+  // least for what it achieves is played. The actions are then taken one
+  // by one as long as the battle goes as foreseen; otherwise the rest of
+  // the turn is thought through again from where it stands.
+  struct Turn {
+    std::vector<Plan> steps;
+    std::vector<std::vector<int>> before;  // the units as each step begins
+    size_t next = 0;
+    double score = 0;
+    uint32_t fallen = 0;  // party units that fall in the enemies' phase
+  };
+
+  std::vector<int> Snapshot(const BattleState& s) const {
+    std::vector<int> v;
+    for (int i = 0; i < s.UnitCount; ++i) {
+      const PDATA& u = s.Units[i];
+      v.insert(v.end(), {u.Alive, u.Alive ? u.X : 0, u.Alive ? u.Y : 0, u.Hp, u.Sp, u.Acted, u.Level, u.Exp});
+    }
+    return v;
+  }
+
+  Plan NextOfTurn() {
+    if (turn_.next < turn_.steps.size() && Snapshot(f_) != turn_.before[turn_.next]) {
+      ++Unforeseen;
+      if (log_) {
+        const auto a = Snapshot(f_), &b = turn_.before[turn_.next];
+        std::string d;
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+          if (a[i] != b[i])
+            d += " unit " + std::to_string(i / 8) + " field " + std::to_string(i % 8) + ": " + std::to_string(b[i]) +
+                 " is " + std::to_string(a[i]);
+        std::fprintf(stderr, "stage %d not as foreseen:%s\n", f_.StageNo, d.c_str());
+      }
+      turn_ = Turn{};
+    }
+    if (turn_.next >= turn_.steps.size()) PlanTurn();
+    if (turn_.next >= turn_.steps.size()) return Plan{};
+    return turn_.steps[turn_.next++];
+  }
+
+  void PlanTurn() {
+    // The battle as foreseen at the last turn's start goes on as foreseen,
+    // to a victory: this turn is the one played out then.
+    const auto now = Snapshot(f_);
+    if (future_.won && future_.fallen == 0 && futureTurn_ + 1 < future_.turns.size() &&
+        future_.starts[futureTurn_ + 1] == now) {
+      turn_ = future_.turns[++futureTurn_];
+      return;
+    }
+    Future best = RollOut(0, 0, 0);
+    if (!(best.won && best.fallen == 0) && !best.turns.empty() && !best.turns[0].steps.empty()) {
+      uint32_t party = 0;
+      for (int i = 0; i < f_.UnitCount; ++i)
+        if (f_.Units[i].Alive && f_.Units[i].Kind < 8 && !f_.Units[i].Acted) party |= 1u << i;
+      const uint32_t fallen = best.fallenMask & party;
+      std::vector<std::array<uint32_t, 3>> variants = {{0, party, party}, {0, party, 0}};
+      if (fallen != 0) {
+        variants.push_back({fallen, 0, 0});
+        variants.push_back({0, fallen, 0});
+        variants.push_back({fallen, fallen, 0});
+        variants.push_back({0, fallen, fallen});
+      }
+      const double plain = best.value;
+      for (const auto& v : variants) {
+        Future t = RollOut(v[0], v[1], v[2]);
+        if (log_)
+          std::fprintf(stderr, "stage %d variant hold %x wary %x guard %x: %.0f (%s, %d fall) against %.0f\n",
+                       f_.StageNo, v[0], v[1], v[2], t.value, t.won ? "won" : "lost", t.fallen, plain);
+        if (t.value > best.value) best = std::move(t);
+      }
+    }
+    future_ = std::move(best);
+    futureTurn_ = 0;
+    turn_ = future_.turns.empty() ? Turn{} : future_.turns[0];
+  }
+
+  // The rest of the battle played out on a copy, turn after turn, each
+  // turn's actions chosen as above and each enemy phase the game's own; the
+  // knobs (see ChooseNext and BestPlan) apply to this turn only.
+  struct Future {
+    std::vector<Turn> turns;
+    std::vector<std::vector<int>> starts;  // the units as each turn begins
+    bool won = false;
+    int fallen = 0;           // fighters that fall on the way
+    uint32_t fallenMask = 0;  // party units that fall, one bit a slot
+    double value = 0;
+  };
+  Future RollOut(uint32_t hold, uint32_t wary, uint32_t guard) {
+    TForm1& s = *sim_;
+    static_cast<BattleState&>(s) = static_cast<const BattleState&>(f_);
+    s.Random = f_.Random;
+    s.AnimationOn = 0;
+    const bool attacked0 = attackedThisTurn_;
+    const int idle0 = idleTurns_;
+    view_ = &s;
+    Future fu;
+    int fighters0 = 0;
+    for (int i = 0; i < s.UnitCount; ++i)
+      if (s.Units[i].Alive && s.Units[i].Kind < 8 && HasAnySkill(i)) ++fighters0;
+    int fighters = fighters0;
+    for (int k = 0; k < kHorizon; ++k) {
+      holdLast_ = k == 0 ? hold : 0, wary_ = k == 0 ? wary : 0, guard_ = k == 0 ? guard : 0;
+      if (k > 0) attackedThisTurn_ = false;
+      fu.starts.push_back(Snapshot(s));
+      Turn t;
+      for (int step = 0; step < 30; ++step) {
+        const Plan p = ChooseNext();
+        if (p.unit < 0) break;
+        t.before.push_back(Snapshot(s));
+        t.steps.push_back(p);
+        t.score += Apply(s, p);
+      }
+      fu.turns.push_back(std::move(t));
+      bool enemies = false;
+      for (int i = 0; i < s.UnitCount; ++i) enemies = enemies || (s.Units[i].Alive && s.Units[i].Kind >= 8);
+      if (!enemies) {
+        fu.won = true;
+        break;
+      }
+      shadow_->Random = s.Random;
+      const Outlook o = EnemyPhase(-1, 0, 0, {});
+      fu.fallenMask |= o.fallen;
+      const TForm1& after = *shadow_;
+      fighters = 0;
+      for (int i = 0; i < s.UnitCount; ++i) {
+        PDATA& u = s.Units[i];
+        u = after.Units[i];
+        u.Acted = 0;
+        if (u.Alive && u.Kind < 8 && HasAnySkill(i)) ++fighters;
+      }
+      std::copy(std::begin(after.KindGrid), std::end(after.KindGrid), std::begin(s.KindGrid));
+      std::copy(std::begin(after.UnitGrid), std::end(after.UnitGrid), std::begin(s.UnitGrid));
+      s.Random = after.Random;
+      idleTurns_ = attackedThisTurn_ ? 0 : idleTurns_ + 1;
+      if (fighters == 0 || idleTurns_ >= 30) break;
+    }
+    fu.fallen = fighters0 - fighters;
+    // A victory first, then the fewer fallen, then the sooner.
+    fu.value = (fu.won ? 1e6 : 0) - 1000.0 * fu.fallen - 10.0 * double(fu.turns.size());
+    for (int i = 0; i < s.UnitCount; ++i)
+      if (s.Units[i].Alive && s.Units[i].Kind < 8) fu.value += 100.0 * s.Units[i].Hp / std::max(1, int(s.Units[i].HpMax));
+    view_ = &f_;
+    holdLast_ = 0, wary_ = 0, guard_ = 0;
+    attackedThisTurn_ = attacked0;
+    idleTurns_ = idle0;
+    return fu;
+  }
+
+  // Plays action p on the copy s as the game would; returns what it
+  // achieved: the enemies' hit points taken, more for each defeat, less
+  // the skill points paid.
+  double Apply(TForm1& s, const Plan& p) {
+    PDATA& m = s.Units[p.unit];
+    if (OnMap(m.X, m.Y)) s.KindGrid[Cell(m.X, m.Y)] = Nothing, s.UnitGrid[Cell(m.X, m.Y)] = Nothing;
+    m.X = p.x, m.Y = p.y;
+    s.KindGrid[Cell(m.X, m.Y)] = uint8_t(m.Kind);
+    s.UnitGrid[Cell(m.X, m.Y)] = uint8_t(p.unit);
+    m.Acted = 1;
+    if (p.skillSlot < 0) return 0;
+    int hp[30];
+    for (int i = 0; i < 30; ++i) hp[i] = s.Units[i].Hp;
+    s.CurrentUnit = p.unit, s.ChosenSlot = p.skillSlot, s.CursorTileX = p.tx, s.CursorTileY = p.ty;
+    s.ResolvePlayerAction();
+    if (s.HitCount == 0) return 0;
+    attackedThisTurn_ = true;
+    double worth = -0.5 * s.Skills[m.Skill[p.skillSlot]].Cost;
+    for (int i = 0; i < s.UnitCount; ++i)
+      if (s.Units[i].Kind >= 8 && s.Units[i].Alive) worth += hp[i] - std::max(0, int(s.Units[i].Hp));
+    for (int k = 0; k < std::min(int(s.DefeatedCount), 16); ++k) {
+      PDATA& d = s.Units[s.DefeatedUnit[k]];
+      if (!d.Alive) continue;
+      if (d.Kind >= 8) worth += 60 + 0.5 * d.Attack;
+      --(d.Kind < 8 ? s.PlayerAlive : s.EnemyAlive);
+      d.Alive = 0;
+      if (OnMap(d.X, d.Y)) s.KindGrid[Cell(d.X, d.Y)] = Nothing, s.UnitGrid[Cell(d.X, d.Y)] = Nothing;
+      d.X = d.Y = Nothing;
+    }
+    return worth;
+  }
+
   void PickUnit() {
     // Many turns without a blow struck: this battle is not going anywhere.
     bool fighter = false;
@@ -734,29 +958,17 @@ class PlayBot {
       RightClick();  // the battle menu
       return;
     }
-    Plan best, share;
+    Plan best;
     if (Mode == Style::Sharing && king_.Applies()) {
       best = KingPlan(king_.Next());  // the last battle: see PlayBotKing.h
     } else if (Mode == Style::Plain) {
       // The units in their order on the map, each as it comes.
       for (int i = 0; i < f_.UnitCount && best.unit < 0; ++i)
         if (f_.Units[i].Alive && f_.Units[i].Kind < 8 && !f_.Units[i].Acted) best = PlainPlan(i);
+    } else if (Mode == Style::Sharing) {
+      best = NextOfTurn();
     } else {
-      const auto reach = EnemyReach();
-      const auto reach2 = EnemyReach(2);
-      for (int i = 0; i < f_.UnitCount; ++i) {
-        const PDATA& u = f_.Units[i];
-        if (!u.Alive || u.Kind >= 8 || u.Acted) continue;
-        Plan defeat;
-        Plan p = BestPlan(i, reach, reach2, &defeat);
-        // Of those who can make a defeat safely, the least experienced takes it.
-        if (Mode == Style::Sharing && defeat.unit >= 0 && defeat.score > kShareAbove &&
-            (share.unit < 0 || Seniority(i) < Seniority(share.unit)))
-          share = defeat;
-        // Units that can attack go first; among movers the farthest forward first.
-        if (best.unit < 0 || p.score > best.score) best = p;
-      }
-      if (share.unit >= 0) best = share;
+      best = ChooseNext();
     }
     if (best.unit < 0) {
       RightClick();  // everyone has acted: the battle menu
@@ -820,6 +1032,17 @@ class PlayBot {
   plat::HeadlessHost shadowHost_;  // never started: the copy below only computes
   std::unique_ptr<TForm1> shadow_ = std::make_unique<TForm1>(shadowHost_);
   KingPlay king_{f_};
+  plat::HeadlessHost simHost_;  // never started either: the copy a turn is thought through on
+  std::unique_ptr<TForm1> sim_ = std::make_unique<TForm1>(simHost_);
+  // The battle the tactics read: the game's, or the copy a turn is played
+  // out on.
+  const BattleState* view_ = &f_;
+  const BattleState& F() const { return *view_; }
+  Turn turn_;
+  Future future_;  // the rest of the battle as foreseen when this turn began
+  size_t futureTurn_ = 0;
+  int kHorizon = int(Knob("K_HORIZON", 40));  // turns played out at most
+  uint32_t holdLast_ = 0, wary_ = 0, guard_ = 0;  // see PlanTurn
   bool shadowSkills_ = false;
   Plan plan_;
   size_t seenPresents_ = 0;
@@ -834,14 +1057,23 @@ class PlayBot {
   bool giveUp_ = false;
   // Weights of the tactics: what a hit point the enemies could take one
   // phase later counts, and what a point of experience counts.
-  static constexpr double exposureWeight_ = 0.3;
-  static constexpr size_t kForesight = 14;  // candidates of each kind played out
+  double exposureWeight_ = Knob("K_EXPOS", 0.3);
+  size_t kForesight = size_t(Knob("K_FORE", 14));  // candidates of each kind played out
   // A defeat is handed to a less experienced unit only while what it
   // risks stays well below what the defeat is worth.
-  static constexpr double kShareAbove = 150.0;
-  static constexpr double expWeight_ = 0.3;
+  double kShareAbove = Knob("K_SHARE", 150.0);
+  double expWeight_ = Knob("K_EXPW", 0.3);
   // What a skill point spent on another enemy counts while one that the
   // free blow barely scratches is still standing (0.5 otherwise).
-  static constexpr double kSaveSp = 3.0;
+  double kSaveSp = Knob("K_SAVESP", 3.0);
+  double kRisk0 = Knob("K_RISK0", 0.6);
+  int kBold = int(Knob("K_BOLD", 2));
+  // What a unit that falls in the enemies' phase costs a turn thought
+  // through, beyond its hit points.
+  double kTurnFall = Knob("K_FALL", 200.0);
+  double kWary = Knob("K_WARY", 2.5);
+  double kGuard = Knob("K_GUARD", 0);
+  double kLossW = Knob("K_LOSSW", 1);
+  double kH2 = Knob("K_H2", 0);
   bool log_ = std::getenv("VELMORA_BOT_LOG") != nullptr;
 };
