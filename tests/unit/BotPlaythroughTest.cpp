@@ -42,6 +42,10 @@ TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
   std::printf("%d pages clicked, %.1f min of game time, %.1f s of wall time\n", bot.Pages, host.Now() / 60000.0,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   EXPECT_TRUE(host.MessageBoxes.empty()) << host.MessageBoxes.front();
+  // The bot plays each turn out on a copy of the battle first: a battle is
+  // a function of its state and its random generator alone, so the game
+  // must go exactly as the copy did.
+  EXPECT_EQ(bot.Unforeseen, 0);
   // The game ends when the program closes after the last scene.
   ASSERT_TRUE(done) << bot.Failure;
   ASSERT_EQ(bot.Battles.size(), 12u);

@@ -11,9 +11,14 @@
 // least experienced unit that can make it. While an enemy stands that a
 // unit's free blow barely scratches (under a tenth of its hit points),
 // that unit keeps its skill points for it: on the others it spends them
-// sparingly, freely only for a defeat. A battle with no one left who can
-// fight, or no blow struck for 30 turns, is given up from the battle menu. Two other players can be chosen (`Mode`): a
-// plain one, who looks no further than the present map, and a careless one.
+// sparingly, freely only for a defeat. Before each turn it plays the rest
+// of the battle out on a copy the same way, and where that ends in a
+// defeat or a unit lost it tries this turn more warily, or with those who
+// would fall acting last, and plays the way that ends best ("the battle
+// thought through" below). A battle with no one left who can fight, or no
+// blow struck for 30 turns, is given up from the battle menu. Two other
+// players can be chosen (`Mode`): a plain one, who looks no further than
+// the present map, and a careless one.
 #pragma once
 
 #include <algorithm>
@@ -99,7 +104,6 @@ class PlayBot {
   }
 
  private:
-  static double Knob(const char* n, double d) { const char* v = std::getenv(n); return v ? std::atof(v) : d; }
   static bool InBattle(int s) { return (s >= 5 && s <= 15) || s == 30 || s == 31 || s == 40 || s == 42; }
   static bool BattleInput(int s) { return (s >= 5 && s <= 9) || s == 40 || s == 42; }
 
@@ -131,6 +135,7 @@ class PlayBot {
       if (!inBattle_) {
         inBattle_ = true;
         idleTurns_ = 0;
+        future_ = Future{}, futureTurn_ = 0;
         std::string levels;  // by roster row: "row:level"
         for (int k = 0; k < 8; ++k)
           for (int i = 0; i < f_.UnitCount; ++i)
@@ -145,7 +150,7 @@ class PlayBot {
                          u.Defence, u.Move, u.X, u.Y);
           }
       }
-      if (s == 30 && lastState_ != s) turn_ = Turn{};  // each turn is looked at afresh
+      if (s == 30 && lastState_ != s) turn_ = Turn{}, turnStart_ = true;  // each turn is looked at afresh
       if ((s == 30 || s == 31) && lastState_ != s && log_) {
         // Where everyone stands as a phase begins.
         std::string line = "stage " + std::to_string(f_.StageNo) + (s == 30 ? " party" : " enemies") + " turn " +
@@ -272,7 +277,10 @@ class PlayBot {
   // on a blow that defeats no one while an enemy its free blow barely
   // scratches is alive: only the costly skills hurt that one (the wolf of
   // battle 9, the knight and the caster of battle 10), and a party that
-  // has spent its points on the others has nothing left for it.
+  // has spent its points on the others has nothing left for it. A unit
+  // marked wary for the turn (see "the battle thought through") weighs its
+  // risk kWary times as much and never moves up to the fighting; one marked
+  // to guard strikes only for a defeat.
 
   struct Plan {
     int unit = -1;
@@ -587,7 +595,7 @@ class PlayBot {
     const bool wary = ((wary_ >> u) & 1) != 0;
     const bool guard = ((guard_ >> u) & 1) != 0;  // strikes only for a defeat
     const double care = wary ? kWary : 1.0;
-    const bool bold = idleTurns_ >= kBold && !wary;
+    const bool bold = idleTurns_ >= 2 && !wary;
     // Still nothing after some turns of that: everyone who can fight goes
     // in at once, which is how an enemy that waits is beaten.
     const bool careless = Mode == Style::Careless;
@@ -613,7 +621,7 @@ class PlayBot {
     auto attackScore = [&](const Plan& p, double worth, double loss, bool falls) {
       if (careless) return 100.0;  // any blow will do
       if (charge) return 100 + worth;
-      const double risk = falls ? 1000 * care : loss * care * (bold ? 0.2 : kRisk0 + (1 - health));
+      const double risk = falls ? 1000 * care : loss * care * (bold ? 0.2 : 0.6 + (1 - health));
       const bool spare = saveSp && !isWall(UnitAt(p.tx, p.ty)) && !p.defeats;
       return 100 + worth - risk - F().Skills[me.Skill[p.skillSlot]].Cost * (spare ? kSaveSp : 0.5);
     };
@@ -761,30 +769,34 @@ class PlayBot {
     return best;
   }
 
-  // ---- the turn thought through
+  // ---- the battle thought through
   //
-  // The careful player plays its whole turn out on a copy of the battle
-  // before the first move, then the enemies' phase after it: a unit that
-  // would fall there was often safe where it stood until the units that
-  // moved after it went elsewhere. When someone would fall, the turn is
-  // thought through again with the fallen acting last, or weighing their
-  // risk more, or everyone doing so, and the turn that costs the party
-  // least for what it achieves is played. The actions are then taken one
-  // by one as long as the battle goes as foreseen; otherwise the rest of
-  // the turn is thought through again from where it stands.
+  // Before each turn the careful player plays the rest of the battle out on
+  // a copy of it: every turn's actions chosen one at a time as above, every
+  // enemy phase the game's own, as a player who has watched the enemies
+  // knows what they will do. Foreseen a victory with no one lost, the turn
+  // is played as foreseen, and the next one needs no new look while the
+  // battle goes the way it was foreseen. Otherwise this turn is also played
+  // out in other ways (everyone weighing risk more, with or without
+  // striking only for a defeat; those who would fall acting last, weighing
+  // risk more, or both), each followed by the usual play, and the way that
+  // ends best is taken: a victory first, then the fewer fallen, then the
+  // sooner. The game is the same on the copy (the battle's state and its
+  // random generator are all it reads), so a turn goes as foreseen unless
+  // the game itself differs from its copy; `Unforeseen` counts such turns.
   struct Turn {
     std::vector<Plan> steps;
     std::vector<std::vector<int>> before;  // the units as each step begins
     size_t next = 0;
-    double score = 0;
-    uint32_t fallen = 0;  // party units that fall in the enemies' phase
   };
 
+  // What the comparison of the game with its copy looks at.
   std::vector<int> Snapshot(const BattleState& s) const {
     std::vector<int> v;
     for (int i = 0; i < s.UnitCount; ++i) {
       const PDATA& u = s.Units[i];
-      v.insert(v.end(), {u.Alive, u.Alive ? u.X : 0, u.Alive ? u.Y : 0, u.Hp, u.Sp, u.Acted, u.Level, u.Exp});
+      v.insert(v.end(), {u.Alive, u.Alive ? u.X : 0, u.Alive ? u.Y : 0, u.Hp, u.Sp, u.Acted, u.Level, u.Exp, u.HpMax,
+                         u.Attack, u.Defence, u.Move});
     }
     return v;
   }
@@ -797,7 +809,7 @@ class PlayBot {
         std::string d;
         for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
           if (a[i] != b[i])
-            d += " unit " + std::to_string(i / 8) + " field " + std::to_string(i % 8) + ": " + std::to_string(b[i]) +
+            d += " unit " + std::to_string(i / 12) + " field " + std::to_string(i % 12) + ": " + std::to_string(b[i]) +
                  " is " + std::to_string(a[i]);
         std::fprintf(stderr, "stage %d not as foreseen:%s\n", f_.StageNo, d.c_str());
       }
@@ -809,9 +821,12 @@ class PlayBot {
   }
 
   void PlanTurn() {
-    // The battle as foreseen at the last turn's start goes on as foreseen,
-    // to a victory: this turn is the one played out then.
+    // The battle goes on as foreseen at the last turn's start, to a
+    // victory with no one lost: this turn is the one played out then.
     const auto now = Snapshot(f_);
+    const bool foreseen = futureTurn_ + 1 < future_.turns.size();
+    if (turnStart_ && foreseen && future_.starts[futureTurn_ + 1] != now) ++Unforeseen;  // the enemies' phase
+    turnStart_ = false;
     if (future_.won && future_.fallen == 0 && futureTurn_ + 1 < future_.turns.size() &&
         future_.starts[futureTurn_ + 1] == now) {
       turn_ = future_.turns[++futureTurn_];
@@ -844,9 +859,9 @@ class PlayBot {
     turn_ = future_.turns.empty() ? Turn{} : future_.turns[0];
   }
 
-  // The rest of the battle played out on a copy, turn after turn, each
-  // turn's actions chosen as above and each enemy phase the game's own; the
-  // knobs (see ChooseNext and BestPlan) apply to this turn only.
+  // The rest of the battle played out on the copy, for at most kHorizon
+  // turns; the ways of playing this turn (see ChooseNext and BestPlan)
+  // apply to it only.
   struct Future {
     std::vector<Turn> turns;
     std::vector<std::vector<int>> starts;  // the units as each turn begins
@@ -878,7 +893,7 @@ class PlayBot {
         if (p.unit < 0) break;
         t.before.push_back(Snapshot(s));
         t.steps.push_back(p);
-        t.score += Apply(s, p);
+        Apply(s, p);
       }
       fu.turns.push_back(std::move(t));
       bool enemies = false;
@@ -908,7 +923,8 @@ class PlayBot {
     // A victory first, then the fewer fallen, then the sooner.
     fu.value = (fu.won ? 1e6 : 0) - 1000.0 * fu.fallen - 10.0 * double(fu.turns.size());
     for (int i = 0; i < s.UnitCount; ++i)
-      if (s.Units[i].Alive && s.Units[i].Kind < 8) fu.value += 100.0 * s.Units[i].Hp / std::max(1, int(s.Units[i].HpMax));
+      if (s.Units[i].Alive && s.Units[i].Kind < 8)
+        fu.value += 100.0 * s.Units[i].Hp / std::max(1, int(s.Units[i].HpMax));
     view_ = &f_;
     holdLast_ = 0, wary_ = 0, guard_ = 0;
     attackedThisTurn_ = attacked0;
@@ -916,36 +932,29 @@ class PlayBot {
     return fu;
   }
 
-  // Plays action p on the copy s as the game would; returns what it
-  // achieved: the enemies' hit points taken, more for each defeat, less
-  // the skill points paid.
-  double Apply(TForm1& s, const Plan& p) {
+  // Plays action p on the copy s as the game would: the move, the skill
+  // with the game's own resolution, the defeated taken off the map.
+  void Apply(TForm1& s, const Plan& p) {
     PDATA& m = s.Units[p.unit];
     if (OnMap(m.X, m.Y)) s.KindGrid[Cell(m.X, m.Y)] = Nothing, s.UnitGrid[Cell(m.X, m.Y)] = Nothing;
     m.X = p.x, m.Y = p.y;
     s.KindGrid[Cell(m.X, m.Y)] = uint8_t(m.Kind);
     s.UnitGrid[Cell(m.X, m.Y)] = uint8_t(p.unit);
     m.Acted = 1;
-    if (p.skillSlot < 0) return 0;
-    int hp[30];
-    for (int i = 0; i < 30; ++i) hp[i] = s.Units[i].Hp;
+    if (p.skillSlot < 0) return;
     s.CurrentUnit = p.unit, s.ChosenSlot = p.skillSlot, s.CursorTileX = p.tx, s.CursorTileY = p.ty;
+    s.SkillReach(p.unit, p.skillSlot);  // an area skill strikes what its marks cover
     s.ResolvePlayerAction();
-    if (s.HitCount == 0) return 0;
+    if (s.HitCount == 0) return;
     attackedThisTurn_ = true;
-    double worth = -0.5 * s.Skills[m.Skill[p.skillSlot]].Cost;
-    for (int i = 0; i < s.UnitCount; ++i)
-      if (s.Units[i].Kind >= 8 && s.Units[i].Alive) worth += hp[i] - std::max(0, int(s.Units[i].Hp));
     for (int k = 0; k < std::min(int(s.DefeatedCount), 16); ++k) {
       PDATA& d = s.Units[s.DefeatedUnit[k]];
       if (!d.Alive) continue;
-      if (d.Kind >= 8) worth += 60 + 0.5 * d.Attack;
       --(d.Kind < 8 ? s.PlayerAlive : s.EnemyAlive);
       d.Alive = 0;
       if (OnMap(d.X, d.Y)) s.KindGrid[Cell(d.X, d.Y)] = Nothing, s.UnitGrid[Cell(d.X, d.Y)] = Nothing;
       d.X = d.Y = Nothing;
     }
-    return worth;
   }
 
   void PickUnit() {
@@ -1039,9 +1048,9 @@ class PlayBot {
   const BattleState* view_ = &f_;
   const BattleState& F() const { return *view_; }
   Turn turn_;
-  Future future_;  // the rest of the battle as foreseen when this turn began
+  Future future_;           // the rest of the battle as foreseen when this turn began
+  bool turnStart_ = false;  // no action taken yet this turn
   size_t futureTurn_ = 0;
-  int kHorizon = int(Knob("K_HORIZON", 40));  // turns played out at most
   uint32_t holdLast_ = 0, wary_ = 0, guard_ = 0;  // see PlanTurn
   bool shadowSkills_ = false;
   Plan plan_;
@@ -1057,23 +1066,17 @@ class PlayBot {
   bool giveUp_ = false;
   // Weights of the tactics: what a hit point the enemies could take one
   // phase later counts, and what a point of experience counts.
-  double exposureWeight_ = Knob("K_EXPOS", 0.3);
-  size_t kForesight = size_t(Knob("K_FORE", 14));  // candidates of each kind played out
+  static constexpr double exposureWeight_ = 0.3;
+  static constexpr size_t kForesight = 14;  // candidates of each kind played out
   // A defeat is handed to a less experienced unit only while what it
   // risks stays well below what the defeat is worth.
-  double kShareAbove = Knob("K_SHARE", 150.0);
-  double expWeight_ = Knob("K_EXPW", 0.3);
+  static constexpr double kShareAbove = 150.0;
+  static constexpr double expWeight_ = 0.3;
   // What a skill point spent on another enemy counts while one that the
   // free blow barely scratches is still standing (0.5 otherwise).
-  double kSaveSp = Knob("K_SAVESP", 3.0);
-  double kRisk0 = Knob("K_RISK0", 0.6);
-  int kBold = int(Knob("K_BOLD", 2));
-  // What a unit that falls in the enemies' phase costs a turn thought
-  // through, beyond its hit points.
-  double kTurnFall = Knob("K_FALL", 200.0);
-  double kWary = Knob("K_WARY", 2.5);
-  double kGuard = Knob("K_GUARD", 0);
-  double kLossW = Knob("K_LOSSW", 1);
-  double kH2 = Knob("K_H2", 0);
+  static constexpr double kSaveSp = 3.0;
+  static constexpr double kWary = 2.5;  // how much more a wary unit weighs its risk
+  // Turns of a battle played out ahead at most.
+  static constexpr int kHorizon = 40;
   bool log_ = std::getenv("VELMORA_BOT_LOG") != nullptr;
 };
