@@ -111,8 +111,8 @@ TEST_F(BotPlaythrough, DISABLED_PanelGame) {
   for (size_t i = 0; i < bot.Battles.size(); ++i) {
     const auto& b = bot.Battles[i];
     const bool won = done || i + 1 < bot.Battles.size();
-    std::printf("panel battle %d won %d turns %d left %d of %d levels %s\n", b.stage, won ? 1 : 0, b.turns, b.partyLeft,
-                b.partyStart, b.levels.c_str());
+    std::printf("panel battle %d won %d turns %d left %d of %d lowest %d levels %s\n", b.stage, won ? 1 : 0, b.turns,
+                b.partyLeft, b.partyStart, b.lowest, b.levels.c_str());
   }
   std::printf("panel end %s\n", done ? "finished" : bot.Failure.c_str());
 }

@@ -46,6 +46,7 @@ class PlayBot {
     int partyLeft = 0;
     int partyStart = 0;
     std::string levels;  // the party's levels when the battle began
+    int lowest = 100;    // the lowest share of its hit points (%) a party unit came down to; 0: one fell
   };
 
   PlayBot(plat::HeadlessHost& host, TForm1& form) : host_(host), f_(form) {}
@@ -170,6 +171,11 @@ class PlayBot {
       }
       if (s == 10) attackedThisTurn_ = true;
       Battles.back().partyLeft = f_.PlayerAlive;
+      for (int i = 0; i < f_.UnitCount; ++i) {
+        const PDATA& u = f_.Units[i];
+        if (u.Kind >= 8 || u.HpMax <= 0) continue;
+        Battles.back().lowest = std::min(Battles.back().lowest, u.Alive ? std::max(0, u.Hp * 100 / u.HpMax) : 0);
+      }
     } else if (inBattle_ && s != 99) {
       inBattle_ = false;
       if (s == 2) Fail("lost battle " + std::to_string(Battles.back().stage));

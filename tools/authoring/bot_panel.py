@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Plays the game with the test bot on many clocks in each style of player
 and prints, per battle, how often it was won of the times it was reached,
-the mean turns and the mean party units left.
+the mean turns, the mean party units left and how many of the battles won
+put a unit in danger (it fell, or came under a third of its hit points).
 
   tools/authoring/bot_panel.py BUILD_DIR [--clocks N] [--first S]
                                [--modes sharing,plain,careless] [--jobs J]
@@ -25,7 +26,8 @@ def play(build, mode, seed):
     # the fighters' levels at the start of each battle (row 5 cannot fight)
     levels = [[int(l) for r, l in re.findall(r'(\d):(\d+)', m.group(1)) if r != '5'] for m in
               re.finditer(r'^panel battle .* levels (.*)$', out, re.M)]
-    battles = [b + (sum(l) / len(l), min(l), max(l)) for b, l in zip(battles, levels)]
+    lowest = [int(m.group(1)) for m in re.finditer(r'^panel battle .* lowest (\d+) ', out, re.M)]
+    battles = [b + (sum(l) / len(l), min(l), max(l), low) for b, l, low in zip(battles, levels, lowest)]
     end = re.search(r'^panel end (.*)$', out, re.M)
     return mode, seed, battles, end.group(1) if end else 'no result'
 
@@ -47,7 +49,7 @@ def main():
         mine = [r for r in results if r[0] == mode]
         finished = sum(1 for r in mine if r[3] == 'finished')
         print(f'{mode}: finished {finished} of {len(mine)}')
-        print('  battle  won/reached  turns  units left  fighters\' levels at the start (mean, lowest, highest)')
+        print('  battle  won/reached  turns  units left  in danger  fighters\' levels at the start (mean, lowest, highest)')
         for stage in range(1, 13):
             rows = [b for r in mine for b in r[2] if b[0] == stage]
             if not rows:
@@ -59,8 +61,10 @@ def main():
             mean = sum(b[5] for b in rows) / len(rows)
             low = sum(b[6] for b in rows) / len(rows)
             high = sum(b[7] for b in rows) / len(rows)
+            # won with a unit fallen or under a third of its hit points
+            danger = sum(1 for b in won if b[8] < 34)
             print(f'  {stage:6d}  {len(won):5d}/{len(rows):<5d}  {turns:5.1f}  {left:4.1f} of {start}'
-                  f'    {mean:4.1f} {low:4.1f} {high:4.1f}')
+                  f'  {danger:5d}/{len(won):<5d}  {mean:4.1f} {low:4.1f} {high:4.1f}')
         if a.verbose:
             for r in mine:
                 print(f'    clock {r[1]}: {r[3]}')
