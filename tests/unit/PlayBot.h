@@ -546,21 +546,16 @@ class PlayBot {
     std::copy(std::begin(F().TerrainGrid), std::end(F().TerrainGrid), std::begin(s.TerrainGrid));
     std::copy(std::begin(F().KindGrid), std::end(F().KindGrid), std::begin(s.KindGrid));
     std::copy(std::begin(F().UnitGrid), std::end(F().UnitGrid), std::begin(s.UnitGrid));
-    auto lift = [&s](int i) {
-      PDATA& u = s.Units[i];
-      if (OnMap(u.X, u.Y) && s.UnitGrid[Cell(u.X, u.Y)] == i)
-        s.KindGrid[Cell(u.X, u.Y)] = Nothing, s.UnitGrid[Cell(u.X, u.Y)] = Nothing;
-    };
-    if (mover >= 0) {
-      lift(mover);
-      PDATA& m = s.Units[mover];
-      m.X = x, m.Y = y;
-      s.KindGrid[Cell(x, y)] = uint8_t(m.Kind);
-      s.UnitGrid[Cell(x, y)] = uint8_t(mover);
-    }
-    for (int t : gone) lift(t), s.Units[t].Alive = 0;
+    if (mover >= 0) Place(s, mover, x, y);
+    for (int t : gone) Lift(s, t), s.Units[t].Alive = 0;
+    return PlayEnemies(s, mover);
+  }
+
+  // The enemies' phase played on s itself, enemy by enemy as the game does.
+  Outlook PlayEnemies(TForm1& s, int mover) const {
     int hp0[30];
-    for (int i = 0; i < 30; ++i) hp0[i] = s.Units[i].Hp;
+    bool alive0[30];
+    for (int i = 0; i < 30; ++i) hp0[i] = s.Units[i].Hp, alive0[i] = s.Units[i].Alive != 0;
     for (int e = 0; e < s.UnitCount; ++e) {
       if (!s.Units[e].Alive || s.Units[e].Kind < 8) continue;
       s.ActingEnemy = e;
@@ -568,12 +563,12 @@ class PlayBot {
       s.EnemyDecision();
       if (s.ChoiceFlag != 1) continue;
       s.ResolveEnemyAction(e, s.MoveFromX, s.MoveFromY);
-      for (int k = 0; k < s.DefeatedCount; ++k) lift(s.DefeatedUnit[k]), s.Units[s.DefeatedUnit[k]].Alive = 0;
+      for (int k = 0; k < s.DefeatedCount; ++k) Lift(s, s.DefeatedUnit[k]), s.Units[s.DefeatedUnit[k]].Alive = 0;
     }
     Outlook o;
     for (int i = 0; i < s.UnitCount; ++i) {
       const PDATA& u = s.Units[i];
-      if (u.Kind >= 8 || !F().Units[i].Alive) continue;
+      if (u.Kind >= 8 || !alive0[i]) continue;
       o.loss += hp0[i] - std::max(0, int(u.Hp));
       if (u.Alive) continue;
       o.loss += !HasAnySkill(i) ? 30.0 : 60 + 0.5 * u.HpMax;
@@ -581,6 +576,20 @@ class PlayBot {
       if (i == mover) o.moverFalls = true;
     }
     return o;
+  }
+
+  // Unit i off the map's grids (it keeps its place); and onto (x, y).
+  static void Lift(BattleState& s, int i) {
+    const PDATA& u = s.Units[i];
+    if (OnMap(u.X, u.Y) && s.UnitGrid[Cell(u.X, u.Y)] == i)
+      s.KindGrid[Cell(u.X, u.Y)] = Nothing, s.UnitGrid[Cell(u.X, u.Y)] = Nothing;
+  }
+  static void Place(BattleState& s, int i, int x, int y) {
+    Lift(s, i);
+    PDATA& u = s.Units[i];
+    u.X = x, u.Y = y;
+    s.KindGrid[Cell(x, y)] = uint8_t(u.Kind);
+    s.UnitGrid[Cell(x, y)] = uint8_t(i);
   }
 
   // The best action of unit u: every tile it can move to and every skill
@@ -908,20 +917,13 @@ class PlayBot {
         fu.won = true;
         break;
       }
-      shadow_->Random = s.Random;
-      const Outlook o = EnemyPhase(-1, 0, 0, {});
-      fu.fallenMask |= o.fallen;
-      const TForm1& after = *shadow_;
+      fu.fallenMask |= PlayEnemies(s, -1).fallen;
       fighters = 0;
       for (int i = 0; i < s.UnitCount; ++i) {
         PDATA& u = s.Units[i];
-        u = after.Units[i];
         u.Acted = 0;
         if (u.Alive && u.Kind < 8 && HasAnySkill(i)) ++fighters;
       }
-      std::copy(std::begin(after.KindGrid), std::end(after.KindGrid), std::begin(s.KindGrid));
-      std::copy(std::begin(after.UnitGrid), std::end(after.UnitGrid), std::begin(s.UnitGrid));
-      s.Random = after.Random;
       idleTurns_ = attackedThisTurn_ ? 0 : idleTurns_ + 1;
       if (fighters == 0 || idleTurns_ >= 30) break;
     }
@@ -941,12 +943,8 @@ class PlayBot {
   // Plays action p on the copy s as the game would: the move, the skill
   // with the game's own resolution, the defeated taken off the map.
   void Apply(TForm1& s, const Plan& p) {
-    PDATA& m = s.Units[p.unit];
-    if (OnMap(m.X, m.Y)) s.KindGrid[Cell(m.X, m.Y)] = Nothing, s.UnitGrid[Cell(m.X, m.Y)] = Nothing;
-    m.X = p.x, m.Y = p.y;
-    s.KindGrid[Cell(m.X, m.Y)] = uint8_t(m.Kind);
-    s.UnitGrid[Cell(m.X, m.Y)] = uint8_t(p.unit);
-    m.Acted = 1;
+    Place(s, p.unit, p.x, p.y);
+    s.Units[p.unit].Acted = 1;
     if (p.skillSlot < 0) return;
     s.CurrentUnit = p.unit, s.ChosenSlot = p.skillSlot, s.CursorTileX = p.tx, s.CursorTileY = p.ty;
     s.SkillReach(p.unit, p.skillSlot);  // an area skill strikes what its marks cover
@@ -957,8 +955,8 @@ class PlayBot {
       PDATA& d = s.Units[s.DefeatedUnit[k]];
       if (!d.Alive) continue;
       --(d.Kind < 8 ? s.PlayerAlive : s.EnemyAlive);
+      Lift(s, s.DefeatedUnit[k]);
       d.Alive = 0;
-      if (OnMap(d.X, d.Y)) s.KindGrid[Cell(d.X, d.Y)] = Nothing, s.UnitGrid[Cell(d.X, d.Y)] = Nothing;
       d.X = d.Y = Nothing;
     }
   }
