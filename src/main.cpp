@@ -98,10 +98,11 @@ int main(int argc, char** argv) {
     {
       TForm1 form(gameHost);
       Form1 = &form;
+      form.PlayerDefaults = true;  // the additions on unless velmora.ini says otherwise
       std::unique_ptr<BattleEndWatch> watch;
       if (recorder) {
         form.ExeDir = host->ExeFolder();
-        recorder->Begin(ReadPlayerFiles(form));
+        recorder->Begin(ReadPlayerFiles(form), form.PlayerDefaults);
         watch = std::make_unique<BattleEndWatch>(form);
         recorder->SetStateCheck([w = watch.get()](std::string& what, uint64_t& hash) { return (*w)(what, hash); });
       }

@@ -5,6 +5,7 @@
 // default; unknown lines are ignored. The file is written only when an
 // option changes, so a game played with the defaults never creates it.
 #include <charconv>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,12 +40,93 @@ bool ParseBool(const std::string& text, bool& out) {
   return true;
 }
 
+using TOptions = TForm1::TOptions;
+
+// One line of the file: its name, and the member it sets (a flag, or a
+// whole number in lo..hi).
+struct OptionLine {
+  const char* name;
+  bool TOptions::*flag;
+  int TOptions::*number;
+  int lo, hi;
+};
+
+constexpr OptionLine kLines[] = {
+    {"WindowScale", nullptr, &TOptions::WindowScale, 1, kMaxWindowScale},
+    {"FullScreenIntegerScale", &TOptions::FullScreenIntegerScale, nullptr, 0, 1},
+    {"FastEnemyPhase", &TOptions::FastEnemyPhase, nullptr, 0, 1},
+    {"PauseAudioWhenHidden", &TOptions::PauseAudioWhenHidden, nullptr, 0, 1},
+    {"TacticalInfo", &TOptions::TacticalInfo, nullptr, 0, 1},
+    {"Classic", &TOptions::Classic, nullptr, 0, 1},
+    {"Rewind", &TOptions::Rewind, nullptr, 0, 1},
+    {"RetryAfterDefeat", &TOptions::RetryAfterDefeat, nullptr, 0, 1},
+    {"Suspend", &TOptions::Suspend, nullptr, 0, 1},
+    {"ChapterSaves", &TOptions::ChapterSaves, nullptr, 0, 1},
+    {"ClearPrompts", &TOptions::ClearPrompts, nullptr, 0, 1},
+    {"SaveNotice", &TOptions::SaveNotice, nullptr, 0, 1},
+    {"GoalLine", &TOptions::GoalLine, nullptr, 0, 1},
+    {"HitPointBars", &TOptions::HitPointBars, nullptr, 0, 1},
+    {"EndTurn", nullptr, &TOptions::EndTurn, 0, 2},
+    {"SkillPower", &TOptions::SkillPower, nullptr, 0, 1},
+    {"LevelUpGains", &TOptions::LevelUpGains, nullptr, 0, 1},
+    {"OptionsHint", &TOptions::OptionsHint, nullptr, 0, 1},
+    {"MusicVolume", nullptr, &TOptions::MusicVolume, 0, 100},
+    {"SoundVolume", nullptr, &TOptions::SoundVolume, 0, 100},
+    {"TextSpeed", nullptr, &TOptions::TextSpeed, 0, 2},
+    {"AutoSpeed", nullptr, &TOptions::AutoSpeed, 0, 2},
+    {"SkipUnread", &TOptions::SkipUnread, nullptr, 0, 1},
+    {"FullScreenFilter", nullptr, &TOptions::FullScreenFilter, 0, 1},
+    {"Controller", &TOptions::Controller, nullptr, 0, 1},
+};
+
+constexpr const char* kLanguages[] = {"ja", "en"};
+
+void ParseLine(TOptions& o, const std::string& name, const std::string& value) {
+  if (name == "Language") {
+    for (int i = 0; i < int(std::size(kLanguages)); ++i)
+      if (value == kLanguages[i]) o.Language = i;
+    return;
+  }
+  for (const OptionLine& l : kLines) {
+    if (name != l.name) continue;
+    if (l.flag) ParseBool(value, o.*l.flag);
+    if (l.number) ParseInt(value, l.lo, l.hi, o.*l.number);
+    return;
+  }
+}
+
 }  // namespace
+
+void TForm1::TOptions::MakeDesigned() {
+  const TOptions plain;
+  TOptions designed;
+  designed.Rewind = designed.RetryAfterDefeat = designed.Suspend = designed.ChapterSaves = false;
+  designed.ClearPrompts = designed.SaveNotice = designed.GoalLine = designed.HitPointBars = false;
+  designed.EndTurn = 0;
+  designed.SkillPower = designed.LevelUpGains = designed.OptionsHint = false;
+  designed.SkipUnread = true;  // the race goes through every page, read or not
+  designed.FullScreenFilter = 0;
+  designed.Controller = false;
+  designed.Language = 0;
+  // The options the designed game already had are kept as they are.
+  designed.WindowScale = WindowScale;
+  designed.FullScreenIntegerScale = FullScreenIntegerScale;
+  designed.FastEnemyPhase = FastEnemyPhase;
+  designed.PauseAudioWhenHidden = PauseAudioWhenHidden;
+  designed.TacticalInfo = TacticalInfo;
+  designed.Classic = Classic;
+  // Volumes stay: a quieter game is still the designed one.
+  designed.MusicVolume = MusicVolume;
+  designed.SoundVolume = SoundVolume;
+  designed.TextSpeed = plain.TextSpeed;
+  *this = designed;
+}
 
 std::string TForm1::OptionsPath() const { return plat::PlayerFolder(ExeDir, plat::PlayerFile::Config) + "velmora.ini"; }
 
 void TForm1::LoadOptions() {
   Options = TOptions();
+  if (!PlayerDefaults) Options.MakeDesigned();
   std::vector<std::string> lines;
   try {
     lines = plat::ReadLines(OptionsPath());
@@ -54,28 +136,15 @@ void TForm1::LoadOptions() {
   for (const std::string& raw : lines) {
     const size_t eq = raw.find('=');
     if (raw.empty() || raw[0] == '#' || raw[0] == ';' || eq == std::string::npos) continue;
-    const std::string name = Trim(raw.substr(0, eq));
-    const std::string value = Trim(raw.substr(eq + 1));
-    if (name == "WindowScale")
-      ParseInt(value, 1, kMaxWindowScale, Options.WindowScale);
-    else if (name == "FullScreenIntegerScale")
-      ParseBool(value, Options.FullScreenIntegerScale);
-    else if (name == "FastEnemyPhase")
-      ParseBool(value, Options.FastEnemyPhase);
-    else if (name == "PauseAudioWhenHidden")
-      ParseBool(value, Options.PauseAudioWhenHidden);
-    else if (name == "TacticalInfo")
-      ParseBool(value, Options.TacticalInfo);
+    ParseLine(Options, Trim(raw.substr(0, eq)), Trim(raw.substr(eq + 1)));
   }
+  if (Options.Classic) Options.MakeDesigned();
 }
 
 void TForm1::SaveOptions() {
   std::string text = "# Velmora options (the 4-byte mpgo00.ask keeps the settings screen's)\n";
-  auto put = [&text](const char* name, int value) { text += std::string(name) + "=" + std::to_string(value) + "\n"; };
-  put("WindowScale", Options.WindowScale);
-  put("FullScreenIntegerScale", Options.FullScreenIntegerScale);
-  put("FastEnemyPhase", Options.FastEnemyPhase);
-  put("PauseAudioWhenHidden", Options.PauseAudioWhenHidden);
-  put("TacticalInfo", Options.TacticalInfo);
+  for (const OptionLine& l : kLines)
+    text += std::string(l.name) + "=" + std::to_string(l.flag ? int(Options.*l.flag) : Options.*l.number) + "\n";
+  text += std::string("Language=") + kLanguages[Options.Language] + "\n";
   plat::WriteFileAtomic(OptionsPath(), std::vector<uint8_t>(text.begin(), text.end()));
 }

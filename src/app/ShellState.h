@@ -78,14 +78,52 @@ struct ShellState {
   bool MusicNotify = false;
 
   // Options of their own file, beside the config (app/Options.cpp reads
-  // and writes them; Keys.cpp changes the window scale)
+  // and writes them; Keys.cpp changes the window scale). The members
+  // after TacticalInfo are additions to the designed game: MakeDesigned()
+  // gives each its designed value (the addition off), and with all of
+  // them there the game plays exactly as designed.
   struct TOptions {
     int WindowScale = 1;                  // window factor, 1 = 640x480
     bool FullScreenIntegerScale = false;  // full screen at a whole factor
     bool FastEnemyPhase = false;          // the enemy phase always at 4x pace
     bool PauseAudioWhenHidden = true;     // audio pauses while the window is hidden
     bool TacticalInfo = false;            // damage forecasts, move costs, skill shapes
+
+    // Every addition below at its designed value, whatever the lines say.
+    bool Classic = false;
+    // A lost battle is not a lost game.
+    bool Rewind = true;            // Backspace: the party's phase back a turn
+    bool RetryAfterDefeat = true;  // after a defeat: retry the battle or the title
+    bool Suspend = true;           // closing during a battle keeps it to resume
+    bool ChapterSaves = true;      // the save prompt keeps a copy per battle reached
+    // What the player is told.
+    bool ClearPrompts = true;  // arrows pick the answer in their direction; a default is lit
+    bool SaveNotice = true;    // "saved" after the save prompt's yes
+    bool GoalLine = true;      // the battle's win and lose conditions shown
+    bool HitPointBars = true;  // a bar under every unit on the map
+    int EndTurn = 1;           // all units acted: 0 nothing, 1 ask to end the turn, 2 end it
+    bool SkillPower = true;    // a skill's power in the skill list
+    bool LevelUpGains = true;  // the gains of a level shown after its line
+    bool OptionsHint = true;   // the title's small hint naming the options key
+    // Sound and reading.
+    int MusicVolume = 100;    // percent
+    int SoundVolume = 100;    // percent
+    int TextSpeed = 0;        // 0 the line pause as designed, 1 faster, 2 the whole page at once
+    int AutoSpeed = 1;        // auto mode's pace: 0 slow, 1 normal, 2 fast
+    bool SkipUnread = false;  // racing goes through unread pages too
+    // Display, input and language.
+    int FullScreenFilter = 1;  // at a factor not whole: 0 nearest, 1 sharp bilinear
+    bool Controller = true;    // game controllers answered
+    int Language = 0;          // 0 Japanese, 1 English (velmora.ini: ja, en)
+
+    // The additions at their designed values, the other options kept.
+    void MakeDesigned();
   } Options;
+  // Where LoadOptions starts before it reads the file: false (every
+  // headless and test game) starts from the designed game; the real
+  // program and recordings made by it set true for the player's
+  // defaults (the additions on).
+  bool PlayerDefaults = false;
 
   // Keyboard play (app/Keys.cpp). The arrow keys place a pointer of their
   // own, which stands in for the mouse until the mouse moves.

@@ -45,6 +45,9 @@ enum class Key {
   Bigger,      // + (or =, keypad +): a larger window
   Smaller,     // - (keypad -): a smaller window
   Info,        // I: tactical information on or off
+  Rewind,      // Backspace: the party's phase back one turn
+  Options,     // F1, O: the options screen
+  Auto,        // A: auto mode in a story scene
 };
 
 // Cursor numbers as the game uses them.

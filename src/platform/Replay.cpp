@@ -11,8 +11,8 @@ namespace plat {
 namespace {
 
 constexpr const char* kKeyNames[] = {
-    "Confirm", "Cancel",    "Up",     "Down",       "Left",       "Right",  "Race",    "PageUp", "PageDown",
-    "WheelUp", "WheelDown", "Danger", "FullScreen", "Screenshot", "Bigger", "Smaller", "Info",
+    "Confirm",   "Cancel", "Up",         "Down",       "Left",   "Right",   "Race", "PageUp", "PageDown", "WheelUp",
+    "WheelDown", "Danger", "FullScreen", "Screenshot", "Bigger", "Smaller", "Info", "Rewind", "Options",  "Auto",
 };
 constexpr int kKeyCount = int(sizeof kKeyNames / sizeof kKeyNames[0]);
 
@@ -240,6 +240,10 @@ bool ParseHeaderLine(const std::string& line, Recording& out, bool& haveClock, s
     out.tick = uint32_t(v);
     return true;
   }
+  if (w.size() == 2 && w[0] == "defaults" && (w[1] == "player" || w[1] == "designed")) {
+    out.playerDefaults = w[1] == "player";
+    return true;
+  }
   if (w.size() == 3 && w[0] == "file") {
     ReplayFile rf;
     rf.name = w[1];
@@ -394,13 +398,14 @@ RecordingHost::RecordingHost(Host& inner, const std::string& path, uint32_t flus
   Dispatch::SetTap(this);
 }
 
-void RecordingHost::Begin(const std::vector<ReplayFile>& files) {
+void RecordingHost::Begin(const std::vector<ReplayFile>& files, bool playerDefaults) {
   if (begun_) return;
   begun_ = true;
   lastTick_ = lastFlush_ = inner_.GetTickCount();
   Line("velmora-replay " + std::to_string(kReplayVersion));
   Line("clock " + std::to_string(inner_.CurrentTimeSeconds()));
   Line("tick " + std::to_string(lastTick_));
+  if (playerDefaults) Line("defaults player");
   for (const ReplayFile& rf : files) Line("file " + rf.name + " " + (rf.present ? Hex(rf.bytes) : "-"));
   Line("begin");
 }

@@ -98,6 +98,10 @@ struct Recording {
   uint32_t clock = 0;
   uint32_t tick = 0;
   std::vector<ReplayFile> files;
+  // The game started from the player's option defaults (the additions on)
+  // rather than the designed game's; a recording without the line is of the
+  // designed game.
+  bool playerDefaults = false;
   std::vector<ReplayItem> items;
   bool complete = false;  // the end mark was read
   bool cut = false;       // the file ends early: what was read before the cut is kept
@@ -127,7 +131,7 @@ class RecordingHost : public Host, private DispatchTap {
   ~RecordingHost() override;
   // Writes the header with the player files as they stand now; call before
   // the game's first host call (else it is written then, with no files).
-  void Begin(const std::vector<ReplayFile>& files);
+  void Begin(const std::vector<ReplayFile>& files, bool playerDefaults = false);
 
   void SetStateCheck(StateCheck check) { check_ = std::move(check); }
   // Writes the final state check and the end mark, and closes the file;

@@ -105,6 +105,7 @@ inline ReplayResult Replay(const std::string& path, const std::string& gameDir, 
     Form1 = &form;
     form.BackBuffer.SetIgnoresCopies(true);
     form.ExeDir = copy.ExeDir();
+    form.PlayerDefaults = rec.playerDefaults;
     if (!WritePlayerFiles(form, rec.files)) {
       r.message = "cannot write the player files into " + copy.ExeDir();
       Form1 = nullptr;
@@ -146,7 +147,7 @@ inline std::string RecordSession(plat::HeadlessHost& host, const std::string& pa
   Form1 = &form;
   form.BackBuffer.SetIgnoresCopies(true);
   form.ExeDir = host.ExeFolder();
-  rec.Begin(ReadPlayerFiles(form));
+  rec.Begin(ReadPlayerFiles(form), form.PlayerDefaults);
   BattleEndWatch watch(form);
   rec.SetStateCheck([&watch](std::string& what, uint64_t& hash) { return watch(what, hash); });
   uint64_t endHash = 0;

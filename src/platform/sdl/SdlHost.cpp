@@ -547,6 +547,10 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& k) {
     case SDLK_PAGEDOWN: key = Key::PageDown, repeats = true; break;
     case SDLK_d: key = Key::Danger; break;
     case SDLK_i: key = Key::Info; break;
+    case SDLK_BACKSPACE: key = Key::Rewind; break;
+    case SDLK_F1:
+    case SDLK_o: key = Key::Options; break;
+    case SDLK_a: key = Key::Auto; break;
     case SDLK_F11: key = Key::FullScreen; break;
     case SDLK_F12: key = Key::Screenshot; break;
     case SDLK_PLUS:
