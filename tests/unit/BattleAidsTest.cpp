@@ -3,6 +3,7 @@
 // each enemy's turn played out with a unit on the tile), the hurried enemy
 // phase, and the tactical line.
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "BattleStage.h"
@@ -275,6 +276,32 @@ TEST_F(TacticalLineTest, ForecastsTheBlowTheMoveCostAndTheSkillsShape) {
   form.KeyDown(plat::Key::Info);
   form.BattleFrame();
   EXPECT_TRUE(BandShows(""));
+}
+
+// The skill list's line for a skill of each shape: its range and shape, and
+// no range for the ring around the user, which never reaches farther.
+TEST_F(TacticalLineTest, TheSkillListNamesEachShapeAndARangeWhereItHasOne) {
+  static const char* const kLines[] = {
+      "射程 %d　形 ひし形",         "射程 %d　形 直線・貫通", "射程 %d　形 十字", "射程 %d　形 斜め", "形 周囲",
+      "射程 %d　形 十字・手前まで", "射程 %d　形 範囲"};
+  PDATA& leon = Place(0, 0, 5, 5);
+  leon.SkillCount = 1;
+  form.CurrentUnit = 0;
+  form.GameState = 8;
+  form.KeyDown(plat::Key::Info);
+  MouseTile(9, 3);  // the first skill's row
+  for (int shape = 0; shape <= 6; ++shape) {
+    int id = -1;
+    for (int k = 0; k < 50 && id < 0; ++k)
+      if (form.Skills[k].Reach == shape && !form.Skills[k].Name.empty()) id = k;
+    if (id < 0) continue;  // no skill of that shape in the table
+    SCOPED_TRACE("shape " + std::to_string(shape));
+    leon.Skill[0] = id;
+    form.BattleFrame();
+    char want[64];
+    std::snprintf(want, sizeof want, kLines[shape], form.Skills[id].Range);
+    EXPECT_TRUE(BandShows(want)) << want;
+  }
 }
 
 }  // namespace
