@@ -21,18 +21,14 @@ int TForm1::ItemUnderPointer(int x, int y) {
 }
 
 void TForm1::Image1Click() {
-  // A click acts on the item the last frame showed under the pointer only
-  // while the pointer is still on it on the screen now shown. A click that
-  // comes before a new screen's first frame (during the confirm or cancel
-  // sound of the click that opened it) or with a jump of the pointer would
-  // otherwise act on the new screen with the previous screen's item.
+  // A click acts on the item under its own place on the screen now shown,
+  // found again from that place rather than taken from the last frame's
+  // hover: a click that comes before a new screen's first frame (during
+  // the confirm or cancel sound of the click that opened it) or with a
+  // jump of the pointer then acts on what it is on.
   int mx = 0, my = 0;
   GetClientMouse(mx, my);
-  if (ItemUnderPointer(mx, my) != HoverItem) {
-    const bool battleMenu = GameState == gs::ActionMenu || GameState == gs::SkillList || GameState == gs::BattleMenu ||
-                            GameState == gs::TitleQuestion;
-    HoverItem = battleMenu ? Nothing : 0;
-  }
+  HoverItem = ItemUnderPointer(mx, my);
 
   switch (GameState) {
     case gs::Title: TitleClick(); break;

@@ -4,7 +4,9 @@
 // missing line or a value out of its range leaves that option at its
 // default; unknown lines are ignored. The file is written only when an
 // option changes, so a game played with the defaults never creates it.
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -136,7 +138,12 @@ void TForm1::LoadOptions() {
   for (const std::string& raw : lines) {
     const size_t eq = raw.find('=');
     if (raw.empty() || raw[0] == '#' || raw[0] == ';' || eq == std::string::npos) continue;
-    ParseLine(Options, Trim(raw.substr(0, eq)), Trim(raw.substr(eq + 1)));
+    const std::string name = Trim(raw.substr(0, eq)), value = Trim(raw.substr(eq + 1));
+    ParseLine(Options, name, value);
+    // A factor larger than any window takes: the largest this desktop has room for.
+    int scale = 0;
+    if (name == "WindowScale" && ParseInt(value, kMaxWindowScale + 1, INT_MAX, scale))
+      Options.WindowScale = std::min(kMaxWindowScale, Host.MaxWindowScale());
   }
   if (Options.Classic) Options.MakeDesigned();
 }
@@ -146,5 +153,8 @@ void TForm1::SaveOptions() {
   for (const OptionLine& l : kLines)
     text += std::string(l.name) + "=" + std::to_string(l.flag ? int(Options.*l.flag) : Options.*l.number) + "\n";
   text += std::string("Language=") + kLanguages[Options.Language] + "\n";
-  plat::WriteFileAtomic(OptionsPath(), std::vector<uint8_t>(text.begin(), text.end()));
+  if (plat::WriteFileAtomic(OptionsPath(), std::vector<uint8_t>(text.begin(), text.end())) || OptionsUnsavedTold)
+    return;
+  OptionsUnsavedTold = true;
+  Host.MessageBox(SJ("velmora.ini に書けんがな。設定の変更は保存されません"));
 }

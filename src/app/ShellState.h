@@ -124,6 +124,9 @@ struct ShellState {
   // program and recordings made by it set true for the player's
   // defaults (the additions on).
   bool PlayerDefaults = false;
+  // A change of the options could not be written to velmora.ini, and the
+  // window has said so (once a session: later ones fail alike).
+  bool OptionsUnsavedTold = false;
 
   // Keyboard play (app/Keys.cpp). The arrow keys place a pointer of their
   // own, which stands in for the mouse until the mouse moves.

@@ -181,7 +181,11 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   // The danger zone (battle/Danger.cpp): D toggles it, the middle button
   // shows it while held, in the party's phase.
   static constexpr uint32_t DangerTint(uint32_t c) { return ((c >> 1) & 0x7F7F7F) + 0x800000; }
+  // ComputeDangerZone works the zone out into DangerGrid; UpdateDangerZone
+  // does so only when the battle changed since.
   void ComputeDangerZone();
+  void UpdateDangerZone();
+  std::vector<int> DangerInputs() const;
   void TintDangerZone();
   // Tactical information in the panel (battle/Tactics.cpp).
   void DrawTacticalLine(int state, int cx, int cy, bool onMap);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "battle/Data.h"
 
@@ -79,7 +80,8 @@ struct BattleState {
 
   // The danger zone (battle/Danger.cpp): D toggles it, the middle button
   // shows it while held, in the party's phase.
-  Grid DangerGrid = {};     // 1 where an enemy could strike next turn (Danger.cpp)
-  bool DangerKey = false;   // toggled by D (Keys.cpp)
-  bool DangerHeld = false;  // the middle button is held (Mouse.cpp)
+  Grid DangerGrid = {};             // 1 where an enemy could strike next turn (Danger.cpp)
+  std::vector<int> DangerMadeFrom;  // the battle DangerGrid was worked out from
+  bool DangerKey = false;           // toggled by D (Keys.cpp)
+  bool DangerHeld = false;          // the middle button is held (Mouse.cpp)
 };

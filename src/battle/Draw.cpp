@@ -78,7 +78,7 @@ void DrawMapPicture(TForm1& f) { plat::BitBlt(f.BackBuffer, 0, 0, kMapPixelW, kM
 void DrawMap(TForm1& f, int state) {
   DrawMapPicture(f);
   if ((state == gs::PickUnit || state == gs::PickDestination) && (f.DangerKey || f.DangerHeld)) {
-    f.ComputeDangerZone();
+    f.UpdateDangerZone();
     f.TintDangerZone();
   }
 }
