@@ -135,4 +135,9 @@ struct ShellState {
   bool ConfirmPending = false;                         // Enter waits for that frame
   bool RaceKeyHeld = false;                            // Ctrl
   bool RightHeld = false;                              // the right button
+
+  // The short notice shown now (app/Notice.cpp), empty for none, and the
+  // tick it goes at.
+  std::string NoticeText;
+  uint32_t NoticeUntil = 0;
 };

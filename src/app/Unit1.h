@@ -93,6 +93,16 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   void PlaceKeyPointer(int x, int y);
   void ConfirmKey();
   void ChangeWindowScale(int step);
+  // The answer a two-answer prompt takes on Enter with nothing under the
+  // pointer (0: none), lit from the start.
+  int PromptDefault() const;
+
+  // Short notices over the window (app/Notice.cpp): text in the game's
+  // encoding, shown for kNoticeMs without waiting for anything.
+  static constexpr uint32_t kNoticeMs = 1500;
+  void ShowNotice(const std::string& sjis);
+  bool NoticeShown();
+  void DrawNotice(Bitmap& screen);
 
   // Music and sounds (app/Music.cpp)
   std::string MusicFileName(const std::string& track) const;
@@ -107,7 +117,8 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   void OpenLoadScreen();
   void DrawSaveLoadScreen();
   int AnswerAt(int x, int y);
-  void SaveGame();
+  // False (the player told) when the save could not be written.
+  bool SaveGame();
   void LoadGame();
   void SaveScreenClick();
   void LoadScreenClick();

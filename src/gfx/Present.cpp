@@ -4,6 +4,7 @@
 
 void TForm1::Present() {
   plat::BitBlt(Host.Screen(), 0, 0, 640, 480, BackBuffer, 0, 0);
+  DrawNotice(Host.Screen());
   Host.Repaint();
 }
 
