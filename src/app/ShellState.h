@@ -137,7 +137,11 @@ struct ShellState {
   bool RightHeld = false;                              // the right button
 
   // The short notice shown now (app/Notice.cpp), empty for none, and the
-  // tick it goes at.
+  // tick it goes at; where it was last drawn on the window's picture, what
+  // it covered there and what it looked like.
   std::string NoticeText;
   uint32_t NoticeUntil = 0;
+  bool NoticeOnScreen = false;
+  int32_t NoticeLeft = 0, NoticeTop = 0;
+  plat::Bitmap NoticeUnder, NoticeDrawn;
 };

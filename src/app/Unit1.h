@@ -103,6 +103,9 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   void ShowNotice(const std::string& sjis);
   bool NoticeShown();
   void DrawNotice(Bitmap& screen);
+  // In a wait that presents nothing: a notice whose moment has passed is
+  // taken off the window, the picture under it put back.
+  void ExpireNotice();
 
   // Music and sounds (app/Music.cpp)
   std::string MusicFileName(const std::string& track) const;

@@ -14,5 +14,6 @@ void TForm1::PumpUntil(uint32_t deadline) {
   for (;;) {
     if (int32_t(Host.GetTickCount() - deadline) >= 0) return;
     Host.WaitAndProcessMessages(deadline);
+    ExpireNotice();
   }
 }

@@ -137,6 +137,31 @@ TEST_F(PromptTest, ASaveWrittenIsToldForAMoment) {
   EXPECT_FALSE(form->NoticeShown());
 }
 
+// A wait that shows no new frame (a story page waiting for its click)
+// takes the notice off when its time is up and puts back what it covered;
+// a picture drawn over it meanwhile is left alone.
+TEST_F(PromptTest, ANoticeGoesInAWaitThatDrawsNothing) {
+  Prepare(true);
+  MouseAway(0);
+  Bitmap& screen = host.Screen();
+  const plat::TColor under = screen.Pixel(630, 10);
+  form->ShowNotice(TForm1::SJ("保存しました"));
+  form->FrameLoop();
+  ASSERT_EQ(screen.Pixel(630, 10), plat::MessagePanel::kParchment);
+  form->ExpireNotice();  // not yet
+  EXPECT_EQ(screen.Pixel(630, 10), plat::MessagePanel::kParchment);
+  host.SetNow(host.GetTickCount() + TForm1::kNoticeMs);
+  form->ExpireNotice();
+  EXPECT_EQ(screen.Pixel(630, 10), under);
+
+  form->ShowNotice(TForm1::SJ("保存しました"));
+  form->FrameLoop();
+  screen.FillRect(600, 0, 640, 40, plat::RGB(0, 0, 255));  // a transition's own picture
+  host.SetNow(host.GetTickCount() + TForm1::kNoticeMs);
+  form->ExpireNotice();
+  EXPECT_EQ(screen.Pixel(630, 10), plat::RGB(0, 0, 255));
+}
+
 TEST_F(PromptTest, TheSaveNoticeCanBeTurnedOff) {
   Prepare(true, false);
   MouseAway(0);
