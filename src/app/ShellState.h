@@ -115,6 +115,7 @@ struct ShellState {
     int FullScreenFilter = 1;  // at a factor not whole: 0 nearest, 1 sharp bilinear
     bool Controller = true;    // game controllers answered
     int Language = 0;          // 0 Japanese, 1 English (velmora.ini: ja, en)
+    bool MarkOutlines = true;  // an outline around the move and range marks
 
     // The additions at their designed values, the other options kept.
     void MakeDesigned();

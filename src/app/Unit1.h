@@ -186,6 +186,26 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   // Player commands (battle/Commands.cpp)
   void BattleClick();
   void BattleRightUp();
+  // The party's turn ends: the enemies' banner follows (the battle menu's
+  // "手番終了").
+  void EndPartyTurn();
+
+  // What the battle tells beyond the designed game (battle/Guides.cpp).
+  bool HasUsableSkill(int unit) const;
+  // "技を使う" greyed and unanswered: the current unit has no skill to use.
+  bool SkillCommandGreyed() const;
+  static bool HurtLow(const PDATA& u);  // down to a quarter of its hit points
+  static plat::TColor HitPointColour(const PDATA& u);
+  bool AllPartyActed() const;
+  // In the party phase once every party unit has acted: the battle menu
+  // with "手番終了" lit (EndTurn 1) or the turn ended (EndTurn 2), once a turn.
+  void OfferEndOfTurn();
+  void DrawEndTurnLine();
+  void DrawLevelGains();
+  // A skill's power: the share of the user's attack a blow carries, in
+  // percent; and that with its range, for the skill list.
+  int SkillPowerPercent(int id) const;
+  std::string SkillPowerText(int id) const;
 
   // Reach (battle/Reach.cpp)
   void ClearReach();

@@ -82,4 +82,11 @@ struct BattleState {
   Grid DangerGrid = {};     // 1 where an enemy could strike next turn (Danger.cpp)
   bool DangerKey = false;   // toggled by D (Keys.cpp)
   bool DangerHeld = false;  // the middle button is held (Mouse.cpp)
+
+  // What the battle tells beyond the designed game (battle/Guides.cpp):
+  bool GoalAtStart = false;     // the battle's first party banner: its goal shown under it
+  bool EndTurnOffered = false;  // the turn's end was offered (or taken) this turn
+  // The last level-up's gains: hit points, skill points, attack, defence
+  // (battle/Outcome.cpp).
+  int32_t LevelGain[4] = {};
 };
