@@ -93,9 +93,9 @@ void DrawHitPointBar(TForm1& f, const PDATA& u, int tx, int ty) {
 }
 
 void DrawGuides(TForm1& f, int state) {
+  if (f.Options.GoalLine && state == gs::PartyBanner && f.GoalAtStart) DrawGoalStrip(f);
+  if (f.GameState != gs::PartyBanner) f.GoalAtStart = false;  // the first banner is over
   if (!f.Options.GoalLine) return;
-  if (state == gs::PartyBanner && f.GoalAtStart) DrawGoalStrip(f);
-  if (state != gs::PartyBanner) f.GoalAtStart = false;
   if (state == gs::BattleMenu) {
     Bitmap& b = f.BackBuffer;
     b.TextOut(kPanelTextX, kPanelTextY, WinText());

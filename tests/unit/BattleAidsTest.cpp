@@ -238,4 +238,17 @@ TEST_F(TacticalLineTest, ForecastsTheBlowTheMoveCostAndTheSkillsShape) {
   EXPECT_TRUE(BandShows(""));
 }
 
+// With the skill's power shown too, the skill list's line leads with it.
+TEST_F(TacticalLineTest, TheSkillsPowerLeadsTheLineWhenShown) {
+  Place(0, 0, 5, 5);  // レオン: 斬り払い first, power 1.0, range 2, a diamond
+  Place(1, 8, 12, 5);
+  form.CurrentUnit = 0;
+  form.GameState = 8;
+  form.Options.TacticalInfo = true;
+  form.Options.SkillPower = true;
+  MouseTile(9, 3);
+  form.BattleFrame();
+  EXPECT_TRUE(BandShows("威力 100%　射程 2　形 ひし形"));
+}
+
 }  // namespace
