@@ -269,4 +269,34 @@ TEST_F(BattleGuidesTest, TheMoveMarksAreOutlined) {
   }
 }
 
+// The question whether to return to the title, answered as it reads: Up
+// is "はい" above, Down "いいえ" below, from the first press and without
+// going round; as designed, the first Down lands on the first answer.
+TEST_F(BattleGuidesTest, TheTitleQuestionsArrowsPickTheirSide) {
+  Place(0, 0, 4, 4);
+  Place(1, 8, 10, 6);
+  struct Case {
+    bool clear;
+    std::vector<plat::Key> keys;
+    int item;
+  };
+  const Case cases[] = {
+      {true, {plat::Key::Down}, 2},
+      {true, {plat::Key::Up}, 1},
+      {true, {plat::Key::Down, plat::Key::Down}, 2},
+      {true, {plat::Key::Up, plat::Key::Up}, 1},
+      {false, {plat::Key::Down}, 1},
+      {false, {plat::Key::Down, plat::Key::Down}, 2},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    form.Options.ClearPrompts = c.clear;
+    form.GameState = 42;
+    Mouse(600 + ++n, 440);  // the mouse moved: the keys start afresh
+    form.FrameLoop();
+    for (plat::Key k : c.keys) Key(k);
+    EXPECT_EQ(form.HoverItem, c.item) << "case " << n;
+  }
+}
+
 }  // namespace
