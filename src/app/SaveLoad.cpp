@@ -121,7 +121,10 @@ void StartNextScene(TForm1& f) {
 
 }  // namespace
 
+// A prompt opens with its default lit, not with the answer the keys chose
+// on an earlier one: the mouse leads again.
 void TForm1::OpenSaveScreen() {
+  if (Options.ClearPrompts) KeyPointer = false;
   SaveLoadPicture = std::make_unique<Bitmap>();
   SaveLoadPicture->LoadFromFile(ExeDir + "lc\\hozon.lc");
   BackBuffer.Canvas.FontSize = 20;
@@ -129,6 +132,7 @@ void TForm1::OpenSaveScreen() {
 }
 
 void TForm1::OpenLoadScreen() {
+  if (Options.ClearPrompts) KeyPointer = false;
   SaveLoadPicture = std::make_unique<Bitmap>();
   SaveLoadPicture->LoadFromFile(ExeDir + "lc\\yomidasi.lc");
   BackBuffer.Canvas.FontSize = 20;

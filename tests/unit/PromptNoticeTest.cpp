@@ -74,6 +74,23 @@ TEST_F(PromptTest, ArrowsPickTheAnswerInTheirDirectionAndEnterTakesTheLitDefault
   }
 }
 
+// Each prompt opens with its default lit, whatever the keys chose on the
+// one before.
+TEST_F(PromptTest, EachPromptOpensWithItsDefault) {
+  Prepare(true);
+  MouseAway(0);
+  Key(Key::Right);
+  Key(Key::Confirm);
+  ASSERT_EQ(form->ScenarioNo, 2);
+  ASSERT_FALSE(Saved());
+  form->FrameLoop();
+  EXPECT_EQ(form->BackBuffer.Pixel(20, 200), plat::clRed);
+  EXPECT_NE(form->BackBuffer.Pixel(120, 200), plat::clRed);
+  Key(Key::Confirm);
+  EXPECT_EQ(form->ScenarioNo, 3);
+  EXPECT_TRUE(Saved());
+}
+
 // The designed game keeps its arrows: the first Left lands on the last
 // answer, and Enter with nothing lit answers nothing.
 TEST_F(PromptTest, WithoutTheAidTheArrowsAndEnterAreAsDesigned) {
