@@ -53,6 +53,7 @@ void TForm1::FrameLoop() {
 
   if (PresentFrame == 1) {
     plat::BitBlt(Host.Screen(), 0, 0, 640, 480, BackBuffer, 0, 0);
+    DrawNotice(Host.Screen());
     Host.Repaint();
   }
   // Pads the frame to its pace from its start without processing messages; a

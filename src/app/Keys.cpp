@@ -62,6 +62,10 @@ std::vector<Point> SkillRows(int count) {
 
 bool MapState(int s) { return s == gs::PickUnit || s == gs::PickDestination || s == gs::PickTarget; }
 
+bool SaveLoadPrompt(int s) { return s == gs::SaveBeforeBattle || s == gs::SaveBeforeStory || s == gs::LoadScreen; }
+// The prompts of two answers side by side (はい いいえ) or one above the other.
+bool TwoAnswerPrompt(int s) { return SaveLoadPrompt(s) || s == gs::TitleQuestion; }
+
 }  // namespace
 
 void TForm1::PlaceKeyPointer(int x, int y) {
@@ -140,8 +144,20 @@ void TForm1::MoveKeyPointer(plat::Key k) {
   const std::vector<Point> items = MenuItems(*this);
   if (items.empty()) return;
   const bool back = k == plat::Key::Up || k == plat::Key::Left;
+  // A two-answer prompt read as the eye reads it: Left or Up is the first
+  // answer, Right or Down the second, from the first press on.
+  if (Options.ClearPrompts && TwoAnswerPrompt(GameState) && items.size() == 2) {
+    PlaceKeyPointer(items[back ? 0 : 1].x, items[back ? 0 : 1].y);
+    return;
+  }
   const Point& next = items[NextItem(items, KeyPointer && KeyPointerState == GameState, px, py, back)];
   PlaceKeyPointer(next.x, next.y);
+}
+
+int TForm1::PromptDefault() const {
+  // Saving and loading default to "はい": the answer that keeps the
+  // player's progress.
+  return Options.ClearPrompts && SaveLoadPrompt(GameState) ? 1 : 0;
 }
 
 void TForm1::ConfirmKey() {
@@ -163,6 +179,12 @@ void TForm1::KeyDown(plat::Key k) {
   using plat::Key;
   switch (k) {
     case Key::Confirm:
+      // Nothing under the pointer on a prompt: the lit default, once a
+      // frame has hovered it.
+      if (HoverItem == 0 && PromptDefault() != 0) {
+        const Point& at = AnswerItems()[size_t(PromptDefault() - 1)];
+        PlaceKeyPointer(at.x, at.y);
+      }
       // Right after an arrow, the frame that hovers the new spot comes first.
       if (KeyPointerFresh && GameState != gs::Story)
         ConfirmPending = true;
@@ -203,7 +225,9 @@ void TForm1::KeyDown(plat::Key k) {
       Options.TacticalInfo = !Options.TacticalInfo;
       SaveOptions();
       break;
-    case Key::Screenshot: plat::SaveScreenshot(Host.Screen()); break;
+    case Key::Screenshot:
+      if (!plat::SaveScreenshot(Host.Screen()).empty()) ShowNotice(SJ("画面を保存しました"));
+      break;
     case Key::Bigger: ChangeWindowScale(1); break;
     case Key::Smaller: ChangeWindowScale(-1); break;
     default: break;

@@ -79,6 +79,7 @@ constexpr OptionLine kLines[] = {
     {"SkipUnread", &TOptions::SkipUnread, nullptr, 0, 1},
     {"FullScreenFilter", nullptr, &TOptions::FullScreenFilter, 0, 1},
     {"Controller", &TOptions::Controller, nullptr, 0, 1},
+    {"MarkOutlines", &TOptions::MarkOutlines, nullptr, 0, 1},
 };
 
 constexpr const char* kLanguages[] = {"ja", "en"};
@@ -109,6 +110,7 @@ void TForm1::TOptions::MakeDesigned() {
   designed.SkipUnread = true;  // the race goes through every page, read or not
   designed.FullScreenFilter = 0;
   designed.Controller = false;
+  designed.MarkOutlines = false;
   designed.Language = 0;
   // The options the designed game already had are kept as they are.
   designed.WindowScale = WindowScale;

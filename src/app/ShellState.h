@@ -115,6 +115,7 @@ struct ShellState {
     int FullScreenFilter = 1;  // at a factor not whole: 0 nearest, 1 sharp bilinear
     bool Controller = true;    // game controllers answered
     int Language = 0;          // 0 Japanese, 1 English (velmora.ini: ja, en)
+    bool MarkOutlines = true;  // an outline around the move and range marks
 
     // The additions at their designed values, the other options kept.
     void MakeDesigned();
@@ -138,4 +139,13 @@ struct ShellState {
   bool ConfirmPending = false;                         // Enter waits for that frame
   bool RaceKeyHeld = false;                            // Ctrl
   bool RightHeld = false;                              // the right button
+
+  // The short notice shown now (app/Notice.cpp), empty for none, and the
+  // tick it goes at; where it was last drawn on the window's picture, what
+  // it covered there and what it looked like.
+  std::string NoticeText;
+  uint32_t NoticeUntil = 0;
+  bool NoticeOnScreen = false;
+  int32_t NoticeLeft = 0, NoticeTop = 0;
+  plat::Bitmap NoticeUnder, NoticeDrawn;
 };

@@ -93,6 +93,19 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   void PlaceKeyPointer(int x, int y);
   void ConfirmKey();
   void ChangeWindowScale(int step);
+  // The answer a two-answer prompt takes on Enter with nothing under the
+  // pointer (0: none), lit from the start.
+  int PromptDefault() const;
+
+  // Short notices over the window (app/Notice.cpp): text in the game's
+  // encoding, shown for kNoticeMs without waiting for anything.
+  static constexpr uint32_t kNoticeMs = 1500;
+  void ShowNotice(const std::string& sjis);
+  bool NoticeShown();
+  void DrawNotice(Bitmap& screen);
+  // In a wait that presents nothing: a notice whose moment has passed is
+  // taken off the window, the picture under it put back.
+  void ExpireNotice();
 
   // Music and sounds (app/Music.cpp)
   std::string MusicFileName(const std::string& track) const;
@@ -107,7 +120,8 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   void OpenLoadScreen();
   void DrawSaveLoadScreen();
   int AnswerAt(int x, int y);
-  void SaveGame();
+  // False (the player told) when the save could not be written.
+  bool SaveGame();
   void LoadGame();
   void SaveScreenClick();
   void LoadScreenClick();
@@ -172,6 +186,26 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   // Player commands (battle/Commands.cpp)
   void BattleClick();
   void BattleRightUp();
+  // The party's turn ends: the enemies' banner follows (the battle menu's
+  // "手番終了").
+  void EndPartyTurn();
+
+  // What the battle tells beyond the designed game (battle/Guides.cpp).
+  bool HasUsableSkill(int unit) const;
+  // "技を使う" greyed and unanswered: the current unit has no skill to use.
+  bool SkillCommandGreyed() const;
+  static bool HurtLow(const PDATA& u);  // down to a quarter of its hit points
+  static plat::TColor HitPointColour(const PDATA& u);
+  bool AllPartyActed() const;
+  // In the party phase once every party unit has acted: the battle menu
+  // with "手番終了" lit (EndTurn 1) or the turn ended (EndTurn 2), once a turn.
+  void OfferEndOfTurn();
+  void DrawEndTurnLine();
+  void DrawLevelGains();
+  // A skill's power: the share of the user's attack a blow carries, in
+  // percent; and that with its range, for the skill list.
+  int SkillPowerPercent(int id) const;
+  std::string SkillPowerText(int id) const;
 
   // Reach (battle/Reach.cpp)
   void ClearReach();

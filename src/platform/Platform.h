@@ -262,5 +262,12 @@ std::string InstanceLockPath(const std::string& name);
 // (*problem says so, naming the file).
 bool AcquireInstanceLock(const std::string& name, std::string* problem = nullptr);
 void ReleaseInstanceLock();
+// A second start: asks the copy holding lock `name` to bring its window
+// forward (a signal to the process the lock file names); false when no
+// copy could be asked.
+bool AskRunningCopyForward(const std::string& name);
+// In the copy holding the lock: true once after each such request (the
+// real host raises its window).
+bool TakeForwardRequest();
 
 }  // namespace plat

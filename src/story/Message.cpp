@@ -130,6 +130,7 @@ int TForm1::ShowTextPage(const std::vector<std::string>& script, int index) {
     else
       Host.WaitAndProcessMessages(Host.GetTickCount() + kClickPollMs);
     firstPass = false;
+    ExpireNotice();
     if (HistoryBack != shownBack) {
       if (shownBack == 0) waiting = BackBuffer;
       shownBack = HistoryBack;
