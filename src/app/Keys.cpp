@@ -12,6 +12,7 @@
 //   F12          the picture shown now, as a PNG in the user's pictures
 //   D            the danger zone on or off in the party's phase
 //   I            tactical information on or off, kept in the options file
+//   A            auto mode on or off in a story scene (any other key stops it)
 //   wheel up, Page Up     in a story scene's wait, the earlier pages
 //   wheel down, Page Down back towards the waiting page (a click: at once)
 #include <algorithm>
@@ -161,6 +162,7 @@ void TForm1::ChangeWindowScale(int step) {
 
 void TForm1::KeyDown(plat::Key k) {
   using plat::Key;
+  if (StoryKeyDown(k)) return;
   switch (k) {
     case Key::Confirm:
       // Right after an arrow, the frame that hovers the new spot comes first.

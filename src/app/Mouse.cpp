@@ -35,6 +35,7 @@ void TForm1::Image1Click() {
     case gs::TitleSettings:
     case gs::BattleSettings: SettingsClick(); break;
     case gs::Story:  // a story scene waits for a click
+      AutoMode = false;
       if (HistoryBack > 0) {
         HistoryBack = 0;  // back from the text history to the waiting page
       } else if (WaitingForClick == 1) {
@@ -59,6 +60,7 @@ void TForm1::Image1Click() {
 
 void TForm1::Image1DblClick() {
   // The second click of a double click still ends a story page wait.
+  if (GameState == gs::Story) AutoMode = false;
   if (GameState == gs::Story && HistoryBack > 0) {
     HistoryBack = 0;
   } else if (GameState == gs::Story && WaitingForClick == 1) {
@@ -70,6 +72,7 @@ void TForm1::Image1DblClick() {
 void TForm1::Image1MouseDown(plat::MouseButton b) {
   if (b == plat::MouseButton::Middle) DangerHeld = true;  // the danger zone while held
   if (b == plat::MouseButton::Right) RightHeld = true;    // hurries the enemy phase
+  if (GameState == gs::Story) AutoMode = false;           // any button stops auto mode
   if (b == plat::MouseButton::Right && GameState == gs::Story && HistoryBack > 0) {
     HistoryBack = 0;
   } else if (b == plat::MouseButton::Right && GameState == gs::Story) {

@@ -34,6 +34,7 @@ void TForm1::FormCreate() {
   // Temporaries of a write that was killed before its rename.
   plat::RemoveStaleTemporaries(ConfigPath());
   plat::RemoveStaleTemporaries(SavePath());
+  plat::RemoveStaleTemporaries(ReadPagesPath());
   LoadConfig();
   LoadOptions();
   Host.SetWindowScale(Options.WindowScale);

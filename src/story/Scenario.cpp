@@ -165,6 +165,7 @@ int RunTextPage(TForm1& f, const std::vector<std::string>& lines, size_t i, cons
 // (a scene follows) open the save screen, each with its own wipe.
 void EndScript(TForm1& f, const std::string& marker) {
   f.Skipping = 0;
+  f.AutoMode = false;
   f.Host.SetCursor(plat::crArrow);
   f.StopMusic();
 
@@ -201,6 +202,7 @@ void TForm1::RunScenario() {
   BackgroundPicture = std::make_unique<Bitmap>();
   PageHistory.clear();  // the text history covers this scene only
   HistoryBack = 0;
+  if (!Options.SkipUnread) LoadReadPages();  // the race stops at the first page not read
   // Ctrl held since before the scene began races it from its first page.
   if (RaceKeyHeld && Skipping == 0) Image1MouseDown(plat::MouseButton::Right);
   struct ReleaseOnExit {
