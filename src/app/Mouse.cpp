@@ -12,6 +12,8 @@ int TForm1::ItemUnderPointer(int x, int y) {
     case gs::SaveBeforeBattle:
     case gs::SaveBeforeStory:
     case gs::LoadScreen: return AnswerAt(x, y);
+    case gs::TitleOptions:
+    case gs::BattleOptions: return OptionsItemAt(x, y);
     case gs::ActionMenu:
     case gs::SkillList:
     case gs::BattleMenu:
@@ -34,6 +36,8 @@ void TForm1::Image1Click() {
     case gs::Title: TitleClick(); break;
     case gs::TitleSettings:
     case gs::BattleSettings: SettingsClick(); break;
+    case gs::TitleOptions:
+    case gs::BattleOptions: OptionsClick(); break;
     case gs::Story:  // a story scene waits for a click
       AutoMode = false;
       if (HistoryBack > 0) {
@@ -98,6 +102,8 @@ void TForm1::Image1MouseUp(plat::MouseButton b) {
     case gs::BattleMenu:  // stepping back in battle
       BattleRightUp();
       break;
+    case gs::TitleOptions:
+    case gs::BattleOptions: CloseOptions(); break;
     default: break;
   }
 }

@@ -138,4 +138,9 @@ struct ShellState {
   bool ConfirmPending = false;                         // Enter waits for that frame
   bool RaceKeyHeld = false;                            // Ctrl
   bool RightHeld = false;                              // the right button
+
+  // The options screen (app/OptionsScreen.cpp): the page shown (the
+  // options' pages, then the keys) and the screen it goes back to.
+  int32_t OptionsPage = 0;
+  int32_t OptionsReturn = 0;
 };

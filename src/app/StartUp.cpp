@@ -38,8 +38,7 @@ void TForm1::FormCreate() {
   LoadConfig();
   LoadOptions();
   Host.SetWindowScale(Options.WindowScale);
-  Host.SetFullScreenIntegerScale(Options.FullScreenIntegerScale);
-  Host.SetPauseWhenHidden(Options.PauseAudioWhenHidden);
+  ApplyOptions();
 
   if (FullScreen == 1 && SetDisplayMode(640, 480)) {
     FullScreen = 1;

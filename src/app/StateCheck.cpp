@@ -35,7 +35,8 @@ struct Fnv {
 // The battle's own states; Busy (set-up, victory, defeat) and the settings
 // opened from the battle menu keep a battle going too.
 bool InBattle(int s) {
-  return (s >= gs::PickUnit && s <= gs::EnemyDefeats) || (s >= gs::PartyBanner && s <= gs::TitleQuestion);
+  return (s >= gs::PickUnit && s <= gs::EnemyDefeats) || (s >= gs::PartyBanner && s <= gs::TitleQuestion) ||
+         s == gs::BattleOptions;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GameStates.h"
@@ -85,6 +86,18 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   std::string OptionsPath() const;
   void LoadOptions();
   void SaveOptions();
+  // The options screen (app/OptionsScreen.cpp): opened with the options key
+  // from the title and the settings screen; every option, and the keys.
+  void OpenOptions();
+  void CloseOptions();
+  void DrawOptions();
+  int OptionsItemAt(int x, int y);
+  void OptionsClick();
+  bool OptionsKeyDown(plat::Key k);
+  std::vector<std::pair<int, int>> OptionsItemSpots() const;
+  void DrawOptionsHint();
+  // The options the host carries out (window scale, full screen, audio).
+  void ApplyOptions();
 
   // Keyboard play (app/Keys.cpp).
   void KeyDown(plat::Key k) override;
