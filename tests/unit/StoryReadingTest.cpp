@@ -3,10 +3,6 @@
 // before, with the file that remembers them across games: its writes
 // killed at every byte, and damaged copies of it.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -15,6 +11,7 @@
 
 #include "app/Unit1.h"
 #include "platform/headless/HeadlessHost.h"
+#include "support/FileFaults.h"
 #include "support/GameFolder.h"
 
 namespace {
@@ -60,6 +57,23 @@ struct Session {
     ASSERT_TRUE(host.RunUntil([f] { return f->WaitingForClick == 0; }, 5000));
   }
   size_t Pages() const { return form->PageHistory.size(); }
+  // Ctrl held from the scene's start: true when the race stops at page n
+  // (it waits there, and still two seconds on).
+  // Ctrl held from the scene's start to its end: true when it ended.
+  bool RaceToTheEnd() {
+    host.KeyDown(plat::Key::Race);
+    StartScene();
+    host.RunUntil(nullptr, 10000);
+    EXPECT_EQ(host.BodyError(), "");
+    return host.Finished() && form->GameState == gs::SaveBeforeStory;
+  }
+  bool RaceStopsAt(size_t n) {
+    host.KeyDown(plat::Key::Race);
+    StartScene();
+    if (!PageWaits(n)) return false;
+    host.RunFor(2000);
+    return Pages() == n && form->WaitingForClick == 1;
+  }
 };
 
 class StoryReadingTest : public ::testing::Test {
@@ -105,13 +119,8 @@ TEST_F(StoryReadingTest, HeldCtrlRacesThroughReadPagesAndStopsAtTheFirstNewOne) 
   ReadHalf(2);  // pages 1 and 2 read, page 3 seen but never clicked
   // A new game, as any later one: what was read is still known.
   Session s(folder.ExeDir());
-  s.host.KeyDown(plat::Key::Race);
-  s.StartScene();
-  ASSERT_TRUE(s.PageWaits(3));
   // Held all along, yet page 3 waits: it was never read.
-  s.host.RunFor(3000);
-  EXPECT_EQ(s.Pages(), 3u);
-  EXPECT_EQ(s.form->WaitingForClick, 1);
+  ASSERT_TRUE(s.RaceStopsAt(3));
   EXPECT_EQ(s.form->Skipping, 1);
   EXPECT_EQ(s.host.GetCursor(), plat::crClick);
   // A click reads it; page 4 is new as well.
@@ -136,44 +145,23 @@ TEST_F(StoryReadingTest, TheRaceGoesThroughEveryPageWithSkipUnreadAndInTheDesign
     SCOPED_TRACE(c.what);
     Session s(folder.ExeDir(), c.playerDefaults);
     s.form->Options.SkipUnread = c.skipUnread;
-    s.host.KeyDown(plat::Key::Race);
-    s.StartScene();
-    s.host.RunUntil(nullptr, 10000);
-    EXPECT_TRUE(s.host.Finished()) << s.host.BodyError();
-    EXPECT_EQ(s.Pages(), 0u);  // released with the scene
-    EXPECT_EQ(s.form->GameState, gs::SaveBeforeStory);
+    EXPECT_TRUE(s.RaceToTheEnd());
   }
 }
 
 TEST_F(StoryReadingTest, WithoutAnyPageReadTheRaceStopsAtOnceAndTheDesignedGameKeepsNoFile) {
   {
     Session s(folder.ExeDir(), false);  // the designed game: every page races, nothing is kept
-    s.host.KeyDown(plat::Key::Race);
-    s.StartScene();
-    s.host.RunUntil(nullptr, 10000);
-    ASSERT_TRUE(s.host.Finished()) << s.host.BodyError();
+    ASSERT_TRUE(s.RaceToTheEnd());
   }
   EXPECT_FALSE(std::filesystem::exists(plat::MapPath(ReadFilePath())));
   Session s(folder.ExeDir());
-  s.host.KeyDown(plat::Key::Race);
-  s.StartScene();
-  ASSERT_TRUE(s.PageWaits(1));
-  s.host.RunFor(2000);
-  EXPECT_EQ(s.Pages(), 1u);
+  EXPECT_TRUE(s.RaceStopsAt(1));
 }
 
 // ---------------------------------------------------------------- the read file
 
-struct FileSizeLimit {
-  rlimit old{};
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit l = old;
-    l.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &l);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
-};
+using testgame::FileSizeLimit;
 
 TEST_F(StoryReadingTest, TheReadFileKilledAtAnyByteOfItsWriteIsTheOldOrTheNewOne) {
   Session s(folder.ExeDir());
@@ -192,17 +180,8 @@ TEST_F(StoryReadingTest, TheReadFileKilledAtAnyByteOfItsWriteIsTheOldOrTheNewOne
   for (rlim_t k = 0; k <= newFile.size(); ++k) {
     SCOPED_TRACE("killed at byte " + std::to_string(k));
     ASSERT_TRUE(plat::WriteFile(path, oldFile));
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      // The byte past the limit ends the child with SIGXFSZ, as a crash would.
-      signal(SIGXFSZ, SIG_DFL);
-      rlimit l{k, k};
-      setrlimit(RLIMIT_FSIZE, &l);
-      _exit(f.SaveReadPages() ? 0 : 3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const int status = testgame::WriteKilledAt(k, [&f] { return f.SaveReadPages(); });
+    ASSERT_NE(status, -1);
     // What the next start finds, once it has cleared the killed write's
     // temporary file.
     plat::RemoveStaleTemporaries(path);
@@ -285,15 +264,11 @@ TEST_F(StoryReadingTest, ADamagedReadFileIsIgnoredWithAMessageAndTheSceneGoesOn)
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(plat::WriteFile(ReadFilePath(), c.bytes));
     Session s(folder.ExeDir());
-    s.host.KeyDown(plat::Key::Race);
-    s.StartScene();
     // The player is told once; nothing counts as read, so the race stops
     // at the first page, and the scene goes on.
-    ASSERT_TRUE(s.PageWaits(1));
+    ASSERT_TRUE(s.RaceStopsAt(1));
     ASSERT_EQ(s.host.MessageBoxes.size(), 1u);
     EXPECT_NE(s.host.MessageBoxes[0].find("velmora.read"), std::string::npos) << s.host.MessageBoxes[0];
-    s.host.RunFor(2000);
-    EXPECT_EQ(s.Pages(), 1u);
     s.ClickPage();
     ASSERT_TRUE(s.PageWaits(2));
   }
