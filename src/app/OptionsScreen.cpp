@@ -36,10 +36,8 @@ struct OptionRow {
   bool addition;
 };
 
-constexpr int kMaxWindowScale = 16;
-
 constexpr OptionRow kPageOne[] = {
-    {"ウィンドウの倍率", nullptr, &TOptions::WindowScale, 1, kMaxWindowScale, 1, nullptr, "倍", false},
+    {"ウィンドウの倍率", nullptr, &TOptions::WindowScale, 1, TOptions::kMaxWindowScale, 1, nullptr, "倍", false},
     {"全画面を整数倍で", &TOptions::FullScreenIntegerScale, nullptr, 0, 1, 1, kOnOff, "", false},
     {"全画面の拡大", nullptr, &TOptions::FullScreenFilter, 0, 1, 1, kFilter, "", true},
     {"隠れている間は音を止める", &TOptions::PauseAudioWhenHidden, nullptr, 0, 1, 1, kOnOff, "", false},

@@ -83,6 +83,9 @@ struct ShellState {
   // gives each its designed value (the addition off), and with all of
   // them there the game plays exactly as designed.
   struct TOptions {
+    // The largest window factor the file may ask for.
+    static constexpr int kMaxWindowScale = 16;
+
     int WindowScale = 1;                  // window factor, 1 = 640x480
     bool FullScreenIntegerScale = false;  // full screen at a whole factor
     bool FastEnemyPhase = false;          // the enemy phase always at 4x pace
