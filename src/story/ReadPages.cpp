@@ -9,6 +9,8 @@
 // FNV-1a hash of every byte before it. A file that does not read so is
 // ignored (the player is told), and written whole again with the next page.
 #include <charconv>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -101,7 +103,7 @@ void TForm1::LoadReadPages() {
     return;
   }
   if (!ParseReadPages(std::string(bytes.begin(), bytes.end()), ReadPages))
-    Host.MessageBox(ReadPagesPath() + " is damaged: it is ignored, and the pages read are counted again from here");
+    Host.MessageBox(ReadPagesPath() + SJ(" が壊れとるがな。読んだページは初めから数え直します"));
 }
 
 bool TForm1::PageRead(int script, int line) const {

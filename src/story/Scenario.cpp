@@ -165,7 +165,6 @@ int RunTextPage(TForm1& f, const std::vector<std::string>& lines, size_t i, cons
 // (a scene follows) open the save screen, each with its own wipe.
 void EndScript(TForm1& f, const std::string& marker) {
   f.Skipping = 0;
-  f.AutoMode = false;
   f.Host.SetCursor(plat::crArrow);
   f.StopMusic();
 
@@ -211,6 +210,7 @@ void TForm1::RunScenario() {
       f.BackgroundPicture.reset();
       f.PageHistory.clear();
       f.HistoryBack = 0;
+      f.AutoMode = false;  // however the scene ended
     }
   } release{*this};
 
