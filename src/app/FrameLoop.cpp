@@ -21,6 +21,8 @@ void TForm1::FrameLoop() {
     case gs::Title: DrawTitle(); break;
     case gs::TitleSettings:
     case gs::BattleSettings: DrawSettings(); break;
+    case gs::TitleOptions:
+    case gs::BattleOptions: DrawOptions(); break;
     case gs::PickUnit:
     case gs::PickDestination:
     case gs::ActionMenu:

@@ -12,6 +12,8 @@
 //   F12          the picture shown now, as a PNG in the user's pictures
 //   D            the danger zone on or off in the party's phase
 //   I            tactical information on or off, kept in the options file
+//   F1, O        the options screen, from the title and the settings screen
+//   A            auto mode on or off in a story scene (any other key stops it)
 //   wheel up, Page Up     in a story scene's wait, the earlier pages
 //   wheel down, Page Down back towards the waiting page (a click: at once)
 #include <algorithm>
@@ -109,6 +111,12 @@ std::vector<Point> MenuItems(const TForm1& f) {
     case gs::SaveBeforeBattle:
     case gs::SaveBeforeStory:
     case gs::LoadScreen: return AnswerItems();
+    case gs::TitleOptions:
+    case gs::BattleOptions: {
+      std::vector<Point> p;
+      for (const auto& [x, y] : f.OptionsItemSpots()) p.push_back({x, y});
+      return p;
+    }
     case gs::ActionMenu: return MenuRows(turn::kActionMenu);
     case gs::BattleMenu: return MenuRows(turn::kBattleMenu);
     case gs::TitleQuestion: return MenuRows(turn::kTitleQuestion);
@@ -177,6 +185,7 @@ void TForm1::ChangeWindowScale(int step) {
 
 void TForm1::KeyDown(plat::Key k) {
   using plat::Key;
+  if (OptionsKeyDown(k) || StoryKeyDown(k)) return;
   switch (k) {
     case Key::Confirm:
       // Nothing under the pointer on a prompt: the lit default, once a

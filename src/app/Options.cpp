@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kMaxWindowScale = 16;
+constexpr int kMaxWindowScale = TForm1::TOptions::kMaxWindowScale;
 
 std::string Trim(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t");

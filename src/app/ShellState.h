@@ -83,6 +83,9 @@ struct ShellState {
   // gives each its designed value (the addition off), and with all of
   // them there the game plays exactly as designed.
   struct TOptions {
+    // The largest window factor the file may ask for.
+    static constexpr int kMaxWindowScale = 16;
+
     int WindowScale = 1;                  // window factor, 1 = 640x480
     bool FullScreenIntegerScale = false;  // full screen at a whole factor
     bool FastEnemyPhase = false;          // the enemy phase always at 4x pace
@@ -148,4 +151,9 @@ struct ShellState {
   bool NoticeOnScreen = false;
   int32_t NoticeLeft = 0, NoticeTop = 0;
   plat::Bitmap NoticeUnder, NoticeDrawn;
+
+  // The options screen (app/OptionsScreen.cpp): the page shown (the
+  // options' pages, then the keys) and the screen it goes back to.
+  int32_t OptionsPage = 0;
+  int32_t OptionsReturn = 0;
 };

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GameStates.h"
@@ -85,6 +86,18 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   std::string OptionsPath() const;
   void LoadOptions();
   void SaveOptions();
+  // The options screen (app/OptionsScreen.cpp): opened with the options key
+  // from the title and the settings screen; every option, and the keys.
+  void OpenOptions();
+  void CloseOptions();
+  void DrawOptions();
+  int OptionsItemAt(int x, int y);
+  void OptionsClick();
+  bool OptionsKeyDown(plat::Key k);
+  std::vector<std::pair<int, int>> OptionsItemSpots() const;
+  void DrawOptionsHint();
+  // The options the host carries out (window scale, full screen, audio).
+  void ApplyOptions();
 
   // Keyboard play (app/Keys.cpp).
   void KeyDown(plat::Key k) override;
@@ -147,6 +160,19 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   // Returns the index of the page's last line, or -1 when the application is closing.
   int ShowTextPage(const std::vector<std::string>& script, int index);
   std::string WrapLine(const std::string& line);
+  // The click wait of a page, and what auto mode and the race add to it.
+  void WaitForPageClick();
+  bool Racing() const { return Skipping == 1 && RaceThisPage; }
+  uint32_t AutoPageDelay() const;
+  void ShowAutoMark(bool on);
+  // A key in a story scene: true when it was the auto key (handled).
+  bool StoryKeyDown(plat::Key k);
+  // The pages read (story/ReadPages.cpp).
+  std::string ReadPagesPath() const;
+  void LoadReadPages();
+  bool PageRead(int script, int line) const;
+  void MarkPageRead(int script, int line);
+  bool SaveReadPages();
 
   void ShowPicture(const Bitmap& p);
   void FadeToBlack(const Bitmap& p);

@@ -165,6 +165,9 @@ class Host {
   // sync: returns when the sound has ended (messages are not processed);
   // else starts it, cutting off an earlier background wave.
   virtual void PlayWave(const std::string& path, bool sync) = 0;
+  // Loudness of the music and of the waves, each in percent (0 silent, 100
+  // as loud as the files are); applies at once, to what sounds already too.
+  virtual void SetVolume(int musicPercent, int soundPercent) = 0;
 
   // --- dialogs
   virtual void MessageBox(const std::string& sjisText) = 0;  // OK button, blocking

@@ -222,6 +222,7 @@ class SdlHost final : public Host {
   void MidiStop(bool notify) override { audio_->MidiStop(notify); }
   bool MidiPlaying() override { return audio_->MidiPlaying(); }
   void PlayWave(const std::string& path, bool sync) override;
+  void SetVolume(int musicPercent, int soundPercent) override { audio_->SetVolume(musicPercent, soundPercent); }
 
   void MessageBox(const std::string& sjisText) override;
 
