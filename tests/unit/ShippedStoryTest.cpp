@@ -213,6 +213,46 @@ TEST_F(ShippedStory, TheCheckFindsLinesThatBreakBadly) {
   }
 }
 
+// ---------------------------------------------------------------- faces beside the pages
+
+// Every page without a speaker's name shows no face: either no "#" came yet
+// in its script, or the face cell it shows is the face window of the empty
+// panel, pixel for pixel. A speaker's page shows a drawn face.
+TEST_F(ShippedStory, NarrationShowsNoFaceAndSpeakersShowTheirs) {
+  plat::Bitmap faces, panel;
+  faces.LoadFromFile((kGame / "lc" / "nf.lc").string());
+  panel.LoadFromFile((kGame / "lc" / "wk.lc").string());
+  // The panel's face window is at (10, 14), 100 pixels square.
+  auto blank = [&](int row, int col) {
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x)
+        if (faces.Pixel(col * 100 + x, row * 100 + y) != panel.Pixel(10 + x, 14 + y)) return false;
+    return true;
+  };
+  int narration = 0;
+  for (const Script& s : BuiltScripts()) {
+    int row = -1, col = -1;
+    size_t next = 0;  // the next command to take into account
+    for (size_t p : s.pages) {
+      for (; next < s.commands.size() && s.commands[next] < p; ++next) {
+        const std::string& l = s.lines[s.commands[next]];
+        if (l[0] == '#') row = std::stoi(l.substr(1)), col = l.back() - '0';
+      }
+      const std::string first = plat::FromSjis(s.lines[p]);
+      const std::string where = "snr_" + Two(s.number) + " line " + std::to_string(p + 1) + ": " + first;
+      if (first.rfind("【", 0) == 0) {
+        if (first != "【？？？】") {
+          EXPECT_TRUE(row >= 0 && !blank(row, col)) << where;
+        }
+      } else {
+        ++narration;
+        EXPECT_TRUE(row < 0 || blank(row, col)) << where;
+      }
+    }
+  }
+  EXPECT_GT(narration, 0);
+}
+
 // ---------------------------------------------------------------- enemies named before each battle
 
 // The words by which the text names each enemy kind.

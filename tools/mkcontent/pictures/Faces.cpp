@@ -535,11 +535,14 @@ void FaceCell(Bitmap& sheet, int x, int y, int who, Expr e) {
 }  // namespace
 
 void BuildFaces(Out& out, int& faceRows) {
-  faceRows = kRows;
-  Bitmap nf(400, 100 * kRows);
+  // After the speakers' rows, one blank row for narration: the face
+  // window's own fill, so the panel looks as it does without a face.
+  faceRows = kRows + 1;
+  Bitmap nf(400, 100 * faceRows);
   const Expr story[4] = {Expr::Calm, Expr::Smile, Expr::Resolve, Expr::Sorrow};
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < 4; ++c) FaceCell(nf, c * 100, r * 100, r, story[c]);
+  FillBox(nf, 0, kRows * 100, 400, faceRows * 100, pal::Night);
   out.Save("nf", nf, false);
   Bitmap bf(200, 1800);
   for (int k = 0; k < 18; ++k) {
