@@ -253,6 +253,49 @@ TEST_F(ShippedStory, NarrationShowsNoFaceAndSpeakersShowTheirs) {
   EXPECT_GT(narration, 0);
 }
 
+// ---------------------------------------------------------------- the picture behind the text
+
+// The border fort's two lanterns (their heads at (200, 106) and (440, 106)
+// of the picture) burn on the game's first page and are out from the page
+// that says they went out to the end of the fort's scene.
+TEST_F(ShippedStory, TheFortsLanternsGoOutWithTheText) {
+  const std::vector<Script> scripts = BuiltScripts();
+  ASSERT_FALSE(scripts.empty());
+  const Script& s = scripts.front();
+  auto lit = [](const std::string& background) {
+    plat::Bitmap b;
+    b.LoadFromFile((kGame / "lc" / ("vl_bk" + background + ".lc")).string());
+    int lanterns = 0;
+    for (int x : {200, 440}) {
+      const plat::TColor c = b.Pixel(x, 106);
+      lanterns += int(c >> 16 & 255) > 200 && int(c >> 8 & 255) > 150;
+    }
+    return lanterns;
+  };
+  std::string background;
+  size_t next = 0;
+  bool out = false;
+  int pages = 0, dark = 0;
+  for (size_t p : s.pages) {
+    bool changed = false;
+    for (; next < s.commands.size() && s.commands[next] < p; ++next)
+      if (s.lines[s.commands[next]][0] == '$')
+        changed = !background.empty(), background = s.lines[s.commands[next]].substr(1);
+    const std::string first = plat::FromSjis(s.lines[p]);
+    if (pages++ == 0) {
+      EXPECT_EQ(lit(background), 2) << "the first page: " << first;
+    }
+    if (first == "&灯が――消えた。;")
+      out = true;
+    else if (out && changed)
+      break;  // the fort's scene is over
+    if (!out) continue;
+    ++dark;
+    EXPECT_EQ(lit(background), 0) << "snr_01 line " << p + 1 << ": " << first;
+  }
+  EXPECT_GE(dark, 6) << "the page that says the lanterns went out and the five after it";
+}
+
 // ---------------------------------------------------------------- enemies named before each battle
 
 // The words by which the text names each enemy kind.
