@@ -106,6 +106,28 @@ bool InHall(const TerrainMap& m, int x, int y) {
   return 2 * beside >= int(seen.size());
 }
 
+// What a road tile is drawn as: a dirt road on grass, worn setts on paved
+// ground (through a gate), or a hall's carpet with a gold edge.
+enum class RoadLook { Dirt, Setts, Carpet };
+
+TColor RoadPixel(const TileCtx& c, int i, int j, RoadLook look, bool edge) {
+  switch (look) {
+    case RoadLook::Setts: {
+      const int si = (i + (j / 8) * 4) % 8, sj = j % 8;
+      return si == 0 || sj == 0
+                 ? pal::EarthDark
+                 : Mix(pal::EarthLight, pal::StoneLight, 0.5 * Noise(c.X(i) / 5.0, c.Y(j) / 5.0, c.seed));
+    }
+    case RoadLook::Carpet:
+      return edge ? pal::Gold : Mix(pal::BloodDark, pal::Blood, Noise(c.X(i) / 4.0, c.Y(j) / 4.0, c.seed));
+    case RoadLook::Dirt: break;
+  }
+  const uint32_t h = c.H(i, j, 3) % 53;
+  if (h == 0) return pal::StoneLight;
+  if (h < 3) return pal::EarthDark;
+  return Mix(pal::Earth, pal::EarthLight, 0.55 + 0.45 * Fbm(c.X(i) / 9.0, c.Y(j) / 9.0, c.seed + 5, 2));
+}
+
 void Road(const TileCtx& c) {
   bool bridge = (IsWater(c.N(0, -1)) && IsWater(c.N(0, 1))) || (IsWater(c.N(-1, 0)) && IsWater(c.N(1, 0)));
   if (bridge) {
@@ -114,39 +136,22 @@ void Road(const TileCtx& c) {
   }
   // In a hall the road is a carpet on the stones; a road beside paved floor
   // elsewhere (a gate) is a road of worn setts on the stones.
-  const bool paved = NextToPaved(c.m, c.tx, c.ty);
-  const bool indoor = InHall(c.m, c.tx, c.ty);
-  if (indoor || paved)
-    Paved(c);
-  else
+  const RoadLook look = InHall(c.m, c.tx, c.ty)        ? RoadLook::Carpet
+                        : NextToPaved(c.m, c.tx, c.ty) ? RoadLook::Setts
+                                                       : RoadLook::Dirt;
+  if (look == RoadLook::Dirt)
     Grass(c);
+  else
+    Paved(c);
   // the road surface, with soft grass borders toward tiles that are not road
   auto isRoad = [](char ch) { return ch == 'b' || ch == 'p'; };
   const bool l = isRoad(c.N(-1, 0)), r = isRoad(c.N(1, 0)), u = isRoad(c.N(0, -1)), d = isRoad(c.N(0, 1));
+  const int m0 = look == RoadLook::Dirt ? 6 : 3;
   for (int j = 0; j < T; ++j)
     for (int i = 0; i < T; ++i) {
-      const int m0 = indoor || paved ? 3 : 6;
       if (!OnRoad(i, j, m0, l, r, u, d)) continue;
-      TColor col = Mix(pal::Earth, pal::EarthLight, 0.55 + 0.45 * Fbm(c.X(i) / 9.0, c.Y(j) / 9.0, c.seed + 5, 2));
-      if (paved && !indoor) {
-        const int si = (i + (j / 8) * 4) % 8, sj = j % 8;
-        col = si == 0 || sj == 0
-                  ? pal::EarthDark
-                  : Mix(pal::EarthLight, pal::StoneLight, 0.5 * Noise(c.X(i) / 5.0, c.Y(j) / 5.0, c.seed));
-        c.Px(i, j, col);
-        continue;
-      }
-      if (indoor) {
-        const bool edge = (!l && i == m0) || (!r && i == T - m0 - 1) || (!u && j == m0) || (!d && j == T - m0 - 1);
-        c.Px(i, j, edge ? pal::Gold : Mix(pal::BloodDark, pal::Blood, Noise(c.X(i) / 4.0, c.Y(j) / 4.0, c.seed)));
-        continue;
-      }
-      const uint32_t h = c.H(i, j, 3) % 53;
-      if (h == 0)
-        col = pal::StoneLight;
-      else if (h < 3)
-        col = pal::EarthDark;
-      c.Px(i, j, col);
+      const bool edge = (!l && i == m0) || (!r && i == T - m0 - 1) || (!u && j == m0) || (!d && j == T - m0 - 1);
+      c.Px(i, j, RoadPixel(c, i, j, look, edge));
     }
 }
 
