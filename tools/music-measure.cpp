@@ -12,14 +12,15 @@
 //
 // music-measure --stereo WAV SECONDS: the loudness as it is heard, of the
 // first SECONDS of a render (0: all of it), one line:
-//   lufs lr_corr lr_corr_min at_s
+//   lufs lr_corr lr_corr_min at_s start_lufs
 // lufs: integrated loudness of the two channels (EBU R128: K-weighting, 400 ms
 // blocks, the absolute gate at -70 LUFS and the relative one 10 LU below);
 // lr_corr: the correlation of the left and right channels; lr_corr_min: the
 // lowest correlation over 3 s windows (1 s apart) that are no more than 10 LU
 // under the integrated loudness, so a part that cancels between the channels
 // shows even where the rest of the track hides it; at_s: where that window
-// starts (seconds).
+// starts (seconds); start_lufs: the loudness of the first 3 s, what the
+// player hears each time the game starts the file again.
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -276,9 +277,10 @@ std::vector<double> KWeighted(const std::vector<double>& x, size_t n, int rate) 
 
 struct Heard {
   double lufs = -70, corr = 0, corrMin = 1, corrMinAt = 0;  // corrMinAt: seconds
+  double startLufs = -70;
 };
 
-Heard MeasureStereo(const Wave& w, size_t n) {
+Heard MeasureStereo(const Wave& w, size_t n, bool withStart = true) {
   n = std::min(n, w.left.size());
   const std::vector<double> l = KWeighted(w.left, n, w.rate), r = KWeighted(w.right, n, w.rate);
   const size_t block = size_t(w.rate) * 4 / 10, hop = block / 4;
@@ -289,6 +291,7 @@ Heard MeasureStereo(const Wave& w, size_t n) {
   for (size_t s = 0; s + block <= n; s += hop)
     if (blockLoudness(s, block) > -70) z.push_back(Power(l, s, s + block) + Power(r, s, s + block));
   Heard h;
+  if (withStart) h.startLufs = MeasureStereo(w, std::min(n, size_t(w.rate) * 3), false).lufs;
   if (z.empty()) return h;
   double mean = 0;
   for (double v : z) mean += v;
@@ -328,7 +331,7 @@ int main(int argc, char** argv) {
       const size_t n = seconds > 0 ? size_t(std::lround(seconds * w.rate)) : w.left.size();
       if (w.left.size() < n) throw std::runtime_error("render shorter than asked");
       const Heard h = MeasureStereo(w, n);
-      std::printf("%.1f %.2f %.2f %.0f\n", h.lufs, h.corr, h.corrMin, h.corrMinAt);
+      std::printf("%.1f %.2f %.2f %.0f %.1f\n", h.lufs, h.corr, h.corrMin, h.corrMinAt, h.startLufs);
       return 0;
     } catch (const std::exception& e) {
       std::fprintf(stderr, "music-measure: %s\n", e.what());

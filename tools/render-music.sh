@@ -13,9 +13,11 @@
 # (LUFS, EBU R128) of each set's first pass, its distance from the median of
 # its set, the left/right correlation and its lowest value over the track's
 # sustained 3 s windows (a part out of phase between the channels cancels on
-# a mono speaker and sounds wide and loud in stereo). With --check it exits 1
-# when a track is more than 1.5 dB from its set's median or a sustained
-# window's correlation is below 0.
+# a mono speaker and sounds wide and loud in stereo), and the loudness of its
+# first 3 s. With --check it exits 1 when a track is more than 1.5 dB from
+# its set's median, a sustained window's correlation is below 0, or a battle
+# track (11 and up) starts more than 5 dB under itself: the game restarts
+# the file at its end, so a quiet intro drops the fight at every loop.
 # Needs fluidsynth, sox and a C++ compiler (tools/deps.sh --test).
 set -euo pipefail
 check=0
@@ -69,21 +71,22 @@ printf '%s\n' "${all[@]}" | sort -g | awk 'NR == 1 {lo = $1} {hi = $1} END {prin
 # Stereo, as heard: every render of a set against the set's median.
 echo
 awk -v check="$check" '
-  { set[NR] = $1; track[NR] = $2; lufs[NR] = $3; corr[NR] = $4; cmin[NR] = $5; v[$1] = v[$1] " " $3 }
+  { set[NR] = $1; track[NR] = $2; lufs[NR] = $3; corr[NR] = $4; cmin[NR] = $5; start[NR] = $7; v[$1] = v[$1] " " $3 }
   END {
     for (s in v) {
       k = split(substr(v[s], 2), x, " ")
       for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (x[j] + 0 < x[i] + 0) { t = x[i]; x[i] = x[j]; x[j] = t }
       med[s] = k % 2 ? x[(k + 1) / 2] : (x[k / 2] + x[k / 2 + 1]) / 2
     }
-    printf "%-5s %-4s %7s %7s %7s %8s\n", "track", "set", "lufs", "from_med", "lr_corr", "corr_min"
+    printf "%-5s %-4s %7s %7s %7s %8s %7s\n", "track", "set", "lufs", "from_med", "lr_corr", "corr_min", "start"
     bad = 0
     for (i = 1; i <= NR; i++) {
       d = lufs[i] - med[set[i]]
       flag = ""
       if (d > 1.5 || d < -1.5) { flag = flag " LOUDNESS"; bad = 1 }
       if (cmin[i] < 0) { flag = flag " CANCELS"; bad = 1 }
-      printf "%-5s %-4s %7.1f %+8.1f %7.2f %8.2f%s\n", track[i], set[i] == "gs" ? "88" : "gm", lufs[i], d, corr[i], cmin[i], flag
+      if (track[i] + 0 >= 11 && start[i] < lufs[i] - 5) { flag = flag " QUIET_START"; bad = 1 }
+      printf "%-5s %-4s %7.1f %+8.1f %7.2f %8.2f %7.1f%s\n", track[i], set[i] == "gs" ? "88" : "gm", lufs[i], d, corr[i], cmin[i], start[i], flag
     }
     for (s in med) {
       lo = 1e9; hi = -1e9

@@ -42,21 +42,30 @@ CASES
 
 # 2. The check, on game folders of two tracks (one note held for 8 s):
 # alike they pass; an instrument whose stereo samples are out of phase, or
-# one track 12 dB softer, fails.
-smf() {  # FILE PROGRAM VELOCITY (hex bytes)
-  printf "MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0MTrk\x00\x00\x00\x18"'\x00\xc0\x'"$2"'\x00\xb0\x07\x64\x00\xb0\x0a\x40\x00\x90\x3c\x'"$3"'\xbc\x00\x80\x3c\x00\x00\xff\x2f\x00' >"$1"
+# one track 12 dB softer, fails; so does a battle track whose note comes
+# only after 4 s of silence (a loop that falls back into a quiet start),
+# while a scene track may start as softly as it likes.
+smf() {  # FILE PROGRAM VELOCITY [late] (hex bytes; late: the note from 4 s to 8 s)
+  local head="MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0MTrk" setup='\x00\xc0\x'"$2"'\x00\xb0\x07\x64\x00\xb0\x0a\x40'
+  if [ "${4:-}" = late ]; then
+    printf "$head"'\x00\x00\x00\x19'"$setup"'\x9e\x00\x90\x3c\x'"$3"'\x9e\x00\x80\x3c\x00\x00\xff\x2f\x00' >"$1"
+  else
+    printf "$head"'\x00\x00\x00\x18'"$setup"'\x00\x90\x3c\x'"$3"'\xbc\x00\x80\x3c\x00\x00\xff\x2f\x00' >"$1"
+  fi
 }
-folder() {  # NAME PROGRAM2 VELOCITY2: track 01 the church organ at full velocity, track 02 as given
+folder() {  # NAME FIRST SECOND PROGRAM2 VELOCITY2 [late]: the first track the church organ at full velocity
   mkdir -p "$work/$1/mus"
   for set in "" gm; do
-    smf "$work/$1/mus/vl_01$set.mid" 13 7f
-    smf "$work/$1/mus/vl_02$set.mid" "$2" "$3"
+    smf "$work/$1/mus/vl_$2$set.mid" 13 7f
+    smf "$work/$1/mus/vl_$3$set.mid" "$4" "$5" "${6:-}"
   done
 }
-folder alike 13 7f
-folder cancels 32 7f
-folder softer 13 20
-for case in alike:0 cancels:1 softer:1; do
+folder alike 01 02 13 7f
+folder cancels 01 02 32 7f
+folder softer 01 02 13 20
+folder scenestart 01 02 13 7f late
+folder battlestart 11 12 13 7f late
+for case in alike:0 cancels:1 softer:1 scenestart:0 battlestart:1; do
   name=${case%:*} want=${case#*:}
   got=0
   "$root/tools/render-music.sh" --check "$work/$name" "$work/$name-renders" >"$work/$name.txt" 2>&1 || got=$?
@@ -64,6 +73,7 @@ for case in alike:0 cancels:1 softer:1; do
 done
 grep -q CANCELS "$work/cancels.txt" || fail "the out-of-phase track is not named"
 grep -q LOUDNESS "$work/softer.txt" || fail "the softer track is not named"
+grep -q QUIET_START "$work/battlestart.txt" || fail "the battle track's quiet start is not named"
 
 # 3. The shipped music, every track of both sets.
 "$root/tools/render-music.sh" --check "$game" "$work/shipped" || fail "the shipped music breaks a rule (above)"
