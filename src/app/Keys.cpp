@@ -12,6 +12,7 @@
 //   F12          the picture shown now, as a PNG in the user's pictures
 //   D            the danger zone on or off in the party's phase
 //   I            tactical information on or off, kept in the options file
+//   Backspace    in the party's phase, back to the start of the turn (again: a turn further)
 //   wheel up, Page Up     in a story scene's wait, the earlier pages
 //   wheel down, Page Down back towards the waiting page (a click: at once)
 #include <algorithm>
@@ -104,7 +105,8 @@ std::vector<Point> MenuItems(const TForm1& f) {
     case gs::BattleSettings: return SettingsItems();
     case gs::SaveBeforeBattle:
     case gs::SaveBeforeStory:
-    case gs::LoadScreen: return AnswerItems();
+    case gs::LoadScreen:
+    case gs::RetryChoice: return AnswerItems();
     case gs::ActionMenu: return MenuRows(turn::kActionMenu);
     case gs::BattleMenu: return MenuRows(turn::kBattleMenu);
     case gs::TitleQuestion: return MenuRows(turn::kTitleQuestion);
@@ -203,6 +205,7 @@ void TForm1::KeyDown(plat::Key k) {
       Options.TacticalInfo = !Options.TacticalInfo;
       SaveOptions();
       break;
+    case Key::Rewind: RewindTurn(); break;
     case Key::Screenshot: plat::SaveScreenshot(Host.Screen()); break;
     case Key::Bigger: ChangeWindowScale(1); break;
     case Key::Smaller: ChangeWindowScale(-1); break;

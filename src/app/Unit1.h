@@ -16,6 +16,7 @@
 #include "battle/BattlePictures.h"
 #include "battle/BattleState.h"
 #include "battle/Data.h"
+#include "battle/History.h"
 #include "platform/Platform.h"
 #include "rules/Rules.h"
 #include "story/StoryState.h"
@@ -205,6 +206,27 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   // restarted in the new mode when musicChanged).
   void BeginBattle();
   void ResumeBattleAfterSettings(bool musicChanged);
+
+  // A lost battle is not a lost game (battle/Rewind.cpp, battle/Suspend.cpp).
+  BattleHistory History;
+  void KeepBattleStart();  // after SetupBattle: the battle as it begins
+  void KeepPartyPhase();   // a party phase begins
+  // Back to the start of this party phase, or of the one before when
+  // nothing was done in this one; false when there is nothing to go back to.
+  bool RewindTurn();
+  void DrawRewindBanner();
+  // After the defeat picture: retry the battle from its start, or the title.
+  void OfferRetry();
+  void DrawRetryChoice();
+  int RetryChoiceAt(int x, int y);
+  void RetryChoiceClick();
+  void RetryBattle();
+  // The suspend file beside the save: written when the game closes in a
+  // battle, offered by the load screen, removed once resumed.
+  std::string SuspendPath() const;
+  bool SuspendBattle();
+  void SuspendOnClose();
+  bool ResumeSuspended();
 
   // ===== enemy AI (ai/) ===================================================
   void EnemyDecision();

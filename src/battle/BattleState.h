@@ -82,4 +82,6 @@ struct BattleState {
   Grid DangerGrid = {};     // 1 where an enemy could strike next turn (Danger.cpp)
   bool DangerKey = false;   // toggled by D (Keys.cpp)
   bool DangerHeld = false;  // the middle button is held (Mouse.cpp)
+
+  bool operator==(const BattleState&) const = default;
 };

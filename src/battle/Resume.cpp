@@ -8,6 +8,7 @@
 
 void TForm1::BeginBattle() {
   SetupBattle();
+  KeepBattleStart();
   PhaseTimer = 640;  // the party's banner enters from the right edge
   GameState = gs::PartyBanner;
 }

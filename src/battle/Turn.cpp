@@ -231,6 +231,7 @@ void AdvanceBanner(TForm1& f, int state) {
   if (f.PhaseTimer >= kBannerEndX) return;
   if (state == gs::PartyBanner) {
     f.GameState = gs::PickUnit;
+    f.KeepPartyPhase();
   } else {
     f.PhaseTimer = 0;
     f.GameState = gs::EnemyPhase;
@@ -404,5 +405,6 @@ void TForm1::BattleFrame() {
     default: DrawUnits(*this, v); break;
   }
   if (ShowsTacticalLine(v.state)) DrawTacticalLine(v.state, v.cx, v.cy, v.onMap);
+  DrawRewindBanner();
   if (++SpriteFrame >= kSpriteCycle) SpriteFrame = 0;
 }
