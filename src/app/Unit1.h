@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/GameStates.h"
+#include "app/LoadChoices.h"
 #include "app/ShellState.h"
 #include "battle/BattlePictures.h"
 #include "battle/BattleState.h"
@@ -113,6 +114,14 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   void SaveScreenClick();
   void LoadScreenClick();
   std::string SavePath() const;
+  // The suspended battle and the chapter saves on the load screen
+  // (app/LoadChoices.cpp).
+  LoadChoices LoadList;
+  std::string ChapterSavePath(int battle) const;
+  void KeepChapterSave(const std::vector<uint8_t>& save);
+  void ListLoadChoices();
+  void DrawLoadChoices();
+  int LoadChoiceAt(int x, int y);
 
   // ===== drawing helpers (gfx/) ===========================================
   static std::string ZeroPad(std::string text, int width);

@@ -173,6 +173,7 @@ void ClickBattleMenu(TForm1& f) {
 // Return to the title? Yes leaves the battle, no goes back to it.
 void ClickTitleQuestion(TForm1& f) {
   if (f.HoverItem == 1) {
+    f.SuspendBattle();  // kept to resume, when the option is on
     f.ReturnToTitleFromBattle();
   } else if (f.HoverItem == 2) {
     f.GameState = gs::PickUnit;

@@ -26,7 +26,6 @@ struct BattleHistory {
   int32_t turn = 1;                             // the party phase now, counted from 1
   int32_t bannerFrames = 0;                     // frames the rewind banner still shows
   std::unique_ptr<plat::Bitmap> defeatPicture;  // behind the retry question
-  bool suspendOffered = false;                  // the load screen offers the suspended battle
 };
 
 // The battle and the random generator as they are now.
