@@ -105,8 +105,12 @@ std::vector<Point> MenuItems(const TForm1& f) {
     case gs::BattleSettings: return SettingsItems();
     case gs::SaveBeforeBattle:
     case gs::SaveBeforeStory:
-    case gs::LoadScreen:
     case gs::RetryChoice: return AnswerItems();
+    case gs::LoadScreen: {
+      std::vector<Point> items = AnswerItems();
+      for (const auto& [x, y] : f.LoadChoiceSpots()) items.push_back({x, y});
+      return items;
+    }
     case gs::ActionMenu: return MenuRows(turn::kActionMenu);
     case gs::BattleMenu: return MenuRows(turn::kBattleMenu);
     case gs::TitleQuestion: return MenuRows(turn::kTitleQuestion);

@@ -89,6 +89,18 @@ int TForm1::LoadChoiceAt(int x, int y) {
   return 0;
 }
 
+std::vector<std::pair<int, int>> TForm1::LoadChoiceSpots() const {
+  std::vector<std::pair<int, int>> spots;
+  if (LoadList.suspend) spots.emplace_back(kResumeX + 10, kResumeY + 10);
+  const size_t first = FirstShown(LoadList);
+  for (size_t i = first; i < LoadList.chapters.size(); ++i) {
+    int ex = 0, ey = 0;
+    EntryPlace(int(i - first), ex, ey);
+    spots.emplace_back(ex + 10, ey + 10);
+  }
+  return spots;
+}
+
 void TForm1::DrawLoadChoices() {
   BackBuffer.Canvas.Brush = plat::BrushStyle::Clear;
   if (LoadList.suspend) {

@@ -122,6 +122,8 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   void ListLoadChoices();
   void DrawLoadChoices();
   int LoadChoiceAt(int x, int y);
+  // A spot inside each further choice, in the order the arrows go through them.
+  std::vector<std::pair<int, int>> LoadChoiceSpots() const;
 
   // ===== drawing helpers (gfx/) ===========================================
   static std::string ZeroPad(std::string text, int width);
