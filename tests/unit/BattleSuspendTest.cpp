@@ -10,26 +10,11 @@
 
 #include <filesystem>
 
-#include "BattleStage.h"
+#include "BattleMoves.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Seen {
-  BattleState state;
-  uint32_t random = 0;
-  bool operator==(const Seen&) const = default;
-};
-
-Seen Look(const TForm1& f) {
-  Seen s{f, f.Random.State};
-  s.state.CursorTileX = s.state.CursorTileY = 0;
-  s.state.SpriteFrame = s.state.PhaseTimer = s.state.CurrentUnit = 0;
-  s.state.ChoiceFlag = 0;
-  s.state.DangerHeld = false;
-  return s;
-}
 
 // FNV-1a, 64 bits, as the file's last 8 bytes hold it.
 uint64_t Fnv(const std::vector<uint8_t>& b, size_t n) {
@@ -38,7 +23,7 @@ uint64_t Fnv(const std::vector<uint8_t>& b, size_t n) {
   return h;
 }
 
-class BattleSuspendTest : public BattleFixture {
+class BattleSuspendTest : public BattleMovesFixture {
  protected:
   std::string SuspendFile() const { return Dir() + "/data/mpgo00.sus"; }
   std::vector<uint8_t> SuspendBytes() {
@@ -46,37 +31,18 @@ class BattleSuspendTest : public BattleFixture {
     plat::ReadFile(ExeDir() + "data\\mpgo00.sus", v, 64u << 20);
     return v;
   }
-  bool ClickTile(int x, int y, int next, int maxFrames = 60) {
-    host.Click(TileX(x), TileY(y));
-    return FramesUntil([&] { return form->GameState == next; }, maxFrames);
-  }
-  bool WaitState(int state, int maxFrames = 400) {
-    return FramesUntil([&] { return form->GameState == state; }, maxFrames);
-  }
   bool ClickAt(int x, int y, int next) {
     host.MoveMouse(x, y);
     RunFrames(2);
     host.Click(x, y);
     return FramesUntil([&] { return form->GameState == next; }, 60);
   }
-  int Slot(int x, int y) const { return form->UnitGrid[Cell(x, y)]; }
-  void Strike(int x, int y, int ax, int ay) {
-    ASSERT_TRUE(ClickTile(x, y, 6));
-    ASSERT_TRUE(ClickTile(x, y, 7));
-    ASSERT_TRUE(ClickTile(9, 4, 8));
-    ASSERT_TRUE(ClickTile(9, 3, 9));
-    ASSERT_TRUE(ClickTile(ax, ay, 10));
-    ASSERT_TRUE(FramesUntil([&] { return form->GameState == 5 || form->GameState == 2; }, 200));
-  }
   // Ends every turn until the battle is lost: the enemies do the rest.
   void EndTurnsUntilLost() {
     for (int turn = 0; turn < 40 && form->GameState != 2; ++turn) {
       ASSERT_TRUE(FramesUntil([&] { return form->GameState == 5 || form->GameState == 2; }, 600));
       if (form->GameState == 2) return;
-      host.RightDown();
-      host.RightUp();
-      ASSERT_TRUE(WaitState(40, 30));
-      ASSERT_TRUE(ClickTile(9, 4, 31));
+      EndTurn();
     }
     ASSERT_TRUE(FramesUntil([&] { return form->GameState == 2; }, 600));
   }
@@ -99,9 +65,7 @@ class BattleSuspendTest : public BattleFixture {
   }
   // The battle menu's title question, answered yes.
   void LeaveForTheTitle() {
-    host.RightDown();
-    host.RightUp();
-    ASSERT_TRUE(WaitState(40, 30));
+    OpenBattleMenu();
     ASSERT_TRUE(ClickTile(9, 6, 42));
     ASSERT_TRUE(ClickTile(9, 5, 2, 100));
   }
@@ -117,19 +81,19 @@ class BattleSuspendTest : public BattleFixture {
 TEST_F(BattleSuspendTest, AResumedBattleEndsAsTheOneNeverSuspended) {
   StartBattleOne();
   Strike(5, 5, 6, 5);
-  const Seen mid = Look(*form);
+  const SeenBattle mid = LookAt(*form);
   ASSERT_TRUE(form->SuspendBattle());
   ASSERT_TRUE(fs::exists(SuspendFile()));
   Strike(5, 7, 6, 7);
   EndTurnsUntilLost();
-  const Seen straight = Look(*form);
+  const SeenBattle straight = LookAt(*form);
 
   ResumeFromTitle();
-  EXPECT_EQ(Look(*form), mid);
+  EXPECT_EQ(LookAt(*form), mid);
   EXPECT_FALSE(fs::exists(SuspendFile())) << "resuming takes the file away";
   Strike(5, 7, 6, 7);
   EndTurnsUntilLost();
-  EXPECT_EQ(Look(*form), straight);
+  EXPECT_EQ(LookAt(*form), straight);
   EXPECT_TRUE(host.MessageBoxes.empty());
 }
 
@@ -137,12 +101,12 @@ TEST_F(BattleSuspendTest, AResumedBattleEndsAsTheOneNeverSuspended) {
 TEST_F(BattleSuspendTest, LeavingForTheTitleOrClosingTheWindowKeepsTheBattle) {
   StartBattleOne();
   Strike(5, 5, 6, 5);
-  const Seen mid = Look(*form);
+  const SeenBattle mid = LookAt(*form);
   LeaveForTheTitle();
   ASSERT_TRUE(fs::exists(SuspendFile()));
 
   ResumeFromTitle();
-  EXPECT_EQ(Look(*form), mid);
+  EXPECT_EQ(LookAt(*form), mid);
   host.CloseWindow();
   ASSERT_TRUE(host.RunUntil([&] { return host.Finished(); }, 5000));
   EXPECT_FALSE(fs::exists(SuspendFile()));

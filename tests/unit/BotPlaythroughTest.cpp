@@ -19,6 +19,14 @@ class BotPlaythrough : public GameFixture {
  protected:
   // The built game folder's assets (not its settings or save).
   bool CopyGame() { return CopyShippedGame(); }
+  // VELMORA_BOT_SEED=<n> plays with another clock; the bot reads the game,
+  // never a picture, so the screen is not kept.
+  void BootForTheBot() {
+    if (const char* seed = std::getenv("VELMORA_BOT_SEED")) host.SetCurrentTimeSeconds(std::strtoul(seed, nullptr, 10));
+    host.SetKeepScreen(false);
+    form->BackBuffer.SetIgnoresCopies(true);
+    Boot();
+  }
 };
 
 TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
@@ -80,10 +88,7 @@ TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
 // first blow it finds, no thought for the enemies' reply) is lost on the way.
 TEST_F(BotPlaythrough, CarelessPlayLosesABattleOnTheWay) {
   if (!CopyGame()) GTEST_SKIP() << "the game's content is not built in " << VELMORA_GAME_DIR;
-  if (const char* seed = std::getenv("VELMORA_BOT_SEED")) host.SetCurrentTimeSeconds(std::strtoul(seed, nullptr, 10));
-  host.SetKeepScreen(false);
-  form->BackBuffer.SetIgnoresCopies(true);
-  Boot();
+  BootForTheBot();
   PlayBot bot(host, *form);
   bot.Mode = PlayBot::Style::Careless;
   const bool done = bot.PlayToEnd(8u * 3600u * 1000u);
@@ -101,10 +106,7 @@ TEST_F(BotPlaythrough, CarelessPlayLosesABattleOnTheWay) {
 // the states put back included. It finishes the game.
 TEST_F(BotPlaythrough, HonestPlayWithRetriesAndRewindsFinishesTheGame) {
   if (!CopyGame()) GTEST_SKIP() << "the game's content is not built in " << VELMORA_GAME_DIR;
-  if (const char* seed = std::getenv("VELMORA_BOT_SEED")) host.SetCurrentTimeSeconds(std::strtoul(seed, nullptr, 10));
-  host.SetKeepScreen(false);
-  form->BackBuffer.SetIgnoresCopies(true);
-  Boot();
+  BootForTheBot();
   PlayBot bot(host, *form);
   bot.Mode = PlayBot::Style::Honest;
   const bool done = bot.PlayToEnd(8u * 3600u * 1000u);
