@@ -138,5 +138,6 @@ TEST_F(BotPlaythrough, DISABLED_PanelGame) {
     std::printf("panel battle %d won %d turns %d left %d of %d try %d rewinds %d lowest %d levels %s\n", b.stage,
                 won ? 1 : 0, b.turns, b.partyLeft, b.partyStart, b.attempt, b.rewinds, b.lowest, b.levels.c_str());
   }
+  std::printf("panel backs %d\n", bot.ChapterBacks);
   std::printf("panel end %s\n", done ? "finished" : bot.Failure.c_str());
 }

@@ -22,7 +22,8 @@
 // a person could: it weighs its actions as the careful one does from what
 // the screen shows (the danger zone, the damage forecasts), with no copy
 // of the battle and so no knowledge of which target each enemy will
-// choose; it retries a lost battle (up to kMaxTries times in all), and
+// choose; it retries a lost battle (up to kMaxTries times, each in another
+// way; then it goes back to the save kept before an earlier battle), and
 // when a unit fell in the enemies' phase it takes that turn back once and
 // plays it again with the fallen more wary.
 #pragma once
@@ -68,6 +69,7 @@ class PlayBot {
   // battle, went otherwise in the game itself.
   int Unforeseen = 0;
   int Pages = 0;
+  int ChapterBacks = 0;  // the honest player's returns to an earlier battle's save
   // Called at each save screen before "はい" is clicked (state 50 or 51).
   std::function<void()> OnSaveScreen;
   enum class Style {
@@ -163,6 +165,7 @@ class PlayBot {
               levels += (levels.empty() ? "" : " ") + std::to_string(k) + ":" + std::to_string(f_.Units[i].Level);
         Battles.push_back({f_.StageNo, 0, 0, f_.PlayerAlive, levels});
         Battles.back().attempt = ++attempts_[size_t(std::clamp(f_.StageNo, 0, 99))];
+        ++visitTries_[size_t(std::clamp(f_.StageNo, 0, 99))];
         phaseParty_.clear(), rewoundFrom_.clear(), wary_ = 0;
         staleTurns_ = 0, staleEnemies_ = f_.EnemyAlive;
         if (log_)
@@ -203,7 +206,7 @@ class PlayBot {
     } else if (inBattle_ && s != 99) {
       inBattle_ = false;
       Battles.back().result = s == 2 || s == 43 ? 2 : 1;
-      if (s == 2) Fail("lost battle " + std::to_string(Battles.back().stage));
+      if (s == 2 && !leaving_) Fail("lost battle " + std::to_string(Battles.back().stage));
     }
     lastState_ = s;
   }
@@ -235,7 +238,7 @@ class PlayBot {
     }
     const int s = f_.GameState;
     // The honest player plays with the ways back on, as a person would.
-    if (Mode == Style::Honest) f_.Options.Rewind = f_.Options.RetryAfterDefeat = true;
+    if (Mode == Style::Honest) f_.Options.Rewind = f_.Options.RetryAfterDefeat = f_.Options.ChapterSaves = true;
     if (s != lastActState_ || s == 4) stuck_ = 0;
     lastActState_ = s;
     if (++stuck_ > 6) {
@@ -246,6 +249,10 @@ class PlayBot {
     }
     switch (s) {
       case 2:
+        if (backTo_ > 0) {
+          LoadChapterSave();
+          return;
+        }
         if (inBattle_ || (started_ && !Battles.empty() && InBattle(lastState_))) {
           Fail("lost battle " + std::to_string(Battles.back().stage));
           return;
@@ -297,9 +304,8 @@ class PlayBot {
         // The battle lost: again from its start, or given up for good. (The
         // question may come before a frame of it has been looked at.)
         if (inBattle_) inBattle_ = false, Battles.back().result = 2;
-        if (Battles.empty() || Battles.back().attempt >= kMaxTries) {
-          Fail("lost battle " + std::to_string(Battles.empty() ? 0 : Battles.back().stage) + " " +
-               std::to_string(kMaxTries) + " times");
+        if (Battles.empty() || TriesThisVisit() >= kMaxTries) {
+          if (GoBack()) ClickAfterHover(130, 210);  // タイトルへ
           return;
         }
         ClickAfterHover(30, 210);  // もう一度
@@ -649,13 +655,13 @@ class PlayBot {
     const bool guard = ((guard_ >> u) & 1) != 0;  // strikes only for a defeat
     // The honest player tries a lost battle again in another way: weighing
     // its risk more, or less, on each try.
-    const int attempt = Battles.empty() ? 1 : std::clamp(Battles.back().attempt, 1, kMaxTries);
+    const int attempt = std::clamp(TriesThisVisit(), 1, kMaxTries);
     const double care = (wary ? kWary : 1.0) * (Mode == Style::Honest ? kTryCare[size_t(attempt - 1)] : 1.0);
     const bool bold = idleTurns_ >= 2 && !wary;
     // Still nothing after some turns of that: everyone who can fight goes
     // in at once, which is how an enemy that waits is beaten.
     const bool careless = Mode == Style::Careless;
-    const bool charge = careless || (canFight && idleTurns_ >= 6);
+    const bool charge = careless || (canFight && idleTurns_ >= 6) || TryWay() == Way::Charge;
     // One blow of an enemy that waits would finish this unit: it stays out
     // of the way of those who can stand there.
     bool fragile = false;
@@ -1023,7 +1029,7 @@ class PlayBot {
     Plan best;
     if (Shares() && king_.Applies()) {
       best = KingPlan(king_.Next());  // the last battle: see PlayBotKing.h
-    } else if (Mode == Style::Plain) {
+    } else if (Mode == Style::Plain || TryWay() == Way::Plain) {
       // The units in their order on the map, each as it comes.
       for (int i = 0; i < f_.UnitCount && best.unit < 0; ++i)
         if (f_.Units[i].Alive && f_.Units[i].Kind < 8 && !f_.Units[i].Acted) best = PlainPlan(i);
@@ -1083,12 +1089,25 @@ class PlayBot {
     return true;
   }
 
+  // How the honest player plays this try of a battle: as the careful
+  // player weighs risk (more or less of it, kTryCare), everyone going in
+  // at once, or the plain player's way.
+  enum class Way { Weighed, Charge, Plain };
+  Way TryWay() const {
+    if (Mode != Style::Honest || Battles.empty()) return Way::Weighed;
+    return kTryWays[size_t(std::clamp(TriesThisVisit(), 1, kMaxTries) - 1)];
+  }
+
   // The honest player gives a battle up by taking it back to its start,
   // turn by turn, and tries it again: a lost try as a defeat is.
   void BackToTheStart() {
     giveUp_ = false;
-    if (Battles.back().attempt >= kMaxTries) {
-      Fail("lost battle " + std::to_string(Battles.back().stage) + " " + std::to_string(kMaxTries) + " times");
+    if (TriesThisVisit() >= kMaxTries) {
+      if (!GoBack()) return;
+      // To the title by the battle menu's question, to load from there.
+      Battles.back().result = 2;
+      leaving_ = giveUp_ = true;
+      RightClick();
       return;
     }
     for (int press = 0; press < 400 && f_.GameState == 5; ++press) {
@@ -1107,6 +1126,7 @@ class PlayBot {
     Battles.back().result = 2;
     BattleRecord again = Battles.back();
     again.attempt = ++attempts_[size_t(std::clamp(f_.StageNo, 0, 99))];
+    ++visitTries_[size_t(std::clamp(f_.StageNo, 0, 99))];
     again.turns = again.rewinds = again.result = 0;
     again.lowest = 100;
     again.partyLeft = f_.PlayerAlive;
@@ -1114,6 +1134,43 @@ class PlayBot {
     phaseParty_.clear(), rewoundFrom_.clear(), wary_ = 0;
     idleTurns_ = staleTurns_ = 0;
     attackedThisTurn_ = false;
+  }
+
+  int TriesThisVisit() const { return visitTries_[size_t(std::clamp(f_.StageNo, 0, 99))]; }
+
+  // Lost on every try: the honest player goes back to the save kept
+  // before an earlier battle (one battle further back each time, at most
+  // kMaxBacks times from one battle) and plays on from there. False, with
+  // the game given up, when there is none left to go back to.
+  bool GoBack() {
+    const int stage = std::clamp(Battles.back().stage, 0, 99);
+    const int target = stage - 1 - backs_[size_t(stage)];
+    if (backs_[size_t(stage)] >= kMaxBacks || target < 1 || !plat::FileExists(f_.ChapterSavePath(target))) {
+      Fail("lost battle " + std::to_string(stage) + " " + std::to_string(kMaxTries) + " times");
+      return false;
+    }
+    ++backs_[size_t(stage)];
+    ++ChapterBacks;
+    visitTries_[size_t(stage)] = 0;
+    backTo_ = target;
+    return true;
+  }
+
+  // The title's "読出", then the load screen's entry of battle backTo_.
+  void LoadChapterSave() {
+    const int target = backTo_;
+    backTo_ = 0;
+    leaving_ = false;
+    ClickAfterHover(320, 290);
+    host_.RunUntil([this] { return f_.GameState == 52; }, 5000);  // after the title's sound
+    if (f_.GameState != 52) return void(Fail("no load screen"));
+    const auto& list = f_.LoadList.chapters;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.battle == target; });
+    const auto spots = f_.LoadChoiceSpots();
+    const size_t at = size_t(it - list.begin()) + (f_.LoadList.suspend ? 1 : 0);
+    if (it == list.end() || at >= spots.size()) return void(Fail("no save before battle " + std::to_string(target)));
+    ClickAfterHover(spots[at].first, spots[at].second);
+    if (f_.GameState == 52) Fail("the save before battle " + std::to_string(target) + " was not loaded");
   }
 
   static Plan KingPlan(const KingAction& a) {
@@ -1127,9 +1184,9 @@ class PlayBot {
     const int u = f_.CurrentUnit;
     const PDATA& me = f_.Units[u];
     if (plan_.unit != u || f_.ReachGrid[Cell(plan_.x, plan_.y)] != 1) {
-      plan_ = Shares() && king_.Applies() ? KingPlan(king_.For(u))
-              : Mode == Style::Plain      ? PlainPlan(u)
-                                          : BestPlan(u, EnemyReach(), EnemyReach(2));
+      plan_ = Shares() && king_.Applies()                      ? KingPlan(king_.For(u))
+              : Mode == Style::Plain || TryWay() == Way::Plain ? PlainPlan(u)
+                                                               : BestPlan(u, EnemyReach(), EnemyReach(2));
       if (f_.ReachGrid[Cell(plan_.x, plan_.y)] != 1) plan_.x = me.X, plan_.y = me.Y, plan_.skillSlot = -1;
     }
     if (log_)
@@ -1179,13 +1236,18 @@ class PlayBot {
   uint32_t holdLast_ = 0, wary_ = 0, guard_ = 0;  // see PlanTurn
   // The honest player: tries of each battle, the party standing as each
   // turn began, and the turns taken back (see TakeBackTheTurn).
-  std::array<int, 100> attempts_{};
+  std::array<int, 100> attempts_{}, visitTries_{}, backs_{};
+  int backTo_ = 0;        // the battle whose save is to be loaded from the title
+  bool leaving_ = false;  // leaving a lost battle for the title, to load from there
+  static constexpr int kMaxBacks = 3;
   std::map<int, uint32_t> phaseParty_;
   std::set<int> rewoundFrom_;
   static constexpr int kMaxTries = 10;
   static constexpr int kStaleTurns = 40;  // turns with no enemy fallen before a try is given up
   int staleTurns_ = 0, staleEnemies_ = 0;
-  static constexpr double kTryCare[kMaxTries] = {1.0, 1.8, 0.6, 2.5, 0.4, 1.3, 3.0, 0.8, 1.5, 2.0};
+  static constexpr double kTryCare[kMaxTries] = {1.0, 1.8, 0.6, 2.5, 1.0, 1.0, 3.0, 1.0, 0.4, 1.0};
+  static constexpr Way kTryWays[kMaxTries] = {Way::Weighed, Way::Weighed, Way::Weighed, Way::Weighed, Way::Plain,
+                                              Way::Charge,  Way::Weighed, Way::Plain,   Way::Weighed, Way::Charge};
   bool shadowSkills_ = false;
   Plan plan_;
   size_t seenPresents_ = 0;

@@ -5,7 +5,8 @@ the mean turns, the mean party units left and how many of the battles won
 put a unit in danger (it fell, or came under a third of its hit points);
 then how often its first try was lost and the turns taken back (a style
 that retries lost battles and takes turns back: "honest"), and the games
-stuck for good (a battle lost and not retried, or lost on every try).
+stuck for good (a battle lost and not retried, or lost on every try even
+from the saves of earlier battles).
 
   tools/authoring/bot_panel.py BUILD_DIR [--clocks N] [--first S]
                                [--modes sharing,plain,careless,honest] [--jobs J]
@@ -35,7 +36,8 @@ def play(build, mode, seed):
     battles = [b + (sum(l) / len(l), min(l), max(l), low) + t
                for b, l, low, t in zip(battles, levels, lowest, tries)]
     end = re.search(r'^panel end (.*)$', out, re.M)
-    return mode, seed, battles, end.group(1) if end else 'no result'
+    backs = re.search(r'^panel backs (\d+)$', out, re.M)
+    return mode, seed, battles, end.group(1) if end else 'no result', int(backs.group(1)) if backs else 0
 
 
 def main():
@@ -54,7 +56,9 @@ def main():
     for mode in modes:
         mine = [r for r in results if r[0] == mode]
         finished = sum(1 for r in mine if r[3] == 'finished')
-        print(f'{mode}: finished {finished} of {len(mine)}, stuck for good {len(mine) - finished}')
+        backs = sum(r[4] for r in mine)
+        print(f'{mode}: finished {finished} of {len(mine)}, stuck for good {len(mine) - finished}, '
+              f'gone back to an earlier battle\'s save {backs} times')
         print('  battle  won/reached  turns  units left  in danger  fighters\' levels at the start (mean, lowest, highest)'
               '  first tries lost  turns taken back')
         for stage in range(1, 13):
