@@ -80,6 +80,11 @@ TEST_F(ChapterSavesTest, EachBattlesSaveIsKeptAndTheLoadScreenLoadsTheOneChosen)
   EXPECT_EQ(form->HoverItem, 11);
   EXPECT_NE(form->BackBuffer.Pixel(10, 400), RGB(7, 77, 177)) << "battle 7 is in chapter 4, which has no card";
 
+  // The arrows go through them after "はい" and "いいえ", as the mouse does.
+  for (int press = 0; press < 3; ++press) form->KeyDown(plat::Key::Down);
+  form->DrawSaveLoadScreen();
+  EXPECT_EQ(form->HoverItem, 10);
+
   Hover(40, 290);
   form->LoadScreenClick();
   EXPECT_TRUE(host.MessageBoxes.empty());
