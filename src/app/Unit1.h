@@ -222,6 +222,7 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   BattleHistory History;
   void KeepBattleStart();  // after SetupBattle: the battle as it begins
   void KeepPartyPhase();   // a party phase begins
+  void KeepEnemyPhase();   // the party ends its turn: the enemies' phase begins
   // Back to the start of this party phase, or of the one before when
   // nothing was done in this one; false when there is nothing to go back to.
   bool RewindTurn();

@@ -161,6 +161,7 @@ void ClickBattleMenu(TForm1& f) {
     f.PhaseTimer = kBannerStartX;
     f.PresentFrame = 0;
     f.GameState = gs::EnemyBanner;
+    f.KeepEnemyPhase();
   } else if (f.HoverItem == 2) {
     f.OpenSettings();
     f.ScratchFlag = 0;

@@ -24,6 +24,8 @@ struct BattleHistory {
   BattleSnapshot start;                         // the battle as it began (SetupBattle done)
   std::vector<BattleSnapshot> phases;           // the start of each party phase so far, the latest last
   int32_t turn = 1;                             // the party phase now, counted from 1
+  BattleSnapshot enemyStart;                    // the battle as this turn's enemy phase began
+  bool enemyKept = false;                       // enemyStart is this turn's
   int32_t bannerFrames = 0;                     // frames the rewind banner still shows
   std::unique_ptr<plat::Bitmap> defeatPicture;  // behind the retry question
 };

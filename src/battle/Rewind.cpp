@@ -42,12 +42,19 @@ void TForm1::KeepBattleStart() {
   History.phases.clear();
   History.turn = 1;
   History.bannerFrames = 0;
+  History.enemyKept = false;
+}
+
+void TForm1::KeepEnemyPhase() {
+  History.enemyStart = TakeSnapshot(*this, Random, History.turn);
+  History.enemyKept = true;
 }
 
 void TForm1::KeepPartyPhase() {
   const int32_t turn = History.phases.empty() ? 1 : History.phases.back().turn + 1;
   History.phases.push_back(TakeSnapshot(*this, Random, turn));
   History.turn = turn;
+  History.enemyKept = false;
 }
 
 bool TForm1::RewindTurn() {
@@ -62,6 +69,7 @@ bool TForm1::RewindTurn() {
   if (untouched) History.phases.pop_back();
   RestoreSnapshot(*this, Random, History.phases.back());
   History.turn = History.phases.back().turn;
+  History.enemyKept = false;
   GameState = gs::PickUnit;
   return true;
 }
@@ -122,6 +130,7 @@ void TForm1::RetryBattle() {
   History.phases.clear();
   History.turn = 1;
   History.bannerFrames = 0;
+  History.enemyKept = false;
   BattleTextStyle(*this);
   if (MidiMode != 0) PlayMusic(std::to_string(BattleMusicNo));
   PresentFrame = 1;

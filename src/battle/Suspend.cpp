@@ -5,16 +5,19 @@
 // 4 bytes little-endian (a skill's power as the 8 bytes of its double) and
 // each text as its length and its bytes; last the FNV-1a (64 bits) of
 // everything before it. The fields: the progress counters (chapter,
-// scenario, stage), the battle as it began, the count and the snapshots
-// of the party phases kept so far, and the battle now (each snapshot: its
-// turn, the random generator, every field of the battle state). A file of
-// another kind, a damaged one, or one whose battle is not one the game can
-// go on from is refused and left as it is.
+// scenario, stage), where the battle goes on (the unit choice, or the
+// enemies' banner when it was closed in their phase), the battle as it
+// began, the count and the snapshots of the party phases kept so far, and
+// the battle now (each snapshot: its turn, the random generator, every
+// field of the battle state). A file of another kind, a damaged one, or
+// one whose battle is not one the game can go on from is refused and left
+// as it is.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/Unit1.h"
+#include "battle/Layout.h"
 #include "platform/PlayerFolders.h"
 
 namespace {
@@ -157,6 +160,7 @@ void Fields(A& a, BattleSnapshot& s) {
 // What the file holds.
 struct SuspendImage {
   int32_t chapter = 0, scenario = 0, stage = 0;
+  int32_t resume = gs::PickUnit;  // where the battle goes on: the unit choice, or the enemies' banner
   BattleSnapshot start;
   std::vector<BattleSnapshot> phases;
   BattleSnapshot now;
@@ -164,7 +168,7 @@ struct SuspendImage {
 
 template <class A>
 void Fields(A& a, SuspendImage& s) {
-  a.Num(s.chapter), a.Num(s.scenario), a.Num(s.stage);
+  a.Num(s.chapter), a.Num(s.scenario), a.Num(s.stage), a.Num(s.resume);
   Fields(a, s.start);
   int32_t n = int32_t(s.phases.size());
   a.Num(n);
@@ -226,6 +230,7 @@ bool Decode(const std::vector<uint8_t>& bytes, SuspendImage& image) {
   Reader r{bytes.data() + kMagicSize, body - kMagicSize};
   Fields(r, image);
   if (!r.ok || r.at != r.n || !Between(image.stage, 1, 99)) return false;
+  if (image.resume != gs::PickUnit && image.resume != gs::EnemyBanner) return false;
   if (!Sane(image.start.state) || !Sane(image.now.state)) return false;
   for (const BattleSnapshot& p : image.phases)
     if (!Sane(p.state)) return false;
@@ -239,6 +244,8 @@ bool ExactState(int s) {
          s == gs::TitleQuestion;
 }
 
+bool EnemyPhase(int s) { return s == gs::EnemyBanner || (s >= gs::EnemyPhase && s <= gs::EnemyDefeats); }
+
 bool BattleRunning(int s) {
   return (s >= gs::PickUnit && s <= gs::EnemyDefeats) || s == gs::PartyBanner || s == gs::EnemyBanner ||
          s == gs::BattleMenu || s == gs::BattleSettings || s == gs::TitleQuestion;
@@ -250,12 +257,16 @@ std::string TForm1::SuspendPath() const { return plat::PlayerFolder(ExeDir, plat
 
 bool TForm1::SuspendBattle() {
   if (!Options.Suspend || !BattleRunning(GameState) || History.phases.empty()) return false;
-  // In the middle of an action or of the enemies' phase, the battle is
-  // kept as this party phase began.
-  SuspendImage image{
-      ChapterNo,      ScenarioNo,
-      StageNo,        History.start,
-      History.phases, ExactState(GameState) ? TakeSnapshot(*this, Random, History.turn) : History.phases.back()};
+  // In the enemies' phase the battle is kept as that phase began; in the
+  // middle of an action, as this party phase began.
+  SuspendImage image{ChapterNo,      ScenarioNo,           StageNo, gs::PickUnit, History.start,
+                     History.phases, History.phases.back()};
+  if (ExactState(GameState)) {
+    image.now = TakeSnapshot(*this, Random, History.turn);
+  } else if (EnemyPhase(GameState) && History.enemyKept) {
+    image.now = History.enemyStart;
+    image.resume = gs::EnemyBanner;
+  }
   if (!plat::WriteFileAtomic(SuspendPath(), Encode(image), plat::Links::Follow)) {
     Host.MessageBox(SJ("かけんがな"));
     return false;
@@ -288,7 +299,15 @@ bool TForm1::ResumeSuspended() {
   History.bannerFrames = 0;
   RestoreSnapshot(*this, Random, image.now);
   plat::RemoveFile(SuspendPath());
-  Host.SetCursor(plat::crArrow);
-  GameState = gs::PickUnit;
+  if (image.resume == gs::EnemyBanner) {
+    // As the turn was ended: the enemies' banner, then their phase.
+    History.enemyStart = image.now;
+    History.enemyKept = true;
+    Host.SetCursor(plat::crNone);
+    PhaseTimer = layout::kBannerStartX;
+  } else {
+    Host.SetCursor(plat::crArrow);
+  }
+  GameState = image.resume;
   return true;
 }

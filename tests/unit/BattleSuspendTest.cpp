@@ -97,6 +97,26 @@ TEST_F(BattleSuspendTest, AResumedBattleEndsAsTheOneNeverSuspended) {
   EXPECT_TRUE(host.MessageBoxes.empty());
 }
 
+// Kept in the enemies' phase: resumed, that phase is played again from its
+// start, and the battle ends as the one that went straight on.
+TEST_F(BattleSuspendTest, KeptInTheEnemiesPhaseItGoesOnFromThatPhase) {
+  StartBattleOne();
+  Strike(5, 5, 6, 5);
+  EndTurn();
+  const SeenBattle ended = LookAt(*form);
+  ASSERT_TRUE(WaitState(13, 40));
+  ASSERT_TRUE(FramesUntil([&] { return form->GameState == 14; }, 100)) << "an enemy strikes";
+  ASSERT_TRUE(form->SuspendBattle());
+  EndTurnsUntilLost();
+  const SeenBattle straight = LookAt(*form);
+
+  ASSERT_TRUE(ClickAt(320, 290, 52));
+  ASSERT_TRUE(ClickAt(40, 250, 31));
+  EXPECT_EQ(Difference(LookAt(*form), ended), "");
+  EndTurnsUntilLost();
+  EXPECT_EQ(Difference(LookAt(*form), straight), "");
+}
+
 // The title question's yes, and the window's close button, keep the battle.
 TEST_F(BattleSuspendTest, LeavingForTheTitleOrClosingTheWindowKeepsTheBattle) {
   StartBattleOne();
