@@ -37,11 +37,11 @@ void TForm1::FormCreate() {
   plat::RemoveStaleTemporaries(SuspendPath());
   for (int battle = 1; battle <= LoadChoices::kMaxBattles; ++battle)
     plat::RemoveStaleTemporaries(ChapterSavePath(battle));
+  plat::RemoveStaleTemporaries(ReadPagesPath());
   LoadConfig();
   LoadOptions();
   Host.SetWindowScale(Options.WindowScale);
-  Host.SetFullScreenIntegerScale(Options.FullScreenIntegerScale);
-  Host.SetPauseWhenHidden(Options.PauseAudioWhenHidden);
+  ApplyOptions();
 
   if (FullScreen == 1 && SetDisplayMode(640, 480)) {
     FullScreen = 1;

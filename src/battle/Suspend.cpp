@@ -27,6 +27,7 @@ constexpr size_t kMagicSize = 8;
 constexpr size_t kMaxSuspendBytes = 16u << 20;
 constexpr int32_t kMaxPhases = 10000;
 constexpr uint32_t kMaxText = 1024;
+constexpr int32_t kMaxList = 1 << 16;
 
 uint64_t Fnv(const uint8_t* p, size_t n) {
   uint64_t h = 1469598103934665603ull;
@@ -95,6 +96,19 @@ void Grid(A& a, int* g) {
   for (int c = 0; c < GridCells; ++c) a.Num(g[c]);
 }
 
+// A list of numbers: its length, then each.
+template <class A>
+void Ints(A& a, std::vector<int>& v) {
+  int32_t n = int32_t(v.size());
+  a.Num(n);
+  if (n < 0 || n > kMaxList) {
+    a.ok = false;
+    return;
+  }
+  v.resize(size_t(n));
+  for (int& x : v) a.Num(x);
+}
+
 template <class A>
 void Fields(A& a, PDATA& u) {
   a.Text(u.Name);
@@ -148,6 +162,9 @@ void Fields(A& a, BattleState& s) {
     for (int d = 0; d < 3; ++d) a.Num(s.HitDigitX[d][i]), a.Num(s.HitDigitY[d][i]);
   }
   a.Num(s.DangerKey), a.Num(s.DangerHeld);
+  Ints(a, s.DangerMadeFrom);
+  a.Num(s.GoalAtStart), a.Num(s.EndTurnOffered);
+  for (int32_t& gain : s.LevelGain) a.Num(gain);
 }
 
 template <class A>
@@ -241,14 +258,14 @@ bool Decode(const std::vector<uint8_t>& bytes, SuspendImage& image) {
 // the unit choice and what opens over it without changing the battle.
 bool ExactState(int s) {
   return s == gs::PickUnit || s == gs::PickDestination || s == gs::BattleMenu || s == gs::BattleSettings ||
-         s == gs::TitleQuestion;
+         s == gs::BattleOptions || s == gs::TitleQuestion;
 }
 
 bool EnemyPhase(int s) { return s == gs::EnemyBanner || (s >= gs::EnemyPhase && s <= gs::EnemyDefeats); }
 
 bool BattleRunning(int s) {
   return (s >= gs::PickUnit && s <= gs::EnemyDefeats) || s == gs::PartyBanner || s == gs::EnemyBanner ||
-         s == gs::BattleMenu || s == gs::BattleSettings || s == gs::TitleQuestion;
+         s == gs::BattleMenu || s == gs::BattleSettings || s == gs::BattleOptions || s == gs::TitleQuestion;
 }
 
 }  // namespace
