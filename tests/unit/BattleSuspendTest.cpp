@@ -3,14 +3,10 @@
 // the same end as the battle that was never suspended; refused, and left
 // alone, when the file is damaged or of another kind. Its write, stopped
 // at any byte, keeps the old file whole.
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "BattleMoves.h"
+#include "support/FileFaults.h"
 
 namespace {
 
@@ -177,17 +173,6 @@ TEST_F(BattleSuspendTest, ADamagedOrForeignFileIsRefusedAndLeftAlone) {
   }
 }
 
-struct FileSizeLimit {
-  rlimit old{};
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit l = old;
-    l.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &l);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
-};
-
 // Stopped at any byte: a write that fails keeps the old file and says so;
 // a process killed in the middle (sampled through the file, every byte of
 // its first and last 64) leaves the old file or the new one, whole.
@@ -205,7 +190,7 @@ TEST_F(BattleSuspendTest, AWriteStoppedAtAnyByteLeavesTheOldFileOrTheNew) {
     host.MessageBoxes.clear();
     bool ok = false;
     {
-      FileSizeLimit limit(k);
+      testgame::FileSizeLimit limit(k);
       ok = form->SuspendBattle();
     }
     if (ok) {
@@ -226,16 +211,12 @@ TEST_F(BattleSuspendTest, AWriteStoppedAtAnyByteLeavesTheOldFileOrTheNew) {
   for (size_t k = 0; k <= size; k += (k < 64 || k + 64 >= size) ? 1 : 509) {
     SCOPED_TRACE("killed at byte " + std::to_string(k));
     ASSERT_TRUE(plat::WriteFile(path, oldFile));
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      signal(SIGXFSZ, SIG_DFL);
-      rlimit l{k, k};
-      setrlimit(RLIMIT_FSIZE, &l);
-      _exit(plat::WriteFileAtomic(path, newFile, plat::Links::Follow) ? 0 : 3);
+    const int status =
+        testgame::WriteKilledAt(k, [&] { return plat::WriteFileAtomic(path, newFile, plat::Links::Follow); });
+    ASSERT_NE(status, -1);
+    if (k < size) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_EQ(SuspendBytes(), k < size ? oldFile : newFile);
     plat::RemoveStaleTemporaries(path);
   }
