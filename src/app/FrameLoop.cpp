@@ -41,6 +41,7 @@ void TForm1::FrameLoop() {
     case gs::SaveBeforeBattle:
     case gs::SaveBeforeStory:
     case gs::LoadScreen: DrawSaveLoadScreen(); break;
+    case gs::RetryChoice: DrawRetryChoice(); break;
     default:  // 4 and 99: a synchronous sequence owns the screen
       break;
   }

@@ -28,6 +28,7 @@ enum Code : int32_t {
   BattleMenu = 40,        // battle menu: end turn, settings, title
   BattleSettings = 41,    // settings screen opened from the battle menu
   TitleQuestion = 42,     // battle: the question whether to return to the title
+  RetryChoice = 43,       // after a lost battle: retry it or return to the title
   SaveBeforeBattle = 50,  // save screen, a battle follows
   SaveBeforeStory = 51,   // save screen, a story scene follows
   LoadScreen = 52,        // load screen opened from the title

@@ -12,6 +12,7 @@
 //   F12          the picture shown now, as a PNG in the user's pictures
 //   D            the danger zone on or off in the party's phase
 //   I            tactical information on or off, kept in the options file
+//   Backspace    in the party's phase, back to the start of the turn (again: a turn further)
 //   F1, O        the options screen, from the title and the settings screen
 //   A            auto mode on or off in a story scene (any other key stops it)
 //   wheel up, Page Up     in a story scene's wait, the earlier pages
@@ -110,7 +111,12 @@ std::vector<Point> MenuItems(const TForm1& f) {
     case gs::BattleSettings: return SettingsItems();
     case gs::SaveBeforeBattle:
     case gs::SaveBeforeStory:
-    case gs::LoadScreen: return AnswerItems();
+    case gs::RetryChoice: return AnswerItems();
+    case gs::LoadScreen: {
+      std::vector<Point> items = AnswerItems();
+      for (const auto& [x, y] : f.LoadChoiceSpots()) items.push_back({x, y});
+      return items;
+    }
     case gs::TitleOptions:
     case gs::BattleOptions: {
       std::vector<Point> p;
@@ -234,6 +240,7 @@ void TForm1::KeyDown(plat::Key k) {
       Options.TacticalInfo = !Options.TacticalInfo;
       SaveOptions();
       break;
+    case Key::Rewind: RewindTurn(); break;
     case Key::Screenshot:
       if (!plat::SaveScreenshot(Host.Screen()).empty()) ShowNotice(SJ("画面を保存しました"));
       break;

@@ -12,6 +12,7 @@ int TForm1::ItemUnderPointer(int x, int y) {
     case gs::SaveBeforeBattle:
     case gs::SaveBeforeStory:
     case gs::LoadScreen: return AnswerAt(x, y);
+    case gs::RetryChoice: return RetryChoiceAt(x, y);
     case gs::TitleOptions:
     case gs::BattleOptions: return OptionsItemAt(x, y);
     case gs::ActionMenu:
@@ -57,6 +58,7 @@ void TForm1::Image1Click() {
     case gs::SaveBeforeBattle:
     case gs::SaveBeforeStory: SaveScreenClick(); break;
     case gs::LoadScreen: LoadScreenClick(); break;
+    case gs::RetryChoice: RetryChoiceClick(); break;
     default:  // logo, battle frames without input, busy sequences
       break;
   }

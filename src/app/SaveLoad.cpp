@@ -56,10 +56,10 @@ bool Playable(const SaveImage& s) {
 
 // Reads, checks and commits the save file; false (nothing changed, the
 // player told) when it cannot be read or holds values the game cannot use.
-bool ReadSave(TForm1& f) {
+bool ReadSave(TForm1& f, const std::string& path) {
   std::vector<uint8_t> data;
   plat::ReadError why;
-  if (!plat::ReadFile(f.SavePath(), data, plat::kMaxSaveBytes, &why)) {
+  if (!plat::ReadFile(path, data, plat::kMaxSaveBytes, &why)) {
     if (!why.missing) f.Host.MessageBox(why.message);  // what is wrong with the file, then the usual answer
     f.Host.MessageBox(TForm1::SJ("ひらけんがな"));
     return false;
@@ -137,6 +137,7 @@ void TForm1::OpenLoadScreen() {
   SaveLoadPicture->LoadFromFile(ExeDir + "lc\\yomidasi.lc");
   BackBuffer.Canvas.FontSize = 20;
   BackBuffer.Canvas.FontColor = plat::clWhite;
+  ListLoadChoices();
 }
 
 void TForm1::DrawSaveLoadScreen() {
@@ -155,12 +156,14 @@ void TForm1::DrawSaveLoadScreen() {
   BackBuffer.Canvas.BrushColor = plat::clRed;
   if (lit == 1) BackBuffer.TextOut(kYesX, kAnswerY, YesText());
   if (lit == 2) BackBuffer.TextOut(kNoX, kAnswerY, NoText());
+  if (GameState == gs::LoadScreen) DrawLoadChoices();
 }
 
 int TForm1::AnswerAt(int x, int y) {
   int item = 0;
   if (Over(BackBuffer, YesText(), kYesX, kAnswerY, x, y)) item = 1;
   if (Over(BackBuffer, NoText(), kNoX, kAnswerY, x, y)) item = 2;
+  if (item == 0 && GameState == gs::LoadScreen) item = LoadChoiceAt(x, y);
   return item;
 }
 
@@ -176,12 +179,15 @@ bool TForm1::SaveGame() {
   // Written beside the old save and renamed over it: a failed write keeps
   // the old save whole. A save that is a link (kept in another folder)
   // stays a link: the file it points to is replaced.
-  if (plat::WriteFileAtomic(SavePath(), data, plat::Links::Follow)) return true;
+  if (plat::WriteFileAtomic(SavePath(), data, plat::Links::Follow)) {
+    KeepChapterSave(data);
+    return true;
+  }
   Host.MessageBox(SJ("かけんがな"));
   return false;
 }
 
-void TForm1::LoadGame() { ReadSave(*this); }
+void TForm1::LoadGame() { ReadSave(*this, SavePath()); }
 
 void TForm1::SaveScreenClick() {
   if (HoverItem == 0) return;
@@ -193,8 +199,14 @@ void TForm1::SaveScreenClick() {
 }
 
 void TForm1::LoadScreenClick() {
-  if (HoverItem == 1) {
-    if (!ReadSave(*this)) {
+  if (HoverItem == LoadChoices::kResumeItem) {
+    if (ResumeSuspended()) SaveLoadPicture.reset();
+    return;
+  }
+  const int chapter = HoverItem - LoadChoices::kFirstChapterItem;
+  const bool chosen = chapter >= 0 && size_t(chapter) < LoadList.chapters.size();
+  if (HoverItem == 1 || chosen) {
+    if (!ReadSave(*this, chosen ? ChapterSavePath(LoadList.chapters[size_t(chapter)].battle) : SavePath())) {
       // Nothing was loaded: back to the title rather than resuming from
       // whatever the counters hold.
       GameState = gs::Title;

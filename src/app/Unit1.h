@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "app/GameStates.h"
+#include "app/LoadChoices.h"
 #include "app/ShellState.h"
 #include "battle/BattlePictures.h"
 #include "battle/BattleState.h"
 #include "battle/Data.h"
+#include "battle/History.h"
 #include "platform/Platform.h"
 #include "rules/Rules.h"
 #include "story/StoryState.h"
@@ -139,6 +141,16 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   void SaveScreenClick();
   void LoadScreenClick();
   std::string SavePath() const;
+  // The suspended battle and the chapter saves on the load screen
+  // (app/LoadChoices.cpp).
+  LoadChoices LoadList;
+  std::string ChapterSavePath(int battle) const;
+  void KeepChapterSave(const std::vector<uint8_t>& save);
+  void ListLoadChoices();
+  void DrawLoadChoices();
+  int LoadChoiceAt(int x, int y);
+  // A spot inside each further choice, in the order the arrows go through them.
+  std::vector<std::pair<int, int>> LoadChoiceSpots() const;
 
   // ===== drawing helpers (gfx/) ===========================================
   static std::string ZeroPad(std::string text, int width);
@@ -269,6 +281,28 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   // restarted in the new mode when musicChanged).
   void BeginBattle();
   void ResumeBattleAfterSettings(bool musicChanged);
+
+  // A lost battle is not a lost game (battle/Rewind.cpp, battle/Suspend.cpp).
+  BattleHistory History;
+  void KeepBattleStart();  // after SetupBattle: the battle as it begins
+  void KeepPartyPhase();   // a party phase begins
+  void KeepEnemyPhase();   // the party ends its turn: the enemies' phase begins
+  // Back to the start of this party phase, or of the one before when
+  // nothing was done in this one; false when there is nothing to go back to.
+  bool RewindTurn();
+  void DrawRewindBanner();
+  // After the defeat picture: retry the battle from its start, or the title.
+  void OfferRetry();
+  void DrawRetryChoice();
+  int RetryChoiceAt(int x, int y);
+  void RetryChoiceClick();
+  void RetryBattle();
+  // The suspend file beside the save: written when the game closes in a
+  // battle, offered by the load screen, removed once resumed.
+  std::string SuspendPath() const;
+  bool SuspendBattle();
+  void SuspendOnClose();
+  bool ResumeSuspended();
 
   // ===== enemy AI (ai/) ===================================================
   void EnemyDecision();

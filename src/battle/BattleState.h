@@ -91,4 +91,6 @@ struct BattleState {
   // The last level-up's gains: hit points, skill points, attack, defence
   // (battle/Outcome.cpp).
   int32_t LevelGain[4] = {};
+
+  bool operator==(const BattleState&) const = default;
 };

@@ -167,6 +167,7 @@ void ClickBattleMenu(TForm1& f) {
 // Return to the title? Yes leaves the battle, no goes back to it.
 void ClickTitleQuestion(TForm1& f) {
   if (f.HoverItem == 1) {
+    f.SuspendBattle();  // kept to resume, when the option is on
     f.ReturnToTitleFromBattle();
   } else if (f.HoverItem == 2) {
     f.GameState = gs::PickUnit;
@@ -185,6 +186,7 @@ void TForm1::EndPartyTurn() {
   PhaseTimer = kBannerStartX;
   PresentFrame = 0;
   GameState = gs::EnemyBanner;
+  KeepEnemyPhase();
 }
 
 void TForm1::BattleClick() {

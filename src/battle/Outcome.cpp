@@ -53,6 +53,11 @@ void TForm1::Defeat() {
   auto picture = std::make_unique<Bitmap>();
   picture->LoadFromFile(ExeDir + "lc\\make.lc");
   ClosingPicture(*this, *picture);
+  if (Options.RetryAfterDefeat) {
+    History.defeatPicture = std::move(picture);
+    OfferRetry();
+    return;
+  }
   Host.SetCursor(plat::crArrow);
   GameState = gs::Title;
 }

@@ -11,6 +11,7 @@ void TForm1::BeginBattle() {
   PhaseTimer = 640;  // the party's banner enters from the right edge
   GameState = gs::PartyBanner;
   GoalAtStart = true;
+  KeepBattleStart();  // a retry begins as this battle does
 }
 
 void TForm1::ResumeBattleAfterSettings(bool musicChanged) {

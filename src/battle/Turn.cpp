@@ -230,6 +230,7 @@ void AdvanceBanner(TForm1& f, int state) {
   if (f.PhaseTimer >= kBannerEndX) return;
   if (state == gs::PartyBanner) {
     f.GameState = gs::PickUnit;
+    f.KeepPartyPhase();
   } else {
     f.PhaseTimer = 0;
     f.GameState = gs::EnemyPhase;
@@ -405,5 +406,6 @@ void TForm1::BattleFrame() {
   }
   DrawGuides(*this, v.state);
   if (ShowsTacticalLine(v.state)) DrawTacticalLine(v.state, v.cx, v.cy, v.onMap);
+  DrawRewindBanner();
   if (++SpriteFrame >= kSpriteCycle) SpriteFrame = 0;
 }

@@ -224,6 +224,10 @@ bool WriteFileAtomic(const std::string& gamePath, const std::vector<uint8_t>& da
 int RemoveStaleTemporaries(const std::string& gamePath);
 // Writes a whole file in place (creating or emptying it); false on failure.
 bool WriteFile(const std::string& gamePath, const std::vector<uint8_t>& data);
+// True when a regular file (or a link to one) is there.
+bool FileExists(const std::string& gamePath);
+// Removes a file (a link as the link alone); false when there was none or it cannot go.
+bool RemoveFile(const std::string& gamePath);
 
 // --- threads
 // Frees what the libraries below keep for the calling thread (SDL's error
