@@ -35,6 +35,17 @@ Bitmap Noise() {
 
 void SetBytes(benchmark::State& st) { st.SetBytesProcessed(int64_t(st.iterations()) * W * H * 4); }
 
+// Runs pass over picture `out` as long as the benchmark runs.
+template <class Pass>
+void Passes(benchmark::State& st, Bitmap& out, Pass pass) {
+  for (auto _ : st) {
+    pass();
+    benchmark::DoNotOptimize(out.Pixels());
+    benchmark::ClobberMemory();
+  }
+  SetBytes(st);
+}
+
 // One pass in place, as light as a pass can be: every word read, changed
 // and written back (flipping the low bit of each colour keeps the compiler
 // from dropping it).
@@ -44,12 +55,7 @@ VELMORA_VECTOR_CLONES __attribute__((noinline)) void FlipInPlace(uint32_t* __res
 
 void BM_InPlace(benchmark::State& st) {
   Bitmap a = Noise();
-  for (auto _ : st) {
-    FlipInPlace(a.Pixels(), size_t(W) * H);
-    benchmark::DoNotOptimize(a.Pixels());
-    benchmark::ClobberMemory();
-  }
-  SetBytes(st);
+  Passes(st, a, [&] { FlipInPlace(a.Pixels(), size_t(W) * H); });
 }
 BENCHMARK(BM_InPlace);
 
@@ -62,23 +68,13 @@ VELMORA_VECTOR_CLONES __attribute__((noinline)) void FlipInPlaceWith(uint32_t* _
 
 void BM_InPlaceWithSource(benchmark::State& st) {
   Bitmap a = Noise(), s = Noise();
-  for (auto _ : st) {
-    FlipInPlaceWith(a.Pixels(), s.Pixels(), size_t(W) * H);
-    benchmark::DoNotOptimize(a.Pixels());
-    benchmark::ClobberMemory();
-  }
-  SetBytes(st);
+  Passes(st, a, [&] { FlipInPlaceWith(a.Pixels(), s.Pixels(), size_t(W) * H); });
 }
 BENCHMARK(BM_InPlaceWithSource);
 
 void BM_Memcpy(benchmark::State& st) {
   Bitmap a = Noise(), b(W, H);
-  for (auto _ : st) {
-    std::memcpy(b.Pixels(), a.Pixels(), size_t(W) * H * 4);
-    benchmark::DoNotOptimize(b.Pixels());
-    benchmark::ClobberMemory();
-  }
-  SetBytes(st);
+  Passes(st, b, [&] { std::memcpy(b.Pixels(), a.Pixels(), size_t(W) * H * 4); });
 }
 BENCHMARK(BM_Memcpy);
 
@@ -101,12 +97,7 @@ BENCHMARK(BM_Copy);
 
 void BM_StepToBlack(benchmark::State& st) {
   Bitmap a = Noise();
-  for (auto _ : st) {
-    fade::StepToBlack(a.Pixels(), size_t(W) * H);
-    benchmark::DoNotOptimize(a.Pixels());
-    benchmark::ClobberMemory();
-  }
-  SetBytes(st);
+  Passes(st, a, [&] { fade::StepToBlack(a.Pixels(), size_t(W) * H); });
 }
 BENCHMARK(BM_StepToBlack);
 
@@ -127,24 +118,14 @@ BENCHMARK(BM_StepFromBlack);
 
 void BM_StepToWhite(benchmark::State& st) {
   Bitmap a = Noise();
-  for (auto _ : st) {
-    fade::StepToWhite(a.Pixels(), size_t(W) * H);
-    benchmark::DoNotOptimize(a.Pixels());
-    benchmark::ClobberMemory();
-  }
-  SetBytes(st);
+  Passes(st, a, [&] { fade::StepToWhite(a.Pixels(), size_t(W) * H); });
 }
 BENCHMARK(BM_StepToWhite);
 
 void BM_StepFromWhite(benchmark::State& st) {
   Bitmap s = Noise(), a(W, H);
   a.FillRect(0, 0, W, H, plat::clWhite);
-  for (auto _ : st) {
-    fade::StepFromWhite(a.Pixels(), s.Pixels(), size_t(W) * H);
-    benchmark::DoNotOptimize(a.Pixels());
-    benchmark::ClobberMemory();
-  }
-  SetBytes(st);
+  Passes(st, a, [&] { fade::StepFromWhite(a.Pixels(), s.Pixels(), size_t(W) * H); });
 }
 BENCHMARK(BM_StepFromWhite);
 
