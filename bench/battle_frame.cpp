@@ -1,5 +1,6 @@
 // The heaviest battle frames on the headless host with pictures made in
-// memory: the target choice of an area skill with every tile marked, 30
+// memory: the move choice with the danger zone shown, 22 enemies spread
+// over the map; the target choice of an area skill with every tile marked, 30
 // units, the panel and the status of the unit under the cursor (the
 // heaviest of all); the move choice with 30 units over a fully marked map;
 // the result numbers of 16 three-digit hits; and the unit pick with the
@@ -27,7 +28,9 @@ struct Battle {
   plat::HeadlessHost host;
   TForm1 form{host};
 
-  Battle() {
+  // spread: the 22 enemies spread over the open map (each with a skill of
+  // range 3), not crowded on the left columns.
+  explicit Battle(bool spread = false) {
     Form1 = &form;
     form.BackBuffer.SetSize(640, 480);
     form.BackBuffer.Canvas.Brush = plat::BrushStyle::Clear;
@@ -62,10 +65,26 @@ struct Battle {
       u.Level = 12;
       u.Exp = 40;
       u.Acted = i % 3 == 0;
-      b.Put(i, i < 8 ? i : 8 + i % 10, u, i / 11, i % 11);
+      if (spread && i >= 8) {
+        const int k = i - 8;  // 22 enemies: columns 6 to 19, rows in steps
+        b.Put(i, 8 + i % 10, u, 6 + (k * 5) % 14, (k * 3) % 11);
+        form.Units[i].Skill[0] = 6;
+      } else {
+        b.Put(i, i < 8 ? i : 8 + i % 10, u, i / 11, i % 11);
+      }
     }
+    if (spread) b.SetSkill(6, 0, 3);
   }
 };
+
+// Draws frames of battle state `state` as long as the benchmark runs.
+void Frames(benchmark::State& st, Battle& b, int state) {
+  for (auto _ : st) {
+    b.form.GameState = state;
+    b.form.BattleFrame();
+    benchmark::DoNotOptimize(b.form.BackBuffer.Pixels());
+  }
+}
 
 // State 9, aiming an area skill: range marks on half the map, target marks
 // on the other half, the cursor on a unit (its status shown below).
@@ -78,23 +97,30 @@ void BM_TargetChoiceFull(benchmark::State& st) {
   b.form.CurrentUnit = 3;
   b.form.ChosenSlot = 0;
   b.host.MoveMouse(1 * 32 + 16, 5 * 32 + 16);  // unit 16
-  for (auto _ : st) {
-    b.form.GameState = 9;
-    b.form.BattleFrame();
-    benchmark::DoNotOptimize(b.form.BackBuffer.Pixels());
-  }
+  Frames(st, b, 9);
 }
 BENCHMARK(BM_TargetChoiceFull)->Unit(benchmark::kMicrosecond);
+
+// The party's move choice with the danger zone shown (D): 30 units, 22 of
+// them enemies spread over the map, the move marks, the zone's tint and
+// the status of the unit under the cursor. As long as the zone is worked
+// out in the frame, this is the heaviest frame.
+void BM_DangerZoneShown(benchmark::State& st) {
+  Battle b(true);
+  for (int x = 0; x < MapW; ++x)
+    for (int y = 0; y < MapH; ++y) b.form.ReachGrid[Cell(x, y)] = x < 6 ? 1 : 0;
+  b.form.CurrentUnit = 3;
+  b.form.DangerKey = true;
+  b.host.MoveMouse(0 * 32 + 16, 3 * 32 + 16);  // unit 3
+  Frames(st, b, 6);
+}
+BENCHMARK(BM_DangerZoneShown)->Unit(benchmark::kMicrosecond);
 
 void BM_MoveChoice30Units(benchmark::State& st) {
   Battle b;
   b.host.MoveMouse(320, 160);
   b.form.CurrentUnit = 3;
-  for (auto _ : st) {
-    b.form.GameState = 6;
-    b.form.BattleFrame();
-    benchmark::DoNotOptimize(b.form.BackBuffer.Pixels());
-  }
+  Frames(st, b, 6);
 }
 BENCHMARK(BM_MoveChoice30Units)->Unit(benchmark::kMicrosecond);
 
@@ -125,11 +151,7 @@ BENCHMARK(BM_ResultNumbers16)->Unit(benchmark::kMicrosecond);
 void BM_UnitPickWithStatus(benchmark::State& st) {
   Battle b;
   b.host.MoveMouse(16, 16);  // over slot 0: cursor frame and status panel
-  for (auto _ : st) {
-    b.form.GameState = 5;
-    b.form.BattleFrame();
-    benchmark::DoNotOptimize(b.form.BackBuffer.Pixels());
-  }
+  Frames(st, b, 5);
 }
 BENCHMARK(BM_UnitPickWithStatus)->Unit(benchmark::kMicrosecond);
 

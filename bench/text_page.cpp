@@ -13,16 +13,14 @@
 //       after the first pages, stay known, as in a played game)
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <vector>
 
-#include "app/Unit1.h"
+#include "TextScene.h"
 #include "platform/TextCache.h"
-#include "platform/headless/HeadlessHost.h"
 
 namespace {
 
-using Page = std::vector<std::string>;
+using textbench::Page;
 
 Page MadePage(bool wrapped) {
   const char* full[4] = {"灯の消えた夜、渡し場の村に霧が満ちてくる。レオンとリィナは、",
@@ -38,55 +36,15 @@ Page MadePage(bool wrapped) {
   return lines;
 }
 
-// Every text page of the shipped scripts: the lines from one that is no
-// command to the next that ends in ";".
+// Every text page of the shipped scripts.
 std::vector<Page> ShippedPages() {
   std::vector<Page> pages;
-  const std::filesystem::path sx = std::filesystem::path(VELMORA_GAME_DIR) / "sx";
-  if (!std::filesystem::exists(sx)) return pages;
-  std::vector<std::filesystem::path> files;
-  for (const auto& e : std::filesystem::directory_iterator(sx))
-    if (e.path().extension() == ".sx") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  const std::string commands = "$#~}{)(><][\'^*@!+|";
-  for (const auto& f : files) {
-    Page page;
-    for (const std::string& line : plat::ReadLines(f.string())) {
-      if (page.empty() && (line.empty() || commands.find(line[0]) != std::string::npos)) continue;
-      page.push_back(line);
-      if (!line.empty() && line.back() == ';') {
-        pages.push_back(page);
-        page.clear();
-      }
-    }
-  }
+  for (const auto& f : textbench::ShippedScripts())
+    for (Page& p : textbench::PagesOf(plat::ReadLines(f.string()))) pages.push_back(std::move(p));
   return pages;
 }
 
-struct Scene {
-  plat::HeadlessHost host;
-  TForm1 form{host};
-  Scene() {
-    Form1 = &form;
-    form.BackBuffer.SetSize(640, 480);
-    form.PanelFrame.SetSize(640, 128);
-    form.PanelFrame.FillRect(0, 0, 640, 128, plat::RGB(20, 30, 60));
-    form.FaceSheet.SetSize(400, 400);
-    form.FaceSheet.FillRect(0, 0, 400, 400, plat::RGB(200, 180, 150));
-    form.FaceCell.Row = 1;
-    form.FaceCell.Column = 2;
-    form.BackBuffer.Canvas.Brush = plat::BrushStyle::Clear;
-    form.BackBuffer.Canvas.FontSize = 14;
-    form.BackBuffer.Canvas.FontColor = plat::clWhite;
-    form.GameState = 4;
-    form.Skipping = 1;
-  }
-  ~Scene() { Form1 = nullptr; }
-  void Show(const Page& page) {
-    benchmark::DoNotOptimize(form.ShowTextPage(page, 0));
-    host.Presents.clear();
-  }
-};
+using textbench::Scene;
 
 void Run(benchmark::State& st, const std::vector<Page>& pages, bool fresh) {
   if (pages.empty()) {

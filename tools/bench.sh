@@ -29,11 +29,12 @@ run() {
   "$BUILD/bench/bench_$prog" --benchmark_format=csv --benchmark_min_time=0.3 --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true 2>/dev/null |
     awk -F, 'NR > 1 && $1 != "" {
-      gsub(/"/, "", $1); if ($1 !~ /_median$/) next; sub(/_median$/, "", $1); t = $3; u = $5
+      gsub(/"/, "", $1); if ($1 !~ /_median$/) next; sub(/_median$/, "", $1)
+      sub(/\/iterations:[0-9]+/, "", $1); sub(/\/manual_time$/, "", $1); t = $3; u = $5
       if (u == "ns") t /= 1000; else if (u == "ms") t *= 1000; else if (u == "s") t *= 1000000
       print $1, t }' >"$OUT/$prog.txt"
 }
-for p in battle_frame title_frame fade text_page reach enemy_decision; do run "$p"; done
+for p in battle_frame title_frame fade text_page text_cold reach enemy_decision; do run "$p"; done
 # The real host's own benchmarks need a display: they run in the host measure below.
 
 status=0
@@ -49,16 +50,21 @@ worst() { awk -v p="$2" 'index($1, p) == 1 { if ($2 > m) m = $2 } END { printf "
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "== benchmarks (microseconds a call, real time, median of 5; budgets: bench/README.md)"
+line "battle frame, danger zone shown, 22 enemies spread" "$(value battle_frame BM_DangerZoneShown)" us 1000
 line "battle frame, target choice: marks, 30 units, status" "$(value battle_frame BM_TargetChoiceFull)" us 1000
 line "battle frame, 30 units and the move preview" "$(value battle_frame BM_MoveChoice30Units)" us 1000
 line "battle frame, 16 result numbers" "$(value battle_frame BM_ResultNumbers16)" us 1000
 line "battle frame, unit pick with status panel" "$(value battle_frame BM_UnitPickWithStatus)" us 1000
 line "title frame" "$(value title_frame BM_TitleFrame)" us 1000
-copy=$(value fade BM_Copy)
-printf '%-46s %12s us\n' "plain copy of 640x480 (fade reference)" "$copy"
-for s in BM_StepToBlack BM_StepFromBlack BM_StepToWhite BM_StepFromWhite; do
-  line "fade step ${s#BM_Step} / plain copy" "$(awk -v a="$(value fade "$s")" -v c="$copy" 'BEGIN { printf "%.2f", a / c }')" x 4
+inplace=$(value fade BM_InPlace)
+withsource=$(value fade BM_InPlaceWithSource)
+printf '%-46s %12s us\n' "one in-place pass over 640x480 (fade reference)" "$inplace"
+printf '%-46s %12s us\n' "  the same reading a second picture" "$withsource"
+printf '%-46s %12s us\n' "  memcpy of the same bytes" "$(value fade BM_Memcpy)"
+for s in BM_StepToBlack BM_StepFromBlack BM_StepToWhite; do
+  line "fade step ${s#BM_Step} / in-place pass" "$(ratio "$(value fade "$s")" "$inplace")" x 1.3
 done
+line "fade step FromWhite / in-place pass with source" "$(ratio "$(value fade BM_StepFromWhite)" "$withsource")" x 1.3
 line "whole fade step shown (to black)" "$(value fade BM_FadeToBlackStep)" us 1000
 line "text page, warm (worst of the cases)" "$(worst text_page BM_TextPage/)" us 500
 line "text page, new text (worst of the cases)" "$(worst text_page BM_TextPageNew)" us 500
@@ -66,6 +72,11 @@ for c in wrapped fitting; do
   line "text page, new / warm, $c" "$(ratio "$(value text_page BM_TextPageNew/$c)" "$(value text_page BM_TextPage/$c)")" x 1.5
 done
 line "every shipped page, new / warm" "$(ratio "$(value text_page BM_ShippedPages/new)" "$(value text_page BM_ShippedPages/warm)")" x 1.5
+for c in BM_FirstPage BM_NewCharacters; do
+  printf '%-46s %12s us\n' "fresh process, ${c#BM_}: cold / warm" \
+    "$(value text_cold "$c/cold") / $(value text_cold "$c/warm")"
+  line "fresh process, ${c#BM_}, prepared / warm" "$(ratio "$(value text_cold "$c/prepared")" "$(value text_cold "$c/warm")")" x 1.5
+done
 line "movement reach (worst range, cost 0 and 1)" "$(worst reach BM_MoveReach)" us 20
 line "area reach (worst range)" "$(worst reach BM_AreaReach)" us 20
 line "enemy decision (worst map)" "$(worst enemy_decision BM_EnemyDecision)" us 100
@@ -80,10 +91,17 @@ if [ -z "${VELMORA_BENCH_NO_HOST:-}" ]; then
     line "idle CPU on the title (% of one core)" "$title" % 3
     for w in "on a story page" "in a battle turn"; do
       cpu=$(num "idle CPU $w")
-      line "idle CPU $w, music on (% of one core)" "$cpu" % 2
-      line "idle CPU $w / on the title" "$(ratio "$cpu" "$title")" x 1.5
+      rest=$(sed -n "s|^idle CPU $w.*, outside it \([0-9.]*\)%)|\1|p" "$host" | head -n1)
+      printf '%-46s %12s %%\n' "idle CPU $w, music on (% of one core)" "$cpu"
       printf '%-46s %12s %%\n' "  of which the audio thread" \
-        "$(sed -n "s|^idle CPU $w.*(audio thread \([0-9.]*\)%)|\1|p" "$host" | head -n1)"
+        "$(sed -n "s|^idle CPU $w.*(audio thread \([0-9.]*\)%,.*|\1|p" "$host" | head -n1)"
+      line "idle CPU $w outside the audio thread / title" "$(ratio "$rest" "$title")" x 1.5
+      synth=$(sed -n "s|^paced synth of the same track beside the game $w.*: audio thread \([0-9.]*\)%|\1|p" "$host" | head -n1)
+      if [ -n "$synth" ]; then
+        printf '%-46s %12s %%\n' "  the paced synth of the same track beside it" "$synth"
+        line "  audio thread / paced synth" \
+          "$(ratio "$(sed -n "s|^idle CPU $w.*(audio thread \([0-9.]*\)%,.*|\1|p" "$host" | head -n1)" "$synth")" x 1.1
+      fi
     done
     line "VmHWM on the title" "$(num 'VmHWM on the title')" MB 80
     line "VmHWM over the first scene, music on" "$(num 'VmHWM over the first scene')" MB 80

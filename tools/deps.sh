@@ -9,7 +9,8 @@ if [ "${1:-}" = "--test" ]; then
   PKGS+=(xvfb xdotool x11-utils imagemagick clang libclang-rt-14-dev)
   # A small window manager: the window tests that watch a window come forward.
   PKGS+=(twm)
-  # The music renders of tools/render-music.sh and its loudness test.
+  # The music renders of tools/render-music.sh and its loudness test, and the
+  # paced synth the music's cost is measured beside (tools/measure_host.sh).
   PKGS+=(fluidsynth sox)
   PKGS+=(dpkg-dev lintian appstream desktop-file-utils)
   # The CI's own checks: formatting of the committed files, the function

@@ -5,10 +5,11 @@
 #   tools/measure_host.sh [GAME_DIR [BENCH_DIR]]   (default: build/game, build/bench)
 #
 #   start-up   time from exec to the first frame of the logo (window mapped)
-#   idle CPU   share of one core (utime+stime over 10 s) on the title at rest,
-#              on the first story page waiting for its click (music on), and
-#              in the first battle's first turn waiting for input (music on);
-#              the audio thread's share of each beside it
+#   idle CPU   share of one core (each thread's time on a processor from
+#              /proc/PID/task/TID/schedstat, in ns, over 20 s) on the title at
+#              rest, on the first story page waiting for its click (music on),
+#              and in the first battle's first turn waiting for input (music
+#              on); the audio thread's share and the rest, and each thread's
 #   memory     peak resident memory (VmHWM) on the title, over the first
 #              scene, and into the first battle (music on: the dummy audio
 #              driver renders as a sound card would)
@@ -22,32 +23,66 @@ BENCH_DIR=$(realpath -m "${2:-$(dirname "$GAME_DIR")/bench}")
 source tests/window/common.bash "$GAME_DIR"
 TEST_NAME=measure
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-thread_ticks() {  # the ticks of the process's threads named $2
-  local t sum=0
+# "tid name ns" of every thread of process $1: its time on a processor so
+# far, in nanoseconds (schedstat), not in clock ticks.
+thread_ns() {
+  local t
   for t in /proc/"$1"/task/*; do
-    [ "$(cat "$t/comm" 2>/dev/null)" = "$2" ] && sum=$((sum + $(awk '{print $14 + $15}' "$t/stat")))
+    echo "${t##*/} $(tr -c 'A-Za-z0-9\n' _ <"$t/comm" 2>/dev/null) $(awk '{print $1}' "$t/schedstat" 2>/dev/null)"
   done
-  echo "$sum"
 }
 hwm_mb() { awk '/^VmHWM/ {printf "%.1f\n", $2 / 1024}' "/proc/$1/status"; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 start_display 1024x768
-HZ=$(getconf CLK_TCK)
 
-# Idle CPU of the game over $2 seconds, as "<what>: X% of one core (audio Y%)".
+# The synth alone beside the game: FluidSynth's own program playing track
+# $1 of the game's set with the game's settings (the soundfont, 1024 frames
+# a period on SDL's dummy driver, gain 0.5, linear interpolation), paced as
+# a sound card would. idle then gives its audio thread's share in the same
+# seconds. Without the program (package fluidsynth) no reference is given.
+SYNTH_PID=
+start_synth() {
+  stop_synth
+  command -v fluidsynth >/dev/null || return 0
+  printf 'interp 1\n' >"$WORK/synth.cfg"
+  SDL_AUDIODRIVER=dummy fluidsynth -ni -a sdl2 -z 1024 -r 44100 -g 0.5 -f "$WORK/synth.cfg" \
+    /usr/share/sounds/sf2/FluidR3_GM.sf2 "$GAME/mus/vl_$1.mid" >"$WORK/synth.log" 2>&1 &
+  SYNTH_PID=$!
+  ALL_PIDS+=("$SYNTH_PID")
+}
+stop_synth() {
+  [ -n "$SYNTH_PID" ] && kill "$SYNTH_PID" 2>/dev/null || true
+  SYNTH_PID=
+}
+
+# Idle CPU of the game over $2 seconds, as "idle CPU <what> over S s: X% of
+# one core (audio thread Y%, outside it Z%)", then one line per thread, and
+# the paced synth's audio thread when one runs beside it.
 idle() {
-  local what=$1 secs=$2 c0 a0 s0 c1 a1 s1
-  c0=$(cpu_ticks "$pid")
-  a0=$(thread_ticks "$pid" SDLAudioP2)
-  s0=$(now_ms)
+  local what=$1 secs=$2 s0 s1
+  thread_ns "$pid" >"$WORK/ns0"
+  [ -n "$SYNTH_PID" ] && thread_ns "$SYNTH_PID" >"$WORK/synth0"
+  s0=$(date +%s%N)
   sleep "$secs"
-  c1=$(cpu_ticks "$pid")
-  a1=$(thread_ticks "$pid" SDLAudioP2)
-  s1=$(now_ms)
-  awk -v c=$((c1 - c0)) -v a=$((a1 - a0)) -v hz="$HZ" -v ms=$((s1 - s0)) -v what="$what" \
-    'BEGIN { s = ms / 1000; printf "idle CPU %s over %.1f s: %.2f%% of one core (audio thread %.2f%%)\n", what, s, 100 * c / hz / s, 100 * a / hz / s }'
+  thread_ns "$pid" >"$WORK/ns1"
+  [ -n "$SYNTH_PID" ] && thread_ns "$SYNTH_PID" >"$WORK/synth1"
+  s1=$(date +%s%N)
+  if [ -n "$SYNTH_PID" ]; then
+    awk -v wall=$((s1 - s0)) -v what="$what" '
+      NR == FNR { before[$1] = $3; next }
+      $2 == "SDLAudioP2" { audio += $3 - before[$1] }
+      END { printf "paced synth of the same track beside the game %s: audio thread %.3f%%\n", what, 100 * audio / wall }' \
+      "$WORK/synth0" "$WORK/synth1"
+  fi
+  awk -v wall=$((s1 - s0)) -v what="$what" '
+    NR == FNR { before[$1] = $3; next }
+    { d = $3 - before[$1]; total += d; t[$2] += d; if ($2 == "SDLAudioP2") audio += d }
+    END {
+      printf "idle CPU %s over %.1f s: %.3f%% of one core (audio thread %.3f%%, outside it %.3f%%)\n",
+        what, wall / 1e9, 100 * total / wall, 100 * audio / wall, 100 * (total - audio) / wall
+      for (n in t) printf "  thread %s: %.3f%%\n", n, 100 * t[n] / wall
+    }' "$WORK/ns0" "$WORK/ns1"
 }
 
 # --- start-up to the first logo frame (the window is shown by the first frame)
@@ -66,15 +101,18 @@ wait_window 5
 # --- the title, idle, pointer resting on the picture
 move_client 100 100
 sleep 5  # logo (about 3 s) and the first title frames
-idle "on the title" 10
+idle "on the title" 20
 echo "VmHWM on the title: $(hwm_mb "$pid") MB"
 
 # --- the first story page with its music: "開始" starts a new game
 click_client 322 251
-sleep 8  # the opening fades and the first page, then its click wait
+sleep 5         # the fade and the chapter card, then the scene starts its track
+start_synth 01  # the same track from about the same moment
+sleep 3         # the opening fades and the first page, then its click wait
 kill -0 "$pid" 2>/dev/null || fail "the game ended in the story scene"
 move_client 380 420
-idle "on a story page (music on)" 10
+idle "on a story page (music on)" 20
+stop_synth
 # The right button held races through the scene to its save screen.
 xdotool mousedown 3
 sleep 30
@@ -85,11 +123,13 @@ echo "VmHWM over the first scene (music on): $(hwm_mb "$pid") MB"
 move_client 30 210
 sleep 0.5
 click_client 30 210
-sleep 12  # the battle's set-up, its banner and the party's turn
+start_synth 11  # the first battle's track, from the moment the battle starts its own
+sleep 12        # the battle's set-up, its banner and the party's turn
 kill -0 "$pid" 2>/dev/null || fail "the game ended on the way into the battle"
 move_client 600 460  # at rest on the panel
 sleep 1
-idle "in a battle turn (music on)" 10
+idle "in a battle turn (music on)" 20
+stop_synth
 echo "VmHWM into the first battle (music on): $(hwm_mb "$pid") MB"
 kill -TERM "$pid"
 wait_exit "$pid" 10

@@ -223,6 +223,7 @@ int TForm1::OptionsItemAt(int x, int y) {
 
 std::vector<std::pair<int, int>> TForm1::OptionsItemSpots() const {
   std::vector<std::pair<int, int>> spots;
+  spots.reserve(kTabCount + 1 + (OptionsPage >= 0 && OptionsPage < kOptionPages ? kPages[OptionsPage].count : 0));
   for (int t = 0; t < kTabCount; ++t) spots.push_back({kLeft + t * kTabStep + 10, kTabY + 10});
   if (OptionsPage >= 0 && OptionsPage < kOptionPages)
     for (int r = 0; r < kPages[OptionsPage].count; ++r) spots.push_back({kLeft + 10, kRowTop + r * kRowStep + 10});

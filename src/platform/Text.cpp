@@ -9,10 +9,13 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/Platform.h"
@@ -96,6 +99,9 @@ struct Rendered {
   int mw = 0, mh = 0;                      // the rendered mask (may differ from the cell by a pixel)
   std::vector<uint8_t> alpha;              // w x h coverage, 0..255
   std::vector<std::pair<int, int>> spans;  // per row: [first, last) columns with coverage
+  // A text drawn from its characters' own masks, side by side: those
+  // masks (kept for good by the engine), and no mask of its own.
+  std::vector<const Rendered*> pieces;
 };
 
 struct Key {
@@ -145,6 +151,14 @@ class TextEngine {
   }
 
   void ForgetTexts() { cache_.clear(); }
+
+  // Measures and renders the character of sjis at byte `at` on its own, as
+  // a text that holds it will need it; returns the byte after it.
+  size_t PrepareChar(const std::string& sjis, size_t at, int size) {
+    const size_t len = SjisCharLength(sjis, at);
+    Char(sjis, at, len, size);
+    return at + len;
+  }
 
   int Width(const std::string& sjis, int size) { return sjis.empty() ? 0 : Entry(sjis, size, false).w; }
 
@@ -239,7 +253,7 @@ class TextEngine {
   static constexpr size_t kMaxEntries = 4096;
 
   void Render(const std::string& sjis, int size, Rendered& r) {
-    if (!Compose(sjis, size, r)) RenderWhole(FromSjis(sjis), size, r);
+    if (!Pieces(sjis, size, r)) RenderWhole(FromSjis(sjis), size, r);
   }
 
  public:
@@ -337,31 +351,46 @@ class TextEngine {
     return w;
   }
 
-  // The text from its characters' masks, when every character is clean and
-  // the text as a whole measures the sum of them (no kerning between them).
-  bool Compose(const std::string& sjis, int size, Rendered& r) {
-    std::vector<const CharMask*> chars;
+  // The text as its characters' masks side by side (r.pieces), when every
+  // character is clean and the text as a whole measures the sum of them (no
+  // kerning between them). A new text then costs what drawing it warm does.
+  bool Pieces(const std::string& sjis, int size, Rendered& r) {
+    r.pieces.clear();
     int sum = 0;
     for (size_t i = 0; i < sjis.size();) {
       const size_t len = SjisCharLength(sjis, i);
       const CharMask& c = Char(sjis, i, len, size);
-      if (!c.clean) return false;
-      chars.push_back(&c);
+      if (!c.clean) {
+        r.pieces.clear();
+        return false;
+      }
+      r.pieces.push_back(&c.mask);
       sum += c.mask.w;
       i += len;
     }
-    if (chars.empty() || sum != r.w) return false;
+    if (r.pieces.empty() || sum != r.w) {
+      r.pieces.clear();
+      return false;
+    }
     r.mw = r.w;
     r.mh = 0;
-    for (const CharMask* c : chars) r.mh = std::max(r.mh, c->mask.mh);
+    for (const Rendered* c : r.pieces) r.mh = std::max(r.mh, c->mh);
+    return true;
+  }
+
+  // The pieces put together into one mask, as the font renderer would
+  // render the text as a whole.
+  bool Compose(const std::string& sjis, int size, Rendered& r) {
+    if (!Pieces(sjis, size, r)) return false;
     r.alpha.assign(size_t(r.mw) * size_t(r.mh), 0);
     int x = 0;
-    for (const CharMask* c : chars) {
-      for (int y = 0; y < c->mask.mh; ++y)
-        std::memcpy(&r.alpha[size_t(y) * size_t(r.mw) + size_t(x)], &c->mask.alpha[size_t(y) * size_t(c->mask.mw)],
-                    size_t(c->mask.mw));
-      x += c->mask.w;
+    for (const Rendered* c : r.pieces) {
+      for (int y = 0; y < c->mh; ++y)
+        std::memcpy(&r.alpha[size_t(y) * size_t(r.mw) + size_t(x)], &c->alpha[size_t(y) * size_t(c->mw)],
+                    size_t(c->mw));
+      x += c->w;
     }
+    r.pieces.clear();
     r.spans.clear();
     for (int y = 0; y < r.mh; ++y) {
       const uint8_t* row = &r.alpha[size_t(y) * size_t(r.mw)];
@@ -417,6 +446,98 @@ class TextEngine {
   std::unordered_map<Key, Rendered, KeyHash> cache_;
 };
 
+// Prepares the characters of the scripts handed to it on a thread of its
+// own, one character at a time under the engine's lock, so a text drawn
+// meanwhile waits for one character at most. Destroyed at exit before the
+// converter it uses (made before it), after stopping at the next character.
+class GlyphPreparer {
+ public:
+  static GlyphPreparer& Get() {
+    static GlyphPreparer& preparer = Make();
+    return preparer;
+  }
+
+  ~GlyphPreparer() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Add(std::vector<std::string> lines, int size) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back({std::move(lines), size});
+      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    }
+    wake_.notify_all();
+  }
+
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+  }
+
+ private:
+  struct Job {
+    std::vector<std::string> lines;
+    int size;
+  };
+
+  static GlyphPreparer& Make() {
+    (void)FromSjis(" ");  // the converter the thread uses outlives it
+    static GlyphPreparer preparer;
+    return preparer;
+  }
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+      if (stop_) return;
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      const bool done = Prepare(job);
+      lock.lock();
+      busy_ = false;
+      idle_.notify_all();
+      if (!done) return;
+    }
+  }
+
+  // False when told to stop on the way.
+  bool Prepare(const Job& job) {
+    TextEngine& e = TextEngine::Get();
+    for (const std::string& line : job.lines) {
+      for (size_t i = 0; i < line.size();) {
+        if (Stopping()) return false;
+        std::lock_guard<std::mutex> lock(e.mutex);
+        try {
+          i = e.PrepareChar(line, i, job.size);
+        } catch (const Error&) {
+          return true;  // no font: the text drawn says so in its own time
+        }
+      }
+    }
+    return true;
+  }
+
+  bool Stopping() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stop_;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<Job> jobs_;
+  bool busy_ = false, stop_ = false;
+  std::thread thread_;
+};
+
 // dst*(1-a) + src*a per colour byte, rounded exactly as (x + 127) / 255
 // would be; red and blue share one multiply (16 bits apart).
 inline uint32_t Blend(uint32_t dst, uint32_t src, uint32_t a) {
@@ -435,6 +556,12 @@ bool ComposedTextSameAsWhole(const std::string& sjis, int size, bool& composed) 
   std::lock_guard<std::mutex> lock(e.mutex);
   return e.SameAsWhole(sjis, size, composed);
 }
+
+void PrepareGlyphs(std::vector<std::string> sjisLines, int size) {
+  GlyphPreparer::Get().Add(std::move(sjisLines), size);
+}
+
+void WaitForPreparedGlyphs() { GlyphPreparer::Get().Wait(); }
 
 void ForgetRenderedTexts() {
   TextEngine& e = TextEngine::Get();
@@ -462,23 +589,39 @@ int Bitmap::TextHeight(const std::string& sjis) const {
   return e.Entry(sjis, Canvas.FontSize, false).h;
 }
 
+namespace {
+
+// Draws mask r in colour with its top-left corner at (x, y) of b, clipped.
+void BlendMask(Bitmap& b, const Rendered& r, int x, int y, uint32_t colour) {
+  if (r.alpha.empty()) return;
+  const int x0 = std::max(0, -x), y0 = std::max(0, -y);
+  const int x1 = std::min(r.mw, b.Width() - x), y1 = std::min(r.mh, b.Height() - y);
+  for (int ty = y0; ty < y1; ++ty) {
+    const uint8_t* a = r.alpha.data() + size_t(ty) * size_t(r.mw);
+    uint32_t* d = b.Row(y + ty) + x;
+    const int from = std::max(x0, r.spans[size_t(ty)].first), to = std::min(x1, r.spans[size_t(ty)].second);
+    // Branch-free: coverage 0 and 255 come out of Blend exactly as dst and
+    // colour, and anti-aliased edges are too irregular to predict.
+    for (int tx = from; tx < to; ++tx) d[tx] = Blend(d[tx], colour, a[tx]);
+  }
+}
+
+}  // namespace
+
 void Bitmap::TextOut(int x, int y, const std::string& sjis) {
   if (sjis.empty()) return;
   TextEngine& e = TextEngine::Get();
   std::lock_guard<std::mutex> lock(e.mutex);
   const Rendered& r = e.Entry(sjis, Canvas.FontSize, true);
   if (Canvas.Brush == BrushStyle::Solid) FillRect(x, y, x + r.w, y + r.h, Canvas.BrushColor);
-  if (r.alpha.empty()) return;
   const uint32_t colour = Canvas.FontColor & 0xFFFFFF;
-  const int x0 = std::max(0, -x), y0 = std::max(0, -y);
-  const int x1 = std::min(r.mw, w_ - x), y1 = std::min(r.mh, h_ - y);
-  for (int ty = y0; ty < y1; ++ty) {
-    const uint8_t* a = r.alpha.data() + size_t(ty) * size_t(r.mw);
-    uint32_t* d = Row(y + ty) + x;
-    const int from = std::max(x0, r.spans[size_t(ty)].first), to = std::min(x1, r.spans[size_t(ty)].second);
-    // Branch-free: coverage 0 and 255 come out of Blend exactly as dst and
-    // colour, and anti-aliased edges are too irregular to predict.
-    for (int tx = from; tx < to; ++tx) d[tx] = Blend(d[tx], colour, a[tx]);
+  if (r.pieces.empty()) {
+    BlendMask(*this, r, x, y, colour);
+    return;
+  }
+  for (const Rendered* c : r.pieces) {
+    BlendMask(*this, *c, x, y, colour);
+    x += c->w;
   }
 }
 

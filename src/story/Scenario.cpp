@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "platform/TextCache.h"
 
 namespace {
 
@@ -194,6 +195,9 @@ void TForm1::RunScenario() {
 
   const std::string path = ExeDir + "sx\\snr_" + ZeroPad(std::to_string(ScenarioNo), 2) + ".sx";
   std::vector<std::string> lines = plat::ReadLines(path, plat::kMaxScriptBytes);
+  // The script's characters are rendered beside the scene's first
+  // commands (its picture, its fade), ready before its first page.
+  plat::PrepareGlyphs(lines, BackBuffer.Canvas.FontSize);
   FaceSheet.LoadFromFile(ExeDir + "lc\\nf.lc");
 
   FaceCell.Row = -1;  // no face until the script's first "#"

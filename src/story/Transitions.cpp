@@ -22,6 +22,10 @@ constexpr int kFadeSteps = 7;
 // cell from its top-left corner, ending in its centre.
 constexpr int kDissolveOrder[9][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}, {1, 1}};
 
+// The pixels of a picture, whose rows follow one another: a fade step
+// works on them as one run.
+size_t Area(const Bitmap& b) { return size_t(b.Width()) * size_t(b.Height()); }
+
 // Runs one timed step: deadline at the start, drawing, then the wait.
 template <class Draw>
 void TimedStep(TForm1& f, uint32_t ms, Draw draw) {
@@ -42,7 +46,7 @@ void TForm1::FadeToBlack(const Bitmap& p) {
   const int w = work.Width(), h = work.Height();
   for (int s = 0; s < kFadeSteps; ++s) {
     TimedStep(*this, kFadeStepMs, [&] {
-      for (int y = 0; y < h; ++y) fade::StepToBlack(work.Row(y), size_t(w));
+      fade::StepToBlack(work.Pixels(), Area(work));
       ShowPicture(work);
     });
   }
@@ -56,15 +60,12 @@ void TForm1::FadeFromBlack(const Bitmap& p) {
   // After the first step the shown picture and the source hold the same
   // bytes, so one buffer carries both.
   Bitmap shown(p.Width(), p.Height());
-  const int w = shown.Width(), h = shown.Height();
   for (int s = 0; s < kFadeSteps; ++s) {
     TimedStep(*this, kFadeStepMs, [&] {
-      for (int y = 0; y < h; ++y) {
-        if (s == 0)
-          fade::FirstStepFromBlack(shown.Row(y), p.Row(y), size_t(w));
-        else
-          fade::StepFromBlack(shown.Row(y), size_t(w));
-      }
+      if (s == 0)
+        fade::FirstStepFromBlack(shown.Pixels(), p.Pixels(), Area(shown));
+      else
+        fade::StepFromBlack(shown.Pixels(), Area(shown));
       ShowPicture(shown);
     });
   }
@@ -76,7 +77,7 @@ void TForm1::FadeToWhite(const Bitmap& p) {
   const int w = work.Width(), h = work.Height();
   for (int s = 0; s < kFadeSteps; ++s) {
     TimedStep(*this, kSlowFadeStepMs, [&] {
-      for (int y = 0; y < h; ++y) fade::StepToWhite(work.Row(y), size_t(w));
+      fade::StepToWhite(work.Pixels(), Area(work));
       ShowPicture(work);
     });
   }
@@ -92,7 +93,7 @@ void TForm1::FadeFromWhite(const Bitmap& p) {
   work.FillRect(0, 0, w, h, plat::clWhite);
   for (int s = 0; s < kFadeSteps; ++s) {
     TimedStep(*this, kSlowFadeStepMs, [&] {
-      for (int y = 0; y < h; ++y) fade::StepFromWhite(work.Row(y), p.Row(y), size_t(w));
+      fade::StepFromWhite(work.Pixels(), p.Pixels(), Area(work));
       ShowPicture(work);
     });
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/TextCache.h"
 
 using plat::Bitmap;
 
@@ -139,38 +140,92 @@ TEST(Text, CachedLinesCostLittleNextToNewOnes) {
   Bitmap b = Canvas(14);
   b.Canvas.Brush = plat::BrushStyle::Clear;
   b.TextOut(0, 0, "warm");  // the font is open
-  // Three measures of 50 lines each, taken in turns over several rounds; the
+  // Four measures of 50 lines each, taken in turns over several rounds; the
   // fastest round of each counts, so a round the machine spent elsewhere
-  // does not: new lines (rendered and cached), the same lines again (from
-  // the cache), and a plain copy of the same lines' cells, the cost of
-  // touching those pixels at all.
+  // does not: new lines, each with five kanji no line before it held
+  // (rendered and cached), the same lines again (from the cache), other
+  // new lines of those same characters (drawn from the characters' cached
+  // masks), and a plain copy of the same lines' cells, the cost of touching
+  // those pixels at all.
+  unsigned code = 0x889F;  // the first kanji of Shift-JIS level 1, in turn
+  auto unseen = [&code] {
+    std::string k;
+    for (int n = 0; n < 5; ++n) {
+      k += char(code >> 8);
+      k += char(code & 0xFF);
+      ++code;
+      if ((code & 0xFF) == 0x7F) ++code;
+      if ((code & 0xFF) > 0xFC) code = (code & 0xFF00) + 0x140;
+    }
+    return k;
+  };
   using Clock = std::chrono::steady_clock;
   auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / 50; };
   Bitmap copy(640, 480);
-  double cold = 1e9, cached = 1e9, plain = 1e9;
+  double cold = 1e9, cached = 1e9, known = 1e9, plain = 1e9;
   for (int round = 0; round < 7; ++round) {
-    std::vector<std::string> lines;
+    std::vector<std::string> lines, again;
     lines.reserve(50);
-    for (int i = 0; i < 50; ++i)
-      lines.push_back(plat::ToSjis("これは三十文字ほどの行です。あいうえおかきくけこ") +
+    again.reserve(50);
+    for (int i = 0; i < 50; ++i) {
+      const std::string kanji = unseen();
+      lines.push_back(plat::ToSjis("これは三十文字ほどの行です。あいうえお") + kanji +
                       std::to_string(1000 * (round + 1) + i));
+      again.push_back(kanji + plat::ToSjis("あいうえお、三十文字ほどの行です。") + std::to_string(i));
+    }
     const auto t0 = Clock::now();
     for (const auto& l : lines) b.TextOut(0, 100, l);
     const auto t1 = Clock::now();
     for (const auto& l : lines) b.TextOut(0, 100, l);
     const auto t2 = Clock::now();
-    for (const auto& l : lines) plat::BitBlt(copy, 0, 100, b.TextWidth(l), b.TextHeight(l), b, 0, 100);
+    for (const auto& l : again) b.TextOut(0, 100, l);
     const auto t3 = Clock::now();
+    for (const auto& l : lines) plat::BitBlt(copy, 0, 100, b.TextWidth(l), b.TextHeight(l), b, 0, 100);
+    const auto t4 = Clock::now();
     cold = std::min(cold, us(t1 - t0));
     cached = std::min(cached, us(t2 - t1));
-    plain = std::min(plain, us(t3 - t2));
+    known = std::min(known, us(t3 - t2));
+    plain = std::min(plain, us(t4 - t3));
   }
-  // typically about 50 us, 10 us and 1 us a line in a release build
+  // typically about 30 us, 5 us, 7 us and 1 us a line in a release build
   EXPECT_LT(cached, cold / 2) << "cold " << cold << " us, cached " << cached << " us";
+  EXPECT_LT(known, cold / 2) << "cold " << cold << " us, new lines of known characters " << known << " us";
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // Blending a cached line costs a few copies of its cell, not a rendering.
   EXPECT_LT(cached, 25 * plain) << "cached " << cached << " us, a plain copy " << plain << " us";
 #endif
+}
+
+// Characters prepared on the engine's own thread while the same texts are
+// drawn: every drawing, during the preparation and after it, is the same
+// picture, and each text is as the font renderer draws it whole.
+TEST(Text, TextsDrawnWhileTheirCharactersArePreparedComeOutTheSame) {
+  constexpr int kSize = 17;  // a size no other test draws: every character is new
+  std::vector<std::string> lines;
+  unsigned code = 0x989F;  // Shift-JIS level 2 kanji, in turn
+  for (int l = 0; l < 12; ++l) {
+    std::string line = plat::ToSjis("「");
+    for (int n = 0; n < 20; ++n, ++code) {
+      if ((code & 0xFF) == 0x7F) ++code;
+      if ((code & 0xFF) > 0xFC) code = (code & 0xFF00) + 0x140;
+      line += char(code >> 8);
+      line += char(code & 0xFF);
+    }
+    lines.push_back(line + plat::ToSjis("」。"));
+  }
+  Bitmap during = Canvas(kSize), after = Canvas(kSize);
+  during.Canvas.Brush = after.Canvas.Brush = plat::BrushStyle::Clear;
+  plat::PrepareGlyphs(lines, kSize);
+  for (size_t l = 0; l < lines.size(); ++l) during.TextOut(4, 4 + 24 * int(l), lines[l]);
+  plat::WaitForPreparedGlyphs();
+  for (size_t l = 0; l < lines.size(); ++l) after.TextOut(4, 4 + 24 * int(l), lines[l]);
+  EXPECT_FALSE(Changed(after, plat::clBlack).Empty());
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) ASSERT_EQ(during.Pixel(x, y), after.Pixel(x, y)) << "at " << x << "," << y;
+  for (const std::string& line : lines) {
+    bool composed = false;
+    EXPECT_TRUE(plat::ComposedTextSameAsWhole(line, kSize, composed)) << plat::FromSjis(line);
+  }
 }
 
 TEST(Encoding, ShiftJisRoundTripAndSubstitution) {

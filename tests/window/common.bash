@@ -62,8 +62,14 @@ mkdir -m 700 "$WORK/run"
 export XDG_RUNTIME_DIR="$WORK/run"
 # The game's single-instance lock goes there too: only tests set this.
 export VELMORA_LOCK_DIR="$WORK/run"
+# The user's own folders too: nothing a test's game writes (settings of an
+# installed copy, saves, screenshots) lands where another test's would.
+export XDG_CONFIG_HOME="$WORK/xdg-config" XDG_DATA_HOME="$WORK/xdg-data" XDG_PICTURES_DIR="$WORK/pictures"
 export SDL_AUDIODRIVER=dummy
-unset WAYLAND_DISPLAY
+# No display but the test's own: start_display sets DISPLAY, so a script
+# that never calls it fails instead of playing on the machine's display
+# (or on another test's).
+unset DISPLAY WAYLAND_DISPLAY
 
 # Starts Xvfb on a free display number (Xvfb picks it) with screen WxH.
 start_display() {
