@@ -48,8 +48,9 @@ void Passes(benchmark::State& st, Bitmap& out, Pass pass) {
 
 // One pass in place, as light as a pass can be: every word read, changed
 // and written back (flipping the low bit of each colour keeps the compiler
-// from dropping it).
-VELMORA_VECTOR_CLONES __attribute__((noinline)) void FlipInPlace(uint32_t* __restrict p, size_t n) {
+// from dropping it). A function built in clones is called through its
+// resolver, so it is never inlined into the loop that times it.
+VELMORA_VECTOR_CLONES void FlipInPlace(uint32_t* __restrict p, size_t n) {
   for (size_t i = 0; i < n; ++i) p[i] ^= 0x010101;
 }
 
@@ -61,8 +62,7 @@ BENCHMARK(BM_InPlace);
 
 // The same with a second picture read beside it, as the step from white
 // reads its source.
-VELMORA_VECTOR_CLONES __attribute__((noinline)) void FlipInPlaceWith(uint32_t* __restrict p,
-                                                                     const uint32_t* __restrict s, size_t n) {
+VELMORA_VECTOR_CLONES void FlipInPlaceWith(uint32_t* __restrict p, const uint32_t* __restrict s, size_t n) {
   for (size_t i = 0; i < n; ++i) p[i] ^= s[i] & 0x010101;
 }
 
