@@ -39,6 +39,8 @@ void TForm1::FormCreate() {
   Host.SetWindowScale(Options.WindowScale);
   Host.SetFullScreenIntegerScale(Options.FullScreenIntegerScale);
   Host.SetPauseWhenHidden(Options.PauseAudioWhenHidden);
+  Host.SetFullScreenFilter(Options.FullScreenFilter);
+  Host.SetControllers(Options.Controller);
 
   if (FullScreen == 1 && SetDisplayMode(640, 480)) {
     FullScreen = 1;
