@@ -875,9 +875,22 @@ TEST_F(PadTest, ThePointerHidesWhileThePadIsUsed) {
   EXPECT_TRUE(plat::sdltest::PointerShown()) << "a release is no use of the pad";
 }
 
-// With controllers off a pad is not read at all.
-TEST_F(PadTest, ControllersOffIgnoreThePad) {
+// With controllers off a pad is not read at all; turned off mid-press,
+// what the pad held is let go.
+TEST_F(PadTest, ControllersTurnedOffLetGoAndIgnoreThePad) {
+  using plat::Key;
+  plat::sdltest::PadButton(pad_, "dpup", true);
+  Pump();
+  plat::sdltest::PadButton(pad_, "y", true);
+  Pump();
+  sink_.log.clear();
   host_->SetControllers(false);
+  std::vector<std::string> got = sink_.log;
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(Join(got), R(Key::Up) + ", up M");
+  sink_.log.clear();
+  PumpFor(600);
+  EXPECT_EQ(Join(sink_.log), "") << "a repeat with controllers off";
   const int pad = plat::sdltest::AttachPad();
   plat::sdltest::PadButton(pad, "a", true);
   Pump();
