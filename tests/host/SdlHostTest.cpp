@@ -855,6 +855,23 @@ TEST_F(PadTest, APadRemovedMidPressReleasesWhatItHeld) {
   EXPECT_EQ(Join(sink_.log), K(Key::Race) + ", " + R(Key::Race));
 }
 
+// The message box in the window answers the pad's A, B or Start; what else
+// the pad did meanwhile reaches the game once the box is gone, so no key
+// stays held (Y is let go in the same update that presses Start, and SDL
+// reports it first).
+TEST_F(PadTest, APadAnswersTheMessageBoxAndNoKeyStaysHeld) {
+  plat::sdltest::PadButton(pad_, "y", true);
+  Pump();
+  sink_.log.clear();
+  plat::sdltest::PadButton(pad_, "y", false);
+  plat::sdltest::PadButton(pad_, "start", true);
+  host_->MessageBox("Cannot open file \"x.lc\"");  // returns once answered
+  EXPECT_EQ(Join(sink_.log), "");
+  plat::sdltest::PadButton(pad_, "start", false);
+  Pump();
+  EXPECT_EQ(Join(sink_.log), "up M") << "the press that answered reaches the game, or the release does not";
+}
+
 // The pointer hides once the pad is used (it would stand over what the pad
 // now points at) and comes back when the mouse moves, whatever cursor the
 // game set meanwhile.

@@ -1144,6 +1144,18 @@ void SdlHost::MessageBox(const std::string& sjisText) {
     std::fprintf(stderr, "velmora: (no message box: %s)\n", SDL_GetError());
 }
 
+// A game controller's event while the message box waits: 1 = A, B or Start
+// pressed, which answers it; 0 = the pad's other input, kept for the game
+// (a release the game never saw would leave its key held); -1 = no pad's.
+int PadInBox(const SDL_Event& e, std::vector<SDL_Event>& later) {
+  if (e.type < SDL_CONTROLLERAXISMOTION || e.type > SDL_CONTROLLERSENSORUPDATE) return -1;
+  const bool answers = e.type == SDL_CONTROLLERBUTTONDOWN &&
+                       (e.cbutton.button == SDL_CONTROLLER_BUTTON_A || e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
+                        e.cbutton.button == SDL_CONTROLLER_BUTTON_START);
+  if (!answers) later.push_back(e);
+  return answers ? 1 : 0;
+}
+
 // The box drawn inside the window, modal: the caller waits for the answer,
 // frames and the game's input wait with it. OK is clicked (pressed and
 // released on it) or Enter, Space or Escape pressed. A close request is kept
@@ -1169,6 +1181,10 @@ bool SdlHost::MessageInWindow(const std::string& sjisText) {
   for (bool answered = false; !answered;) {
     SDL_Event e;
     if (!SDL_WaitEvent(&e)) break;
+    if (const int pad = PadInBox(e, later); pad >= 0) {
+      answered = pad == 1;
+      continue;
+    }
     const bool wasHot = hot;
     switch (e.type) {
       case SDL_QUIT: dispatch_.Close(); break;
@@ -1206,15 +1222,8 @@ bool SdlHost::MessageInWindow(const std::string& sjisText) {
         answered = !e.key.repeat && (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SPACE || k == SDLK_ESCAPE);
         break;
       }
-      case SDL_CONTROLLERBUTTONDOWN:
-        // A, B or Start answers; the pad's other input waits for the game.
-        answered = e.cbutton.button == SDL_CONTROLLER_BUTTON_A || e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
-                   e.cbutton.button == SDL_CONTROLLER_BUTTON_START;
-        if (!answered) later.push_back(e);
-        break;
       default:
-        if (e.type == noticeEvent_ || (e.type >= SDL_CONTROLLERAXISMOTION && e.type <= SDL_CONTROLLERSENSORUPDATE))
-          later.push_back(e);
+        if (e.type == noticeEvent_) later.push_back(e);
         break;
     }
     hot = panel->OnButton(mouseX_, mouseY_);
