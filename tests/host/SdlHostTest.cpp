@@ -727,6 +727,17 @@ class PadTest : public SdlHostTest {
   void Pump() {
     for (int i = 0; i < 3; ++i) host_->ProcessMessages();
   }
+  // A button pressed or let go, seen by the host.
+  void Button(const char* name, bool down, int pad = -1) {
+    ASSERT_TRUE(plat::sdltest::PadButton(pad < 0 ? pad_ : pad, name, down)) << name;
+    Pump();
+  }
+  // The log in sorted order: the releases of one removal come in any order.
+  std::string SortedLog() const {
+    std::vector<std::string> v = sink_.log;
+    std::sort(v.begin(), v.end());
+    return Join(v);
+  }
   static std::string K(plat::Key k) { return "key " + std::to_string(int(k)); }
   static std::string R(plat::Key k) { return "release " + std::to_string(int(k)); }
   int pad_ = -1;
@@ -800,15 +811,13 @@ TEST_F(PadTest, HeldArrowsRepeatAndTheOtherButtonsDoNot) {
   const auto count = [&](const std::string& what) { return std::count(sink_.log.begin(), sink_.log.end(), what); };
   plat::sdltest::PadButton(pad_, "dpright", true);
   plat::sdltest::PadButton(pad_, "a", true);
-  plat::sdltest::PadButton(pad_, "leftshoulder", true);
-  Pump();
+  Button("leftshoulder", true);
   EXPECT_TRUE(PumpUntil([&] { return count(K(Key::Right)) >= 4 && count(K(Key::PageUp)) >= 4; }, 5000))
       << Join(sink_.log);
   EXPECT_EQ(count(K(Key::Confirm)), 1);
   plat::sdltest::PadButton(pad_, "dpright", false);
   plat::sdltest::PadButton(pad_, "a", false);
-  plat::sdltest::PadButton(pad_, "leftshoulder", false);
-  Pump();
+  Button("leftshoulder", false);
   const size_t released = sink_.log.size();
   EXPECT_EQ(count(R(Key::Right)), 1);
   PumpFor(1000);  // far beyond the first repeat's delay
@@ -820,10 +829,8 @@ TEST_F(PadTest, HeldArrowsRepeatAndTheOtherButtonsDoNot) {
 // only when both have let go.
 TEST_F(PadTest, APadRemovedMidPressReleasesWhatItHeld) {
   using plat::Key;
-  plat::sdltest::PadButton(pad_, "dpleft", true);
-  Pump();
-  plat::sdltest::PadButton(pad_, "y", true);
-  Pump();
+  Button("dpleft", true);
+  Button("y", true);
   plat::sdltest::PadAxis(pad_, "righttrigger", 32767);
   Pump();
   EXPECT_EQ(Join(sink_.log), K(Key::Left) + ", down M, " + K(Key::Race));
@@ -831,11 +838,7 @@ TEST_F(PadTest, APadRemovedMidPressReleasesWhatItHeld) {
   ASSERT_TRUE(plat::sdltest::DetachPad(pad_));
   pad_ = -1;
   Pump();
-  std::vector<std::string> got = sink_.log;
-  std::sort(got.begin(), got.end());
-  std::vector<std::string> want = {R(Key::Left), R(Key::Race), "up M"};
-  std::sort(want.begin(), want.end());
-  EXPECT_EQ(Join(got), Join(want));
+  EXPECT_EQ(SortedLog(), R(Key::Left) + ", " + R(Key::Race) + ", up M");
   sink_.log.clear();
   PumpFor(1000);
   EXPECT_EQ(Join(sink_.log), "") << "a repeat of a key whose pad is gone";
@@ -860,15 +863,13 @@ TEST_F(PadTest, APadRemovedMidPressReleasesWhatItHeld) {
 // stays held (Y is let go in the same update that presses Start, and SDL
 // reports it first).
 TEST_F(PadTest, APadAnswersTheMessageBoxAndNoKeyStaysHeld) {
-  plat::sdltest::PadButton(pad_, "y", true);
-  Pump();
+  Button("y", true);
   sink_.log.clear();
   plat::sdltest::PadButton(pad_, "y", false);
   plat::sdltest::PadButton(pad_, "start", true);
   host_->MessageBox("Cannot open file \"x.lc\"");  // returns once answered
   EXPECT_EQ(Join(sink_.log), "");
-  plat::sdltest::PadButton(pad_, "start", false);
-  Pump();
+  Button("start", false);
   EXPECT_EQ(Join(sink_.log), "up M") << "the press that answered reaches the game, or the release does not";
 }
 
@@ -878,8 +879,7 @@ TEST_F(PadTest, APadAnswersTheMessageBoxAndNoKeyStaysHeld) {
 TEST_F(PadTest, ThePointerHidesWhileThePadIsUsed) {
   host_->SetCursor(plat::crArrow);
   EXPECT_TRUE(plat::sdltest::PointerShown());
-  plat::sdltest::PadButton(pad_, "dpdown", true);
-  Pump();
+  Button("dpdown", true);
   EXPECT_FALSE(plat::sdltest::PointerShown());
   host_->SetCursor(plat::crClick);
   EXPECT_FALSE(plat::sdltest::PointerShown());
@@ -887,8 +887,7 @@ TEST_F(PadTest, ThePointerHidesWhileThePadIsUsed) {
   host_->ProcessMessages();
   EXPECT_TRUE(plat::sdltest::PointerShown());
   EXPECT_EQ(host_->GetCursor(), plat::crClick);
-  plat::sdltest::PadButton(pad_, "dpdown", false);
-  Pump();
+  Button("dpdown", false);
   EXPECT_TRUE(plat::sdltest::PointerShown()) << "a release is no use of the pad";
 }
 
@@ -896,15 +895,11 @@ TEST_F(PadTest, ThePointerHidesWhileThePadIsUsed) {
 // what the pad held is let go.
 TEST_F(PadTest, ControllersTurnedOffLetGoAndIgnoreThePad) {
   using plat::Key;
-  plat::sdltest::PadButton(pad_, "dpup", true);
-  Pump();
-  plat::sdltest::PadButton(pad_, "y", true);
-  Pump();
+  Button("dpup", true);
+  Button("y", true);
   sink_.log.clear();
   host_->SetControllers(false);
-  std::vector<std::string> got = sink_.log;
-  std::sort(got.begin(), got.end());
-  EXPECT_EQ(Join(got), R(Key::Up) + ", up M");
+  EXPECT_EQ(SortedLog(), R(Key::Up) + ", up M");
   sink_.log.clear();
   PumpFor(600);
   EXPECT_EQ(Join(sink_.log), "") << "a repeat with controllers off";

@@ -44,29 +44,12 @@ tinted_in() {
   echo $((640 * 352 - $(compare -metric AE "$WORK/now-map.png" "$WORK/tinted.png" null: 2>&1 || true)))
 }
 
-# Waits until the client area stands still with the message panel's top
-# edge drawn (a page waits); keeps that picture in $1.
-wait_page() {
-  local i n e
-  shot_client "$WORK/prev.png"
-  for i in $(seq 60); do
-    sleep 0.4
-    shot_client "$1"
-    n=$(compare -metric AE "$1" "$WORK/prev.png" null: 2>&1 || true)
-    e=$(differing_pixels "$1" 0 352 640 10 "$WORK/edge-full.png")
-    [ "$n" = 0 ] && [ "$e" = 0 ] && return 0
-    cp "$1" "$WORK/prev.png"
-  done
-  fail "$2: no page came to rest"
-}
-
 # From the title into battle 1 with the pad alone: the D-pad and A choose
 # 開始, A turns the first page, the right trigger held races the rest of
 # the scene to the save question, the D-pad and A answer いいえ; then the
 # battle's start and the party's banner go by. The map of battle 1, bare,
 # is kept in $WORK/map.png.
 play_to_battle() {
-  convert -size 640x480 xc:black "bmp:$GAME/lc/wk.lc" -geometry +0+352 -composite "$WORK/edge-full.png"
   reference hozon.lc save.png
   local map
   map=$(head -n1 "$GAME/data/mpgo01.aik" | tr -d '\r')
