@@ -32,6 +32,8 @@ enum Code : int32_t {
   SaveBeforeStory = 51,   // save screen, a story scene follows
   LoadScreen = 52,        // load screen opened from the title
   Busy = 99,              // battle set-up, victory or defeat running (synchronously)
+  TitleOptions = 100,     // options screen opened from the title or its settings
+  BattleOptions = 101,    // options screen opened from the battle's settings
 };
 
 }  // namespace gs

@@ -12,6 +12,8 @@ int TForm1::ItemUnderPointer(int x, int y) {
     case gs::SaveBeforeBattle:
     case gs::SaveBeforeStory:
     case gs::LoadScreen: return AnswerAt(x, y);
+    case gs::TitleOptions:
+    case gs::BattleOptions: return OptionsItemAt(x, y);
     case gs::ActionMenu:
     case gs::SkillList:
     case gs::BattleMenu:
@@ -21,24 +23,23 @@ int TForm1::ItemUnderPointer(int x, int y) {
 }
 
 void TForm1::Image1Click() {
-  // A click acts on the item the last frame showed under the pointer only
-  // while the pointer is still on it on the screen now shown. A click that
-  // comes before a new screen's first frame (during the confirm or cancel
-  // sound of the click that opened it) or with a jump of the pointer would
-  // otherwise act on the new screen with the previous screen's item.
+  // A click acts on the item under its own place on the screen now shown,
+  // found again from that place rather than taken from the last frame's
+  // hover: a click that comes before a new screen's first frame (during
+  // the confirm or cancel sound of the click that opened it) or with a
+  // jump of the pointer then acts on what it is on.
   int mx = 0, my = 0;
   GetClientMouse(mx, my);
-  if (ItemUnderPointer(mx, my) != HoverItem) {
-    const bool battleMenu = GameState == gs::ActionMenu || GameState == gs::SkillList || GameState == gs::BattleMenu ||
-                            GameState == gs::TitleQuestion;
-    HoverItem = battleMenu ? Nothing : 0;
-  }
+  HoverItem = ItemUnderPointer(mx, my);
 
   switch (GameState) {
     case gs::Title: TitleClick(); break;
     case gs::TitleSettings:
     case gs::BattleSettings: SettingsClick(); break;
+    case gs::TitleOptions:
+    case gs::BattleOptions: OptionsClick(); break;
     case gs::Story:  // a story scene waits for a click
+      AutoMode = false;
       if (HistoryBack > 0) {
         HistoryBack = 0;  // back from the text history to the waiting page
       } else if (WaitingForClick == 1) {
@@ -63,6 +64,7 @@ void TForm1::Image1Click() {
 
 void TForm1::Image1DblClick() {
   // The second click of a double click still ends a story page wait.
+  if (GameState == gs::Story) AutoMode = false;
   if (GameState == gs::Story && HistoryBack > 0) {
     HistoryBack = 0;
   } else if (GameState == gs::Story && WaitingForClick == 1) {
@@ -74,6 +76,7 @@ void TForm1::Image1DblClick() {
 void TForm1::Image1MouseDown(plat::MouseButton b) {
   if (b == plat::MouseButton::Middle) DangerHeld = true;  // the danger zone while held
   if (b == plat::MouseButton::Right) RightHeld = true;    // hurries the enemy phase
+  if (GameState == gs::Story) AutoMode = false;           // any button stops auto mode
   if (b == plat::MouseButton::Right && GameState == gs::Story && HistoryBack > 0) {
     HistoryBack = 0;
   } else if (b == plat::MouseButton::Right && GameState == gs::Story) {
@@ -99,6 +102,8 @@ void TForm1::Image1MouseUp(plat::MouseButton b) {
     case gs::BattleMenu:  // stepping back in battle
       BattleRightUp();
       break;
+    case gs::TitleOptions:
+    case gs::BattleOptions: CloseOptions(); break;
     default: break;
   }
 }

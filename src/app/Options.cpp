@@ -4,7 +4,9 @@
 // missing line or a value out of its range leaves that option at its
 // default; unknown lines are ignored. The file is written only when an
 // option changes, so a game played with the defaults never creates it.
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -14,7 +16,7 @@
 
 namespace {
 
-constexpr int kMaxWindowScale = 16;
+constexpr int kMaxWindowScale = TForm1::TOptions::kMaxWindowScale;
 
 std::string Trim(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t");
@@ -77,6 +79,7 @@ constexpr OptionLine kLines[] = {
     {"SkipUnread", &TOptions::SkipUnread, nullptr, 0, 1},
     {"FullScreenFilter", nullptr, &TOptions::FullScreenFilter, 0, 1},
     {"Controller", &TOptions::Controller, nullptr, 0, 1},
+    {"MarkOutlines", &TOptions::MarkOutlines, nullptr, 0, 1},
 };
 
 constexpr const char* kLanguages[] = {"ja", "en"};
@@ -107,6 +110,7 @@ void TForm1::TOptions::MakeDesigned() {
   designed.SkipUnread = true;  // the race goes through every page, read or not
   designed.FullScreenFilter = 0;
   designed.Controller = false;
+  designed.MarkOutlines = false;
   designed.Language = 0;
   // The options the designed game already had are kept as they are.
   designed.WindowScale = WindowScale;
@@ -136,7 +140,12 @@ void TForm1::LoadOptions() {
   for (const std::string& raw : lines) {
     const size_t eq = raw.find('=');
     if (raw.empty() || raw[0] == '#' || raw[0] == ';' || eq == std::string::npos) continue;
-    ParseLine(Options, Trim(raw.substr(0, eq)), Trim(raw.substr(eq + 1)));
+    const std::string name = Trim(raw.substr(0, eq)), value = Trim(raw.substr(eq + 1));
+    ParseLine(Options, name, value);
+    // A factor larger than any window takes: the largest this desktop has room for.
+    int scale = 0;
+    if (name == "WindowScale" && ParseInt(value, kMaxWindowScale + 1, INT_MAX, scale))
+      Options.WindowScale = std::min(kMaxWindowScale, Host.MaxWindowScale());
   }
   if (Options.Classic) Options.MakeDesigned();
 }
@@ -146,5 +155,8 @@ void TForm1::SaveOptions() {
   for (const OptionLine& l : kLines)
     text += std::string(l.name) + "=" + std::to_string(l.flag ? int(Options.*l.flag) : Options.*l.number) + "\n";
   text += std::string("Language=") + kLanguages[Options.Language] + "\n";
-  plat::WriteFileAtomic(OptionsPath(), std::vector<uint8_t>(text.begin(), text.end()));
+  if (plat::WriteFileAtomic(OptionsPath(), std::vector<uint8_t>(text.begin(), text.end())) || OptionsUnsavedTold)
+    return;
+  OptionsUnsavedTold = true;
+  Host.MessageBox(SJ("velmora.ini に書けんがな。設定の変更は保存されません"));
 }

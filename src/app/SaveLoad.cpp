@@ -121,7 +121,10 @@ void StartNextScene(TForm1& f) {
 
 }  // namespace
 
+// A prompt opens with its default lit, not with the answer the keys chose
+// on an earlier one: the mouse leads again.
 void TForm1::OpenSaveScreen() {
+  if (Options.ClearPrompts) KeyPointer = false;
   SaveLoadPicture = std::make_unique<Bitmap>();
   SaveLoadPicture->LoadFromFile(ExeDir + "lc\\hozon.lc");
   BackBuffer.Canvas.FontSize = 20;
@@ -129,6 +132,7 @@ void TForm1::OpenSaveScreen() {
 }
 
 void TForm1::OpenLoadScreen() {
+  if (Options.ClearPrompts) KeyPointer = false;
   SaveLoadPicture = std::make_unique<Bitmap>();
   SaveLoadPicture->LoadFromFile(ExeDir + "lc\\yomidasi.lc");
   BackBuffer.Canvas.FontSize = 20;
@@ -145,10 +149,12 @@ void TForm1::DrawSaveLoadScreen() {
   GetClientMouse(mx, my);
   HoverItem = AnswerAt(mx, my);
 
+  // With nothing under the pointer, the answer Enter would take is lit.
+  const int lit = HoverItem != 0 ? HoverItem : PromptDefault();
   BackBuffer.Canvas.Brush = plat::BrushStyle::Solid;
   BackBuffer.Canvas.BrushColor = plat::clRed;
-  if (HoverItem == 1) BackBuffer.TextOut(kYesX, kAnswerY, YesText());
-  if (HoverItem == 2) BackBuffer.TextOut(kNoX, kAnswerY, NoText());
+  if (lit == 1) BackBuffer.TextOut(kYesX, kAnswerY, YesText());
+  if (lit == 2) BackBuffer.TextOut(kNoX, kAnswerY, NoText());
 }
 
 int TForm1::AnswerAt(int x, int y) {
@@ -158,7 +164,7 @@ int TForm1::AnswerAt(int x, int y) {
   return item;
 }
 
-void TForm1::SaveGame() {
+bool TForm1::SaveGame() {
   std::vector<uint8_t> data;
   data.reserve(kSaveSize);
   data.push_back(GameState == gs::SaveBeforeBattle ? 1 : 2);
@@ -170,14 +176,16 @@ void TForm1::SaveGame() {
   // Written beside the old save and renamed over it: a failed write keeps
   // the old save whole. A save that is a link (kept in another folder)
   // stays a link: the file it points to is replaced.
-  if (!plat::WriteFileAtomic(SavePath(), data, plat::Links::Follow)) Host.MessageBox(SJ("かけんがな"));
+  if (plat::WriteFileAtomic(SavePath(), data, plat::Links::Follow)) return true;
+  Host.MessageBox(SJ("かけんがな"));
+  return false;
 }
 
 void TForm1::LoadGame() { ReadSave(*this); }
 
 void TForm1::SaveScreenClick() {
   if (HoverItem == 0) return;
-  if (HoverItem == 1) SaveGame();
+  if (HoverItem == 1 && SaveGame() && Options.SaveNotice) ShowNotice(SJ("保存しました"));
   if (GameState == gs::SaveBeforeStory)
     StartNextScene(*this);
   else if (GameState == gs::SaveBeforeBattle)

@@ -56,6 +56,7 @@ void TForm1::DrawSettings() {
   bb.Canvas.BrushColor = plat::clRed;
   bb.Canvas.FontColor = plat::clWhite;
   if (const SettingsLabel* l = LabelOf(HoverItem)) bb.TextOut(kLabelX, l->y, SJ(l->text));
+  if (Options.OptionsHint) DrawOptionsHint();
 }
 
 int TForm1::SettingsItemAt(int x, int y) {
@@ -103,10 +104,11 @@ void TForm1::SettingsClick() {
         GameState = gs::Title;
       } else {
         // Back to the battle, with its music in the new mode if MUSIC was
-        // clicked at all.
-        const bool musicChanged = ScratchFlag == 1;
+        // clicked at all. The click is forgotten only once the music has
+        // started: a track that cannot be opened leaves this screen up,
+        // and the next RETURN tries it again.
+        ResumeBattleAfterSettings(ScratchFlag == 1);
         ScratchFlag = 0;
-        ResumeBattleAfterSettings(musicChanged);
       }
       break;
     default: break;

@@ -34,13 +34,11 @@ void TForm1::FormCreate() {
   // Temporaries of a write that was killed before its rename.
   plat::RemoveStaleTemporaries(ConfigPath());
   plat::RemoveStaleTemporaries(SavePath());
+  plat::RemoveStaleTemporaries(ReadPagesPath());
   LoadConfig();
   LoadOptions();
   Host.SetWindowScale(Options.WindowScale);
-  Host.SetFullScreenIntegerScale(Options.FullScreenIntegerScale);
-  Host.SetPauseWhenHidden(Options.PauseAudioWhenHidden);
-  Host.SetFullScreenFilter(Options.FullScreenFilter);
-  Host.SetControllers(Options.Controller);
+  ApplyOptions();
 
   if (FullScreen == 1 && SetDisplayMode(640, 480)) {
     FullScreen = 1;

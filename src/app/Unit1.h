@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GameStates.h"
@@ -85,6 +86,18 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   std::string OptionsPath() const;
   void LoadOptions();
   void SaveOptions();
+  // The options screen (app/OptionsScreen.cpp): opened with the options key
+  // from the title and the settings screen; every option, and the keys.
+  void OpenOptions();
+  void CloseOptions();
+  void DrawOptions();
+  int OptionsItemAt(int x, int y);
+  void OptionsClick();
+  bool OptionsKeyDown(plat::Key k);
+  std::vector<std::pair<int, int>> OptionsItemSpots() const;
+  void DrawOptionsHint();
+  // The options the host carries out (window scale, full screen, audio).
+  void ApplyOptions();
 
   // Keyboard play (app/Keys.cpp).
   void KeyDown(plat::Key k) override;
@@ -93,6 +106,19 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   void PlaceKeyPointer(int x, int y);
   void ConfirmKey();
   void ChangeWindowScale(int step);
+  // The answer a two-answer prompt takes on Enter with nothing under the
+  // pointer (0: none), lit from the start.
+  int PromptDefault() const;
+
+  // Short notices over the window (app/Notice.cpp): text in the game's
+  // encoding, shown for kNoticeMs without waiting for anything.
+  static constexpr uint32_t kNoticeMs = 1500;
+  void ShowNotice(const std::string& sjis);
+  bool NoticeShown();
+  void DrawNotice(Bitmap& screen);
+  // In a wait that presents nothing: a notice whose moment has passed is
+  // taken off the window, the picture under it put back.
+  void ExpireNotice();
 
   // Music and sounds (app/Music.cpp)
   std::string MusicFileName(const std::string& track) const;
@@ -107,7 +133,8 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   void OpenLoadScreen();
   void DrawSaveLoadScreen();
   int AnswerAt(int x, int y);
-  void SaveGame();
+  // False (the player told) when the save could not be written.
+  bool SaveGame();
   void LoadGame();
   void SaveScreenClick();
   void LoadScreenClick();
@@ -133,6 +160,19 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   // Returns the index of the page's last line, or -1 when the application is closing.
   int ShowTextPage(const std::vector<std::string>& script, int index);
   std::string WrapLine(const std::string& line);
+  // The click wait of a page, and what auto mode and the race add to it.
+  void WaitForPageClick();
+  bool Racing() const { return Skipping == 1 && RaceThisPage; }
+  uint32_t AutoPageDelay() const;
+  void ShowAutoMark(bool on);
+  // A key in a story scene: true when it was the auto key (handled).
+  bool StoryKeyDown(plat::Key k);
+  // The pages read (story/ReadPages.cpp).
+  std::string ReadPagesPath() const;
+  void LoadReadPages();
+  bool PageRead(int script, int line) const;
+  void MarkPageRead(int script, int line);
+  bool SaveReadPages();
 
   void ShowPicture(const Bitmap& p);
   void FadeToBlack(const Bitmap& p);
@@ -172,6 +212,26 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   // Player commands (battle/Commands.cpp)
   void BattleClick();
   void BattleRightUp();
+  // The party's turn ends: the enemies' banner follows (the battle menu's
+  // "手番終了").
+  void EndPartyTurn();
+
+  // What the battle tells beyond the designed game (battle/Guides.cpp).
+  bool HasUsableSkill(int unit) const;
+  // "技を使う" greyed and unanswered: the current unit has no skill to use.
+  bool SkillCommandGreyed() const;
+  static bool HurtLow(const PDATA& u);  // down to a quarter of its hit points
+  static plat::TColor HitPointColour(const PDATA& u);
+  bool AllPartyActed() const;
+  // In the party phase once every party unit has acted: the battle menu
+  // with "手番終了" lit (EndTurn 1) or the turn ended (EndTurn 2), once a turn.
+  void OfferEndOfTurn();
+  void DrawEndTurnLine();
+  void DrawLevelGains();
+  // A skill's power: the share of the user's attack a blow carries, in
+  // percent; and that with its range, for the skill list.
+  int SkillPowerPercent(int id) const;
+  std::string SkillPowerText(int id) const;
 
   // Reach (battle/Reach.cpp)
   void ClearReach();
@@ -181,7 +241,11 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   // The danger zone (battle/Danger.cpp): D toggles it, the middle button
   // shows it while held, in the party's phase.
   static constexpr uint32_t DangerTint(uint32_t c) { return ((c >> 1) & 0x7F7F7F) + 0x800000; }
+  // ComputeDangerZone works the zone out into DangerGrid; UpdateDangerZone
+  // does so only when the battle changed since.
   void ComputeDangerZone();
+  void UpdateDangerZone();
+  std::vector<int> DangerInputs() const;
   void TintDangerZone();
   // Tactical information in the panel (battle/Tactics.cpp).
   void DrawTacticalLine(int state, int cx, int cy, bool onMap);

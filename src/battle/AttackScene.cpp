@@ -25,23 +25,6 @@ const ADATA& SkillOf(const TForm1& f, const PDATA& u, int slot) {
   return id >= 0 && id < 50 ? f.Skills[id] : none;
 }
 
-// Direction from (ux, uy) to (x, y), tested up, left, down, right; false
-// when the tile is the user's own.
-bool LineDirection(int ux, int uy, int x, int y, int& dx, int& dy) {
-  dx = dy = 0;
-  if (uy > y)
-    dy = -1;
-  else if (ux > x)
-    dx = -1;
-  else if (uy < y)
-    dy = 1;
-  else if (ux < x)
-    dx = 1;
-  else
-    return false;
-  return true;
-}
-
 }  // namespace
 
 std::string TForm1::ComputeDamage(int attacker, int target, int slot) {
@@ -142,7 +125,7 @@ bool RecordLineHits(TForm1& f, int u, int slot, int x, int y) {
   const PDATA& user = f.Units[u];
   const ADATA& skill = SkillOf(f, user, slot);
   int dx, dy;
-  if (!LineDirection(user.X, user.Y, x, y, dx, dy)) return false;
+  if (!rules::LineDirection(user.X, user.Y, x, y, dx, dy)) return false;
   for (int i = 1; i <= skill.Range; ++i) {
     const int tx = user.X + dx * i, ty = user.Y + dy * i;
     if (!OnMap(tx, ty)) break;
@@ -249,46 +232,17 @@ void TForm1::ResolveEnemyAction(int attacker, int targetX, int targetY) {
   const PDATA& e = Units[attacker];
   const int slot = 0;
   const ADATA& skill = SkillOf(*this, e, slot);
-  const int ex = e.X, ey = e.Y;
 
   HitCount = 0;
   DefeatedCount = 0;
-  switch (skill.Reach) {
-    case 0: {
-      if (!OnMap(targetX, targetY)) break;
-      const int t = UnitGrid[Cell(targetX, targetY)];
-      if (t < 0 || t >= 30) break;
-      if (AnimationOn == 1) BattleScene(attacker, t, slot);
-      RecordHit(*this, attacker, t, slot);
-      break;
-    }
-    case 1: {
-      int dx, dy;
-      if (!LineDirection(ex, ey, targetX, targetY, dx, dy)) break;
-      for (int i = 1; i <= skill.Range; ++i) {
-        const int tx = ex + dx * i, ty = ey + dy * i;
-        if (!OnMap(tx, ty)) continue;
-        const int kind = KindGrid[Cell(tx, ty)];
-        if (kind == Nothing || kind >= 8) continue;
-        const int t = UnitGrid[Cell(tx, ty)];
-        if (HitCount == 0 && AnimationOn == 1) BattleScene(attacker, t, slot);
-        RecordHit(*this, attacker, t, slot);
-      }
-      break;
-    }
-    case 2:
-      for (int i = 0; i < UnitCount; ++i) {
-        const PDATA& t = Units[i];
-        if (t.Alive == 0 || t.Kind >= 8 || !OnMap(t.X, t.Y)) continue;
-        if (ReachGrid[Cell(t.X, t.Y)] != 2) continue;
-        if (HitCount == 0 && AnimationOn == 1) BattleScene(attacker, i, slot);
-        RecordHit(*this, attacker, i, slot);
-      }
-      break;
-    default:
-      // The enemy decision never attacks with the other shapes; should one
-      // arrive here, it neither hits nor pays.
-      return;
+  int hits[MaxHits];
+  const int n = rules::EnemyHits(*this, attacker, targetX, targetY, hits);
+  // The enemy decision never attacks with the other shapes; should one
+  // arrive here, it neither hits nor pays.
+  if (n < 0) return;
+  for (int k = 0; k < n; ++k) {
+    if (k == 0 && AnimationOn == 1) BattleScene(attacker, hits[k], slot);
+    RecordHit(*this, attacker, hits[k], slot);
   }
 
   Units[attacker].Sp -= skill.Cost;  // enemies' skill points are not checked

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "battle/Data.h"
 
@@ -79,7 +80,15 @@ struct BattleState {
 
   // The danger zone (battle/Danger.cpp): D toggles it, the middle button
   // shows it while held, in the party's phase.
-  Grid DangerGrid = {};     // 1 where an enemy could strike next turn (Danger.cpp)
-  bool DangerKey = false;   // toggled by D (Keys.cpp)
-  bool DangerHeld = false;  // the middle button is held (Mouse.cpp)
+  Grid DangerGrid = {};             // 1 where an enemy could strike next turn (Danger.cpp)
+  std::vector<int> DangerMadeFrom;  // the battle DangerGrid was worked out from
+  bool DangerKey = false;           // toggled by D (Keys.cpp)
+  bool DangerHeld = false;          // the middle button is held (Mouse.cpp)
+
+  // What the battle tells beyond the designed game (battle/Guides.cpp):
+  bool GoalAtStart = false;     // the battle's first party banner: its goal shown under it
+  bool EndTurnOffered = false;  // the turn's end was offered (or taken) this turn
+  // The last level-up's gains: hit points, skill points, attack, defence
+  // (battle/Outcome.cpp).
+  int32_t LevelGain[4] = {};
 };

@@ -10,6 +10,7 @@ void TForm1::BeginBattle() {
   SetupBattle();
   PhaseTimer = 640;  // the party's banner enters from the right edge
   GameState = gs::PartyBanner;
+  GoalAtStart = true;
 }
 
 void TForm1::ResumeBattleAfterSettings(bool musicChanged) {

@@ -41,7 +41,7 @@ std::string LocateGameFolder(const std::string& exeDir, bool& installed) {
   if (IsFolder(exeDir + "/lc")) return exeDir;
   const size_t slash = exeDir.rfind('/');
   if (slash != std::string::npos) {
-    const std::string share = exeDir.substr(0, slash) + "/share/velmora";
+    std::string share = exeDir.substr(0, slash) + "/share/velmora";
     if (IsFolder(share + "/lc")) {
       installed = true;
       return share;
@@ -73,7 +73,7 @@ std::string PlayerFolder(const std::string& gameFolder, PlayerFile kind) {
   facts.dataWritable = ::access(data.c_str(), F_OK) != 0 || ::access(data.c_str(), W_OK) == 0;
   facts.xdgHome = Env(kind == PlayerFile::Save ? "XDG_DATA_HOME" : "XDG_CONFIG_HOME");
   facts.home = Env("HOME");
-  const std::string folder = ChoosePlayerFolder(gameFolder, kind, facts);
+  std::string folder = ChoosePlayerFolder(gameFolder, kind, facts);
   if (folder.compare(0, gameFolder.size(), gameFolder) != 0) MakeFolders(folder.substr(0, folder.size() - 1));
   return folder;
 }

@@ -685,6 +685,11 @@ void RecordingHost::SetControllers(bool on) {
   inner_.SetControllers(on);
 }
 
+void RecordingHost::SetVolume(int musicPercent, int soundPercent) {
+  Enter();
+  inner_.SetVolume(musicPercent, soundPercent);
+}
+
 void RecordingHost::MidiOpen(const std::string& gamePath) {
   Enter();
   try {

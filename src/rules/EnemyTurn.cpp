@@ -313,4 +313,52 @@ EnemyChoice EnemyDecision(BattleState& s) {
   return result;
 }
 
+bool LineDirection(int ux, int uy, int x, int y, int& dx, int& dy) {
+  dx = dy = 0;
+  if (uy > y)
+    dy = -1;
+  else if (ux > x)
+    dx = -1;
+  else if (uy < y)
+    dy = 1;
+  else if (ux < x)
+    dx = 1;
+  else
+    return false;
+  return true;
+}
+
+int EnemyHits(const BattleState& s, int attacker, int tx, int ty, int hits[16]) {
+  const PDATA& e = s.Units[attacker];
+  const ADATA& skill = SkillOf(s, e, 0);
+  int n = 0;
+  auto hit = [&](int t) {
+    if (n < 16) hits[n++] = t;
+  };
+  switch (skill.Reach) {
+    case 0:
+      if (OnMap(tx, ty) && s.UnitGrid[Cell(tx, ty)] >= 0 && s.UnitGrid[Cell(tx, ty)] < 30)
+        hit(s.UnitGrid[Cell(tx, ty)]);
+      return n;
+    case 1: {
+      int dx = 0, dy = 0;
+      if (!LineDirection(e.X, e.Y, tx, ty, dx, dy)) return n;
+      for (int i = 1; i <= skill.Range; ++i) {
+        const int x = e.X + dx * i, y = e.Y + dy * i;
+        if (!OnMap(x, y)) continue;
+        const int kind = s.KindGrid[Cell(x, y)];
+        if (kind != Nothing && kind < 8) hit(s.UnitGrid[Cell(x, y)]);
+      }
+      return n;
+    }
+    case 2:
+      for (int i = 0; i < s.UnitCount; ++i) {
+        const PDATA& t = s.Units[i];
+        if (t.Alive != 0 && t.Kind < 8 && OnMap(t.X, t.Y) && s.ReachGrid[Cell(t.X, t.Y)] == 2) hit(i);
+      }
+      return n;
+    default: return -1;
+  }
+}
+
 }  // namespace rules

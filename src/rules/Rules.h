@@ -57,5 +57,16 @@ struct EnemyChoice {
 // (s.ChoiceFlag, s.CurrentUnit, s.MoveFromX/Y); s.ReachGrid holds its
 // movement reach on entry.
 EnemyChoice EnemyDecision(BattleState& s);
+// The direction (dx, dy) of a line skill used from (ux, uy) towards
+// (x, y): up, left, down or right, tested in that order; false when (x, y)
+// is the user's own tile.
+bool LineDirection(int ux, int uy, int x, int y, int& dx, int& dy);
+// The party units enemy `attacker`'s slot-0 skill strikes from where it
+// stands, aimed at (tx, ty) as EnemyDecision leaves it (s.ReachGrid its
+// marks): the unit on that tile (shape 0), every party unit on the Range
+// tiles towards it (shape 1), every party unit on a tile the burst covers
+// (shape 2, ReachGrid 2). Up to 16 slots into hits, in the order they are
+// struck; the count, or -1 for a shape that never attacks.
+int EnemyHits(const BattleState& s, int attacker, int tx, int ty, int hits[16]);
 
 }  // namespace rules

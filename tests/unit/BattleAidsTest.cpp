@@ -1,11 +1,13 @@
 // Battle aids beyond the mouse: the danger zone (D or the middle button
 // held tints every tile some enemy could strike next turn, checked against
-// the reference walks), the hurried enemy phase, and the tactical line.
+// each enemy's turn played out with a unit on the tile), the hurried enemy
+// phase, and the tactical line.
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "BattleStage.h"
-#include "ReachOracle.h"
+#include "DangerOracle.h"
 
 namespace {
 
@@ -13,34 +15,20 @@ using namespace battlepics;
 
 class DangerZoneTest : public BattleBoard {
  protected:
+  plat::HeadlessHost spareHost;  // never started: the copy the turns are played on
+  TForm1 spare{spareHost};
+
+  // The named skill of that shape with the longest range.
   int SkillOfShape(int shape) const {
+    int best = -1;
     for (int id = 0; id < 50; ++id)
-      if (form.Skills[id].Reach == shape && !form.Skills[id].Name.empty()) return id;
-    return -1;
+      if (form.Skills[id].Reach == shape && !form.Skills[id].Name.empty() &&
+          (best < 0 || form.Skills[id].Range > form.Skills[best].Range))
+        best = id;
+    return best;
   }
-  // The tiles the reference walks give for every living enemy.
-  std::vector<int> Expected() {
-    std::vector<int> danger(GridCells, 0);
-    int kind[GridCells], reach[GridCells], skill[GridCells];
-    std::copy(form.KindGrid, form.KindGrid + GridCells, kind);
-    for (int i = 0; i < form.UnitCount; ++i) {
-      const PDATA& e = form.Units[i];
-      if (!e.Alive || e.Kind < 8) continue;
-      oracle::MoveReach({form.TerrainGrid, kind, reach}, e.X, e.Y, e.Move, 40);
-      const ADATA& s = form.Skills[e.Skill[0]];
-      for (int c = 0; c < GridCells; ++c) {
-        if (reach[c] != 1) continue;
-        int moved[GridCells];
-        std::copy(kind, kind + GridCells, moved);
-        moved[Cell(e.X, e.Y)] = Nothing;
-        moved[c] = e.Kind;
-        oracle::SkillReach({form.TerrainGrid, moved, skill}, c / MapH, c % MapH, s.Reach, s.Range);
-        for (int t = 0; t < GridCells; ++t)
-          if (skill[t] != 0) danger[size_t(t)] = 1;
-      }
-    }
-    return danger;
-  }
+  // The tiles the enemies' own turns strike, played out one by one.
+  std::vector<int> Expected() { return danger_oracle::StruckTiles(form, spare); }
   // Tinted tiles of the back buffer, read where no unit stands.
   std::vector<int> Tinted() {
     std::vector<int> t(GridCells, -1);
@@ -56,7 +44,62 @@ class DangerZoneTest : public BattleBoard {
       if (seen[c] < 0) want[c] = -1;
     return want;
   }
+  // Moves unit i to (x, y) on the grids, as a finished move leaves it.
+  void MoveUnit(int i, int x, int y) {
+    PDATA& u = form.Units[i];
+    form.KindGrid[Cell(u.X, u.Y)] = Nothing;
+    form.UnitGrid[Cell(u.X, u.Y)] = Nothing;
+    u.X = x;
+    u.Y = y;
+    form.KindGrid[Cell(x, y)] = u.Kind;
+    form.UnitGrid[Cell(x, y)] = i;
+  }
 };
+
+// One enemy of each shape behind a wall with a single gap: its zone is what
+// its own turn strikes. The burst goes round corners and through the gap
+// (not only along its straight lines), a shape that never attacks tints
+// nothing, and a party move changes the zone in the next frame.
+TEST_F(DangerZoneTest, EachShapeTintsWhatItsOwnTurnStrikes) {
+  struct Case {
+    int shape;
+    int minTiles;            // at least this many tiles tinted
+    int offLineX, offLineY;  // a tile off the enemy's lines that must be tinted (-1: none)
+  };
+  const Case cases[] = {{0, 6, -1, -1}, {1, 4, -1, -1}, {2, 20, 10, 6}, {4, 0, -1, -1}};
+  host.MoveMouse(320, 420);  // over the panel: no cursor frame on the map
+  for (const Case& k : cases) {
+    SCOPED_TRACE("shape " + std::to_string(k.shape));
+    board.ClearUnits();
+    std::fill(form.TerrainGrid, form.TerrainGrid + GridCells, 1);
+    for (int y = 0; y < MapH; ++y) form.TerrainGrid[Cell(9, y)] = y == 5 ? 1 : 255;
+    const int skill = SkillOfShape(k.shape);
+    ASSERT_GE(skill, 0);
+    Place(0, 0, 4, 4);
+    Place(1, 1, 12, 7);
+    PDATA& e = Place(2, 8, 12, 4, skill);
+    e.Move = 2;
+    form.DangerKey = true;
+    form.GameState = 5;
+    form.FrameLoop();
+    std::vector<int> seen = Tinted();
+    EXPECT_EQ(seen, Visible(Expected(), seen));
+    const long tinted = std::count(seen.begin(), seen.end(), 1);
+    if (k.shape == 4) {
+      EXPECT_EQ(tinted, 0);
+    } else {
+      EXPECT_GE(tinted, k.minTiles);
+    }
+    if (k.offLineX >= 0) {
+      EXPECT_EQ(seen[size_t(Cell(k.offLineX, k.offLineY))], 1);
+    }
+    MoveUnit(1, 11, 3);  // next to the enemy, blocking its way
+    form.FrameLoop();
+    seen = Tinted();
+    EXPECT_EQ(seen, Visible(Expected(), seen));
+    form.DangerKey = false;
+  }
+}
 
 TEST_F(DangerZoneTest, TintsWhatTheEnemiesCanStrikeNextTurnAndNothingElse) {
   // Costs and walls, so that moves and lines are not plain diamonds.
@@ -172,18 +215,21 @@ namespace {
 class TacticalLineTest : public BattleBoard {
  protected:
   // The band of the panel where the line goes, against the same band with
-  // `text` drawn on a plain panel in the line's colour.
+  // `text` drawn on a plain panel in the line's colour: from x 400, or, when
+  // it is too long for that, ending 8 pixels inside the panel's right edge.
   bool BandShows(const std::string& utf8) {
+    constexpr int kBandLeft = 260;
     plat::Bitmap want = form.BackBuffer;
-    want.FillRect(395, 366, 640, 390, kPanel);
+    want.FillRect(kBandLeft, 366, 640, 390, kPanel);
     if (!utf8.empty()) {
       want.Canvas = form.BackBuffer.Canvas;
       want.Canvas.Brush = plat::BrushStyle::Clear;
       want.Canvas.FontColor = plat::clAqua;
-      want.TextOut(400, 369, TForm1::SJ(utf8.c_str()));
+      const std::string text = TForm1::SJ(utf8.c_str());
+      want.TextOut(std::min(400, 640 - 8 - want.TextWidth(text)), 369, text);
     }
     for (int y = 366; y < 390; ++y)
-      for (int x = 395; x < 640; ++x)
+      for (int x = kBandLeft; x < 640; ++x)
         if (want.Pixel(x, y) != At(x, y)) return false;
     return true;
   }
@@ -233,6 +279,45 @@ TEST_F(TacticalLineTest, ForecastsTheBlowTheMoveCostAndTheSkillsShape) {
   form.KeyDown(plat::Key::Info);
   form.BattleFrame();
   EXPECT_TRUE(BandShows(""));
+}
+
+// The skill list's line for a skill of each shape: its range and shape, and
+// no range for the ring around the user, which never reaches farther.
+TEST_F(TacticalLineTest, TheSkillListNamesEachShapeAndARangeWhereItHasOne) {
+  static const char* const kLines[] = {
+      "射程 %d　形 ひし形",         "射程 %d　形 直線・貫通", "射程 %d　形 十字", "射程 %d　形 斜め", "形 周囲",
+      "射程 %d　形 十字・手前まで", "射程 %d　形 範囲"};
+  PDATA& leon = Place(0, 0, 5, 5);
+  leon.SkillCount = 1;
+  form.CurrentUnit = 0;
+  form.GameState = 8;
+  form.KeyDown(plat::Key::Info);
+  MouseTile(9, 3);  // the first skill's row
+  for (int shape = 0; shape <= 6; ++shape) {
+    int id = -1;
+    for (int k = 0; k < 50 && id < 0; ++k)
+      if (form.Skills[k].Reach == shape && !form.Skills[k].Name.empty()) id = k;
+    if (id < 0) continue;  // no skill of that shape in the table
+    SCOPED_TRACE("shape " + std::to_string(shape));
+    leon.Skill[0] = id;
+    form.BattleFrame();
+    char want[64];
+    std::snprintf(want, sizeof want, kLines[shape], form.Skills[id].Range);
+    EXPECT_TRUE(BandShows(want)) << want;
+  }
+}
+
+// With the skill's power shown too, the skill list's line leads with it.
+TEST_F(TacticalLineTest, TheSkillsPowerLeadsTheLineWhenShown) {
+  Place(0, 0, 5, 5);  // レオン: 斬り払い first, power 1.0, range 2, a diamond
+  Place(1, 8, 12, 5);
+  form.CurrentUnit = 0;
+  form.GameState = 8;
+  form.Options.TacticalInfo = true;
+  form.Options.SkillPower = true;
+  MouseTile(9, 3);
+  form.BattleFrame();
+  EXPECT_TRUE(BandShows("威力 100%　射程 2　形 ひし形"));
 }
 
 }  // namespace

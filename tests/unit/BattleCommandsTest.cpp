@@ -240,6 +240,9 @@ struct TargetCase {
   bool used;
 };
 
+// Test names and failure reports name the case, the same in every build.
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
+
 class BattleTargetTest : public BattleCommandsTest, public ::testing::WithParamInterface<TargetCase> {};
 
 constexpr Other kNone{-1, 0, 0};

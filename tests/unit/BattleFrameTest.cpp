@@ -484,9 +484,12 @@ TEST_F(BattleFrameTest, EnemyTurnTakesNineFramesThenAttacks) {
   EXPECT_EQ(TileAt(4, 3), SpriteColour(0, 8));
   EXPECT_EQ(At(15, 371), FaceColour(0, 8)) << "its status";
   for (int t = 1; t <= 6; ++t) {
+    form.BackBuffer.FillRect(0, 352, 640, 480, RGB(1, 2, 3));  // the panel must be drawn again
     Frame();
+    SCOPED_TRACE("frame " + std::to_string(t));
     EXPECT_EQ(form.PhaseTimer, t + 1);
     EXPECT_EQ(form.ChoiceFlag, 0);
+    EXPECT_EQ(At(15, 371), FaceColour(0, 8)) << "the acting enemy's status, drawn in every frame of its turn";
   }
   Frame();  // t = 7: the decision
   EXPECT_EQ(form.PhaseTimer, 8);

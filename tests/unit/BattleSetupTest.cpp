@@ -191,6 +191,9 @@ struct BadStage {
   const char* removeFile;  // a file taken away after the stage is written
 };
 
+// Test names and failure reports name the case, the same in every build.
+void PrintTo(const BadStage& c, std::ostream* os) { *os << c.name; }
+
 class BadStageTest : public BattleSetupTest, public ::testing::WithParamInterface<BadStage> {};
 
 void Good(StageFiles& s) {

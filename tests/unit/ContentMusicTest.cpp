@@ -196,6 +196,37 @@ TEST_F(ContentMusic, GmSetIsPlainGmAnd88ProSetIsArrangedForGs) {
   EXPECT_GE(kits.size(), 3u) << "GS drum kits in the 88Pro set";
 }
 
+// Each channel's notes as (on, off) ticks.
+std::map<int, std::vector<std::pair<uint32_t, uint32_t>>> NotesByChannel(const Smf& s) {
+  std::map<std::pair<int, int>, uint32_t> on;
+  std::map<int, std::vector<std::pair<uint32_t, uint32_t>>> notes;
+  for (const MidiEvent& e : s.events) {
+    const int ch = e.status & 0x0F, kind = e.status & 0xF0;
+    if (kind == 0x90 && e.data[1] > 0) on[{ch, e.data[0]}] = e.tick;
+    if ((kind == 0x80 || (kind == 0x90 && e.data[1] == 0)) && on.count({ch, e.data[0]})) {
+      notes[ch].push_back({on[{ch, e.data[0]}], e.tick});
+      on.erase({ch, e.data[0]});
+    }
+  }
+  return notes;
+}
+
+// Notes held for most of a bar that stop short of the next note's start
+// (or run past it) by less than a quarter of a bar.
+int HeldGaps(const std::vector<std::pair<uint32_t, uint32_t>>& notes, uint32_t bar) {
+  std::vector<uint32_t> starts;
+  starts.reserve(notes.size());
+  for (auto [a, b] : notes) starts.push_back(a);
+  std::sort(starts.begin(), starts.end());
+  int gaps = 0;
+  for (auto [a, b] : notes) {
+    if (b - a < bar * 7 / 8) continue;
+    const auto next = std::upper_bound(starts.begin(), starts.end(), a);
+    if (next != starts.end() && *next > b - 1 && *next < b + bar / 4) gaps += *next != b;
+  }
+  return gaps;
+}
+
 TEST_F(ContentMusic, PadsAreHeldToTheNextChord) {
   // Ensembles, choirs and pads (GM programs 48-55 and 88-95) that hold a
   // chord for most of a bar run into the next one without a gap.
@@ -208,27 +239,9 @@ TEST_F(ContentMusic, PadsAreHeldToTheNextChord) {
       for (const auto& [ch, bank, program] : Tones(gm))
         if ((program >= 48 && program <= 55) || (program >= 88 && program <= 95)) pads.insert(ch);
       const uint32_t bar = uint32_t(s.division * 4 * s.meterNum / s.meterDen);
-      std::map<std::pair<int, int>, uint32_t> on;
-      std::map<int, std::vector<std::pair<uint32_t, uint32_t>>> notes;  // channel: (on, off)
-      for (const MidiEvent& e : s.events) {
-        const int ch = e.status & 0x0F, kind = e.status & 0xF0;
-        if (kind == 0x90 && e.data[1] > 0) on[{ch, e.data[0]}] = e.tick;
-        if ((kind == 0x80 || (kind == 0x90 && e.data[1] == 0)) && on.count({ch, e.data[0]})) {
-          notes[ch].push_back({on[{ch, e.data[0]}], e.tick});
-          on.erase({ch, e.data[0]});
-        }
-      }
+      auto notes = NotesByChannel(s);
       int gaps = 0;
-      for (int ch : pads) {
-        std::vector<uint32_t> starts;
-        for (auto [a, b] : notes[ch]) starts.push_back(a);
-        std::sort(starts.begin(), starts.end());
-        for (auto [a, b] : notes[ch]) {
-          if (b - a < bar * 7 / 8) continue;
-          const auto next = std::upper_bound(starts.begin(), starts.end(), a);
-          if (next != starts.end() && *next > b - 1 && *next < b + bar / 4) gaps += *next != b;
-        }
-      }
+      for (int ch : pads) gaps += HeldGaps(notes[ch], bar);
       EXPECT_EQ(gaps, 0) << "held chords that stop short of the next";
     }
 }

@@ -9,9 +9,10 @@
 
 #include <unistd.h>
 
-// The content builder's terrain reader, compiled in here: it is the one
-// both the map pictures and the stages' cost grids come from.
-#include "../../tools/mkcontent/pictures/Terrain.cpp"
+// The content builder's terrain reader (its source is built into this
+// test program): it is the one both the map pictures and the stages' cost
+// grids come from.
+#include "../../tools/mkcontent/pictures/Terrain.h"
 
 namespace {
 

@@ -375,6 +375,9 @@ TEST_P(FaultEachFile, TruncatedFileIsReportedAndTheGameRecovers) {
   Run(GetParam(), true);
 }
 
+// Test names and failure reports name the case, the same in every build.
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.file << " (" << ReachName(c.reach) << ")"; }
+
 std::string CaseName(const ::testing::TestParamInfo<FaultCase>& info) {
   std::string s;
   for (const char* p = info.param.file; *p; ++p) s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
@@ -425,6 +428,8 @@ TEST_P(FaultHostileFile, IsRefusedWithAMessageOrTakenAndTheGameGoesOn) {
   const Expect expect = p.h == Hostile::Empty ? p.c.empty : p.h == Hostile::Random ? p.c.random : p.c.refused;
   Run(p.c.file, p.c.reach, expect, false, p.h);
 }
+
+void PrintTo(const HostileParam& p, std::ostream* os) { *os << p.c.file << " as " << HostileName(p.h); }
 
 std::string HostileCaseName(const ::testing::TestParamInfo<HostileParam>& info) {
   std::string s;

@@ -122,7 +122,8 @@ TEST_F(KeyShell, SizeKeysStepTheWindowFactorWithinTheDesktopAndKeepIt) {
   EXPECT_EQ(g.host.WindowWidth(), 646);
 }
 
-// The options file is read at start; a bad value falls back to its default.
+// The options file is read at start; a bad value falls back to its default,
+// a window factor too large for the desktop to the largest that fits.
 TEST(OptionsFile, ValuesAreReadAndBadOnesFallBackToTheirDefaults) {
   struct Case {
     const char* text;
@@ -136,7 +137,10 @@ TEST(OptionsFile, ValuesAreReadAndBadOnesFallBackToTheirDefaults) {
       {"  WindowScale = 3 \r\n# comment\nunknown=5\n", 3, false, false, true, false},
       {"WindowScale=0\nFullScreenIntegerScale=2\nFastEnemyPhase=yes\nPauseAudioWhenHidden=-1\nTacticalInfo=+1\n", 1,
        false, false, true, false},
-      {"WindowScale=2x\nWindowScale\nWindowScale=99\n", 1, false, false, true, false},
+      {"WindowScale=2x\nWindowScale\n", 1, false, false, true, false},
+      // A factor larger than any: the largest the desktop takes (6 of 4000 x 3000).
+      {"WindowScale=99\n", 6, false, false, true, false},
+      {"WindowScale=17\n", 6, false, false, true, false},
   };
   for (const Case& c : cases) {
     ShellGame g;
@@ -150,6 +154,23 @@ TEST(OptionsFile, ValuesAreReadAndBadOnesFallBackToTheirDefaults) {
     EXPECT_EQ(g.host.PauseWhenHidden(), c.pause) << c.text;
     EXPECT_EQ(g.form->Options.TacticalInfo, c.info) << c.text;
   }
+}
+
+// velmora.ini is a folder: no change can be saved. The window says so once,
+// at the first change, and the game goes on with the changes made.
+TEST_F(KeyShell, AnOptionsFileThatCannotBeWrittenIsToldOnce) {
+  fs::create_directories(g.folder.dir / "data/velmora.ini");
+  g.StartToTitle();
+  Press(Key::Info);
+  ASSERT_EQ(g.host.MessageBoxes.size(), 1u);
+  EXPECT_NE(g.host.MessageBoxes[0].find("velmora.ini"), std::string::npos) << g.host.MessageBoxes[0];
+  EXPECT_TRUE(g.form->Options.TacticalInfo);
+  Press(Key::Info);
+  Press(Key::Info);
+  EXPECT_EQ(g.host.MessageBoxes.size(), 1u);
+  EXPECT_TRUE(g.form->Options.TacticalInfo);
+  EXPECT_TRUE(fs::is_directory(g.folder.dir / "data/velmora.ini"));
+  EXPECT_FALSE(g.host.Finished());
 }
 
 // ---------------------------------------------------------------- battle

@@ -48,6 +48,9 @@ struct BlitCase {
   int dl, dt, dr, db, srcX, srcY;
 };
 
+// Test names and failure reports name the case, the same in every build.
+void PrintTo(const BlitCase& c, std::ostream* os) { *os << c.name; }
+
 class BitBltClip : public ::testing::TestWithParam<BlitCase> {};
 
 TEST_P(BitBltClip, CopiesExactlyTheOverlap) {
@@ -228,6 +231,8 @@ struct SuiteGood {
   int w, h;
   int tolerance;  // per colour byte (16-bit sources round differently)
 };
+
+void PrintTo(const SuiteGood& c, std::ostream* os) { *os << c.file; }
 
 class BmpSuiteGood : public ::testing::TestWithParam<SuiteGood> {};
 

@@ -193,14 +193,17 @@ TEST_P(HeadlessMessageBoxTest, CapturedWithTheBoxAsTheWindowDrawsIt) {
   EXPECT_NE(host.Screen().Pixel(320, 240), MessagePanel::kParchment) << "the box is drawn into the screen";
 }
 
-std::string StepName(const ::testing::TestParamInfo<Step>& info) {
-  switch (info.param) {
+const char* StepText(Step s) {
+  switch (s) {
     case Step::MissingTitle: return "MissingTitle";
     case Step::FailedSave: return "FailedSave";
     case Step::UnusableSave: return "UnusableSave";
   }
   return "";
 }
+std::string StepName(const ::testing::TestParamInfo<Step>& info) { return StepText(info.param); }
+// Test names and failure reports name the case, the same in every build.
+void PrintTo(Step s, std::ostream* os) { *os << StepText(s); }
 
 INSTANTIATE_TEST_SUITE_P(Play, HeadlessMessageBoxTest,
                          ::testing::Values(Step::MissingTitle, Step::FailedSave, Step::UnusableSave), StepName);

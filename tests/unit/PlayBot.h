@@ -59,6 +59,8 @@ class PlayBot {
   int Pages = 0;
   // Called at each save screen before "はい" is clicked (state 50 or 51).
   std::function<void()> OnSaveScreen;
+  // Called as each party phase begins, before the first unit is picked.
+  std::function<void()> OnPartyPhase;
   enum class Style {
     // Foresight of the enemies' next phase; defeats shared out.
     Sharing,
@@ -152,6 +154,7 @@ class PlayBot {
           }
       }
       if (s == 30 && lastState_ != s) turn_ = Turn{}, turnStart_ = true;  // each turn is looked at afresh
+      if (s == 30 && lastState_ != s) partyPhaseStarts_ = true;
       if ((s == 30 || s == 31) && lastState_ != s && log_) {
         // Where everyone stands as a phase begins.
         std::string line = "stage " + std::to_string(f_.StageNo) + (s == 30 ? " party" : " enemies") + " turn " +
@@ -209,6 +212,10 @@ class PlayBot {
       return;
     }
     const int s = f_.GameState;
+    if (s == 5 && partyPhaseStarts_) {
+      partyPhaseStarts_ = false;
+      if (OnPartyPhase) OnPartyPhase();
+    }
     if (s != lastActState_ || s == 4) stuck_ = 0;
     lastActState_ = s;
     if (++stuck_ > 6) {
@@ -1067,6 +1074,7 @@ class PlayBot {
   int targetTries_ = 0;
   int idleTurns_ = 0;
   bool attackedThisTurn_ = false;
+  bool partyPhaseStarts_ = false;  // OnPartyPhase is still to be called
   bool giveUp_ = false;
   // Weights of the tactics: what a hit point the enemies could take one
   // phase later counts, and what a point of experience counts.

@@ -173,7 +173,7 @@ TEST_F(Replays, ADamagedOrCutFileIsRefusedWithAMessage) {
     std::function<void(const std::string& path)> write;
     std::vector<std::string> says;
   };
-  auto edited = [&](std::function<void(std::vector<std::string>&)> edit) {
+  auto edited = [&](const std::function<void(std::vector<std::string>&)>& edit) {
     return [&lines, edit](const std::string& path) {
       std::vector<std::string> l = lines;
       edit(l);
@@ -184,7 +184,10 @@ TEST_F(Replays, ADamagedOrCutFileIsRefusedWithAMessage) {
       {"no file", [](const std::string&) {}, {"cannot open the file"}},
       {"an empty file", [](const std::string& p) { WriteRaw(p, ""); }, {":1: not a recording"}},
       {"a picture",
-       [](const std::string& p) { WriteRaw(p, "BM\x36\x10\x0e\x00 not a replay\n"); },
+       [](const std::string& p) {
+         static const char kPicture[] = "BM\x36\x10\x0e\x00 not a replay\n";  // the NUL is part of it
+         WriteRaw(p, std::string(kPicture, sizeof kPicture - 1));
+       },
        {":1: not a recording"}},
       {"another version", edited([](auto& l) { l[0] = "velmora-replay 7"; }), {":1: recorded in version 7"}},
       {"a garbled tick read",

@@ -1,7 +1,8 @@
 // Clicks that come before the next screen's first frame: while the confirm
 // or cancel sound of the click that opened it still plays, or together with
-// a jump of the pointer. Such a click acts on the item under the pointer on
-// the screen being shown, never on the item the previous screen had under it.
+// a jump of the pointer. Such a click acts on the item under its own place
+// on the screen being shown, never on the item the previous frame had
+// under the pointer.
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
@@ -69,18 +70,39 @@ TEST(ShellQuickClick, AClickBeforeTheNextScreensFirstFrameFindsNoItem) {
   }
 }
 
-TEST(ShellQuickClick, APointerThatJumpsOffTheHoveredItemClicksNothing) {
-  ShellGame g;
-  g.StartToTitle();
-  g.host.MoveMouse(320, 330);  // "設定" hovered by a frame
-  g.host.RunFor(200);
-  ASSERT_EQ(g.form->HoverItem, 3);
-  g.host.SetClickLead(0);
-  g.host.ClickAt(320, 370, g.host.Now());  // onto "終了" and clicked at once
-  g.host.RunFor(1000);
-  EXPECT_FALSE(g.host.Finished());
-  EXPECT_EQ(g.form->GameState, 2);
-  EXPECT_TRUE(g.host.Sounds.empty());
+// The pointer on "設定" (hovered by a frame), then one jump and a click at
+// once, before any frame sees the new place: the click acts on the item it
+// lands on, as a click there always does, and on nothing off every item.
+TEST(ShellQuickClick, APointerThatJumpsActsOnTheItemItLandsOn) {
+  struct JumpCase {
+    const char* name;
+    Spot to;
+    int stateAfter;  // -1: the game has quit
+    size_t sounds;
+  };
+  const JumpCase cases[] = {
+      {"ToLoad", {320, 290}, 52, 1},
+      {"ToQuit", {320, 370}, -1, 1},
+      {"OffEveryItem", {600, 460}, 2, 0},
+  };
+  for (const JumpCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShellGame g;
+    g.StartToTitle();
+    g.host.MoveMouse(320, 330);
+    g.host.RunFor(200);
+    ASSERT_EQ(g.form->HoverItem, 3);
+    g.host.SetClickLead(0);
+    g.host.ClickAt(c.to.x, c.to.y, g.host.Now());
+    g.host.RunFor(1500);
+    if (c.stateAfter < 0) {
+      EXPECT_TRUE(g.host.Finished());
+      continue;
+    }
+    EXPECT_FALSE(g.host.Finished());
+    EXPECT_EQ(g.form->GameState, c.stateAfter);
+    EXPECT_EQ(g.host.Sounds.size(), c.sounds);
+  }
 }
 
 }  // namespace

@@ -137,6 +137,36 @@ TEST_F(ShellSettings, ReturnToTheBattleRestartsItsMusicOnlyIfMusicWasClicked) {
   }
 }
 
+// The battle's track in the new mode cannot be opened: RETURN fails with
+// the error and stays on the screen, and the next RETURN tries the track
+// again (the click on MUSIC still counts) once the file is back.
+TEST_F(ShellSettings, ReturnToTheBattleTriesItsMusicAgainAfterAFailedOpen) {
+  TForm1& f = *g.form;
+  f.MidiMode = 2;
+  f.BattleMusicNo = 11;
+  f.PlayMusic("11");
+  f.OpenSettings();
+  f.ScratchFlag = 0;
+  f.GameState = 41;
+  const fs::path gm = g.folder.dir / "mus" / "vl_11gm.mid";
+  const std::vector<uint8_t> bytes = ReadBytes(gm);
+  fs::remove(gm);
+  ClickItem(2);
+  ClickItem(2);  // 2 -> 0 -> 1: the GM file, now missing
+  g.host.Music.clear();
+  EXPECT_THROW(ClickItem(4), plat::Error);
+  EXPECT_EQ(f.GameState, 41);
+  EXPECT_EQ(f.ScratchFlag, 1);
+  WriteBytes(gm, bytes);
+  f.OpenSettings();  // the screen as it is still shown
+  ClickItem(4);
+  EXPECT_EQ(f.GameState, 5);
+  EXPECT_EQ(f.ScratchFlag, 0);
+  EXPECT_EQ(Opens(), 2u);
+  EXPECT_EQ(g.host.OpenMidi, g.Path("mus\\vl_11gm.mid"));
+  EXPECT_TRUE(g.host.MidiPlaying());
+}
+
 TEST(ShellSettingsScreen, LabelsAreTheHitBoxesAndTheirClicksAct) {
   ShellGame g;
   g.host.SetKeepFrames(true);

@@ -17,6 +17,9 @@ struct ConfigCase {
   int full, midi, sound, anim;  // after FormCreate
 };
 
+// Test names and failure reports name the case, the same in every build.
+void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.name; }
+
 class ShellConfig : public ::testing::TestWithParam<ConfigCase> {};
 
 TEST_P(ShellConfig, ReadAtStartAndWrittenAsFourBytesAtTheEnd) {

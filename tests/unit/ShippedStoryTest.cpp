@@ -103,10 +103,24 @@ class ShippedStory : public ::testing::Test {
     return rows;
   }
 
+  // The faults of row r of a line, drawn at (x, y): a wrapped row (r > 0)
+  // that is empty or starts with punctuation, a row outside the text area.
+  template <class Fault>
+  static void RowFaults(plat::Bitmap& b, const std::string& row, size_t r, int x, int y, Fault fault) {
+    static const std::vector<std::string> noStart = {"」", "』", "）", "！", "？", "。", "、", "…"};
+    const std::string utf8 = plat::FromSjis(row);
+    if (r > 0) {
+      if (utf8.empty()) fault("a wrapped line holds only the page's end");
+      for (const std::string& p : noStart)
+        if (utf8.rfind(p, 0) == 0) fault("a wrapped line starts with " + p);
+    }
+    if (x < kBoxLeft || x + b.TextWidth(row) > kBoxRight) fault("wider than the text area");
+    if (y < kBoxTop || y + b.TextHeight(row) > kBoxBottom) fault("below the text area");
+  }
+
   // Lays out the page that starts at line i and returns its faults; `last`
   // is the index of the page's ';' line and (x, y) where its last row went.
   std::vector<std::string> Faults(const Script& s, size_t i, size_t& last, int& x, int& y) {
-    static const std::vector<std::string> noStart = {"」", "』", "）", "！", "？", "。", "、", "…"};
     plat::Bitmap& b = form.BackBuffer;
     std::vector<std::string> faults;
     x = 145;
@@ -128,14 +142,7 @@ class ShippedStory : public ::testing::Test {
       for (size_t r = 0; r < rows.size(); ++r) {
         std::string row = rows[r];
         if (r + 1 == rows.size() && pageEnd) row.pop_back();
-        const std::string utf8 = plat::FromSjis(row);
-        if (r > 0) {
-          if (utf8.empty()) fault("a wrapped line holds only the page's end");
-          for (const std::string& p : noStart)
-            if (utf8.rfind(p, 0) == 0) fault("a wrapped line starts with " + p);
-        }
-        if (x < kBoxLeft || x + b.TextWidth(row) > kBoxRight) fault("wider than the text area");
-        if (y < kBoxTop || y + b.TextHeight(row) > kBoxBottom) fault("below the text area");
+        RowFaults(b, row, r, x, y, fault);
         if (r + 1 < rows.size() || !pageEnd) y += b.TextHeight(row) + 5;
       }
       if (pageEnd) break;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "GameFixture.h"
+#include "platform/Replay.h"
 
 namespace {
 
@@ -240,6 +241,9 @@ struct MarkerCase {
   int pages;
   int state;  // 0 = the game was closed
 };
+
+// Test names and failure reports name the case, the same in every build.
+void PrintTo(const MarkerCase& c, std::ostream* os) { *os << c.what; }
 
 class StoryMarkers : public StoryTest, public ::testing::WithParamInterface<MarkerCase> {};
 
@@ -617,6 +621,10 @@ TEST_F(StoryTest, EnterAndSpaceEndAPagesWaitAndCtrlRacesThroughPages) {
 struct HistoryKeys {
   plat::Key back, forward;
 };
+void PrintTo(const HistoryKeys& k, std::ostream* os) {
+  *os << plat::KeyName(k.back) << "/" << plat::KeyName(k.forward);
+}
+
 class StoryHistoryTest : public StoryTest, public ::testing::WithParamInterface<HistoryKeys> {};
 
 TEST_P(StoryHistoryTest, ShowsEarlierPagesAndPutsTheWaitingOneBack) {

@@ -286,6 +286,7 @@ void ReplayHost::SetFullScreenIntegerScale(bool) { Enter(); }
 void ReplayHost::SetPauseWhenHidden(bool) { Enter(); }
 void ReplayHost::SetFullScreenFilter(int) { Enter(); }
 void ReplayHost::SetControllers(bool) { Enter(); }
+void ReplayHost::SetVolume(int, int) { Enter(); }
 
 // ---------------------------------------------------------------- music, waves, dialogs
 

@@ -94,6 +94,7 @@ class ReplayHost : public Host {
   void SetPauseWhenHidden(bool on) override;
   void SetFullScreenFilter(int filter) override;
   void SetControllers(bool on) override;
+  void SetVolume(int musicPercent, int soundPercent) override;
   void MidiOpen(const std::string& gamePath) override;
   void MidiPlay(bool notify) override;
   void MidiStop(bool notify) override;
