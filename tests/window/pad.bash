@@ -56,6 +56,8 @@ play_to_battle() {
   convert "bmp:$GAME/lc/btl_mp$(printf %02d "$map").lc" -crop 640x352+0+0 +repage "$WORK/map.png"
   tinted_map
 
+  # A new game has read nothing: the race goes through unread pages only so.
+  printf 'SkipUnread=1\n' >"$GAME/data/velmora.ini"
   start_at_title
   pad attach
   sleep 0.5

@@ -39,9 +39,15 @@ check_screen() {
     sleep 0.1
   done
   [ -n "$png" ] || fail "$2: F12 wrote no picture"
-  sleep 0.3
-  $SHOT "$after"
-  [ "$(compare -metric AE "$before" "$after" null: 2>&1 || true)" = 0 ] || fail "$2: the screen changed around F12"
+  # The screen as before once the screenshot's notice is gone: the picture
+  # F12 kept is the one on the screen.
+  local same=
+  for i in $(seq 40); do
+    sleep 0.25
+    $SHOT "$after"
+    [ "$(compare -metric AE "$before" "$after" null: 2>&1 || true)" = 0 ] && same=1 && break
+  done
+  [ -n "$same" ] || fail "$2: the screen changed around F12"
   convert "$after" "$WORK/screen.ppm"
   convert "$png" "$WORK/game.ppm"
   "$CHECK" "$1" "$WORK/screen.ppm" "$WORK/game.ppm" >"$WORK/check.txt" || {
