@@ -210,6 +210,15 @@ void TForm1::KeyDown(plat::Key k) {
       Image1MouseDown(plat::MouseButton::Right);
       Image1MouseUp(plat::MouseButton::Right);
       break;
+    case Key::Menu:
+      // A pad's Start: in the party's phase the battle menu opens (and
+      // closes) as with the right button; the other battle steps have
+      // their own buttons; elsewhere it chooses, as Enter does.
+      if (GameState == gs::PickUnit || GameState == gs::BattleMenu)
+        KeyDown(Key::Cancel);
+      else if (!MapState(GameState) && GameState != gs::ActionMenu && GameState != gs::SkillList)
+        KeyDown(Key::Confirm);
+      break;
     case Key::Race:
       if (RaceKeyHeld) break;
       RaceKeyHeld = true;

@@ -145,6 +145,8 @@ void TForm1::ApplyOptions() {
   Host.SetFullScreenIntegerScale(Options.FullScreenIntegerScale);
   Host.SetPauseWhenHidden(Options.PauseAudioWhenHidden);
   Host.SetVolume(Options.MusicVolume, Options.SoundVolume);
+  Host.SetFullScreenFilter(Options.FullScreenFilter);
+  Host.SetControllers(Options.Controller);
 }
 
 void TForm1::OpenOptions() {

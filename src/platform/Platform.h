@@ -48,6 +48,7 @@ enum class Key {
   Rewind,      // Backspace: the party's phase back one turn
   Options,     // F1, O: the options screen
   Auto,        // A: auto mode in a story scene
+  Menu,        // a pad's Start: the battle menu in the party's phase, else Confirm
 };
 
 // Cursor numbers as the game uses them.
@@ -149,6 +150,12 @@ class Host {
   virtual void SetFullScreenIntegerScale(bool on) = 0;
   // Music and waves are paused while the window is minimised or hidden.
   virtual void SetPauseWhenHidden(bool on) = 0;
+  // A picture scaled by a factor that is not whole (full screen, a
+  // maximised window): 0 nearest, 1 sharp bilinear (each game pixel the
+  // same size, its edges blended over at most one screen pixel).
+  virtual void SetFullScreenFilter(int filter) { (void)filter; }
+  // Game controllers answered (their buttons become keys) or ignored.
+  virtual void SetControllers(bool on) { (void)on; }
 
   // --- music (one track at a time)
   // Opens a MIDI file (game path). Throws plat::Error when it cannot.

@@ -11,8 +11,9 @@ namespace plat {
 namespace {
 
 constexpr const char* kKeyNames[] = {
-    "Confirm",   "Cancel", "Up",         "Down",       "Left",   "Right",   "Race", "PageUp", "PageDown", "WheelUp",
-    "WheelDown", "Danger", "FullScreen", "Screenshot", "Bigger", "Smaller", "Info", "Rewind", "Options",  "Auto",
+    "Confirm", "Cancel",   "Up",      "Down",      "Left",    "Right",      "Race",
+    "PageUp",  "PageDown", "WheelUp", "WheelDown", "Danger",  "FullScreen", "Screenshot",
+    "Bigger",  "Smaller",  "Info",    "Rewind",    "Options", "Auto",       "Menu",
 };
 constexpr int kKeyCount = int(sizeof kKeyNames / sizeof kKeyNames[0]);
 
@@ -672,6 +673,16 @@ void RecordingHost::SetFullScreenIntegerScale(bool on) {
 void RecordingHost::SetPauseWhenHidden(bool on) {
   Enter();
   inner_.SetPauseWhenHidden(on);
+}
+
+void RecordingHost::SetFullScreenFilter(int filter) {
+  Enter();
+  inner_.SetFullScreenFilter(filter);
+}
+
+void RecordingHost::SetControllers(bool on) {
+  Enter();
+  inner_.SetControllers(on);
 }
 
 void RecordingHost::SetVolume(int musicPercent, int soundPercent) {

@@ -177,6 +177,8 @@ class RecordingHost : public Host, private DispatchTap {
   int MaxWindowScale() override;
   void SetFullScreenIntegerScale(bool on) override;
   void SetPauseWhenHidden(bool on) override;
+  void SetFullScreenFilter(int filter) override;
+  void SetControllers(bool on) override;
   void SetVolume(int musicPercent, int soundPercent) override;
   void MidiOpen(const std::string& gamePath) override;
   void MidiPlay(bool notify) override;

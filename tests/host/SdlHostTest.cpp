@@ -706,6 +706,242 @@ TEST_F(SdlHostTest, ABlockingWaveLastsItsLengthAndAMissingOneNothing) {
   EXPECT_TRUE(sink_.log.empty());
 }
 
+// ------------------------------------------------------------------ pads
+
+// A virtual game controller attached to a host that answers controllers.
+class PadTest : public SdlHostTest {
+ protected:
+  void SetUp() override {
+    SdlHostTest::SetUp();
+    host_->SetControllers(true);
+    pad_ = plat::sdltest::AttachPad();
+    ASSERT_GE(pad_, 0) << "no virtual game controller could be attached";
+    Pump();
+    sink_.log.clear();
+  }
+  void TearDown() override {
+    if (pad_ >= 0) plat::sdltest::DetachPad(pad_);
+    SdlHostTest::TearDown();
+  }
+  // Joystick state reaches the queue on the next pump of SDL's events.
+  void Pump() {
+    for (int i = 0; i < 3; ++i) host_->ProcessMessages();
+  }
+  // A button pressed or let go, seen by the host.
+  void Button(const char* name, bool down, int pad = -1) {
+    ASSERT_TRUE(plat::sdltest::PadButton(pad < 0 ? pad_ : pad, name, down)) << name;
+    Pump();
+  }
+  // The log in sorted order: the releases of one removal come in any order.
+  std::string SortedLog() const {
+    std::vector<std::string> v = sink_.log;
+    std::sort(v.begin(), v.end());
+    return Join(v);
+  }
+  static std::string K(plat::Key k) { return "key " + std::to_string(int(k)); }
+  static std::string R(plat::Key k) { return "release " + std::to_string(int(k)); }
+  int pad_ = -1;
+};
+
+// Each control as the key with the keyboard's meaning: pressed, then
+// released; sticks and triggers count once past half way.
+TEST_F(PadTest, EachControlIsTheKeyOfTheSameMeaning) {
+  using plat::Key;
+  struct Case {
+    const char* control;
+    int value;  // an axis's value; 0 for a button
+    std::string expected;
+  } cases[] = {
+      {"a", 0, K(Key::Confirm) + ", " + R(Key::Confirm)},
+      {"b", 0, K(Key::Cancel) + ", " + R(Key::Cancel)},
+      {"x", 0, K(Key::Info) + ", " + R(Key::Info)},
+      {"y", 0, "down M, up M"},  // the danger zone while held, as the middle button
+      {"start", 0, K(Key::Menu) + ", " + R(Key::Menu)},
+      {"back", 0, K(Key::Rewind) + ", " + R(Key::Rewind)},
+      {"guide", 0, K(Key::Options) + ", " + R(Key::Options)},
+      {"leftstick", 0, K(Key::Auto) + ", " + R(Key::Auto)},
+      {"leftshoulder", 0, K(Key::PageUp) + ", " + R(Key::PageUp)},
+      {"rightshoulder", 0, K(Key::PageDown) + ", " + R(Key::PageDown)},
+      {"dpup", 0, K(Key::Up) + ", " + R(Key::Up)},
+      {"dpdown", 0, K(Key::Down) + ", " + R(Key::Down)},
+      {"dpleft", 0, K(Key::Left) + ", " + R(Key::Left)},
+      {"dpright", 0, K(Key::Right) + ", " + R(Key::Right)},
+      {"leftx", -30000, K(Key::Left) + ", " + R(Key::Left)},
+      {"leftx", 30000, K(Key::Right) + ", " + R(Key::Right)},
+      {"lefty", -30000, K(Key::Up) + ", " + R(Key::Up)},
+      {"lefty", 30000, K(Key::Down) + ", " + R(Key::Down)},
+      {"leftx", 9000, ""},  // a thumb resting on the stick
+      {"righttrigger", 30000, K(Key::Race) + ", " + R(Key::Race)},
+      {"lefttrigger", 30000, K(Key::Options) + ", " + R(Key::Options)},
+      {"rightx", 30000, ""},  // the right stick is not the game's
+  };
+  for (const Case& c : cases) {
+    sink_.log.clear();
+    if (c.value == 0) {
+      ASSERT_TRUE(plat::sdltest::PadButton(pad_, c.control, true)) << c.control;
+      Pump();
+      plat::sdltest::PadButton(pad_, c.control, false);
+    } else {
+      ASSERT_TRUE(plat::sdltest::PadAxis(pad_, c.control, c.value)) << c.control;
+      Pump();
+      // At rest: a stick in the middle, a trigger at its end.
+      plat::sdltest::PadAxis(pad_, c.control, std::strstr(c.control, "trigger") ? -32768 : 0);
+    }
+    // SDL holds back a quick release of the guide button for a moment.
+    PumpUntil([&] { return Join(sink_.log) == c.expected; }, 1000);
+    EXPECT_EQ(Join(sink_.log), c.expected) << c.control << " " << c.value;
+  }
+}
+
+// A stick between the two thresholds keeps what it was: no chatter of
+// presses from a thumb that wavers near the edge.
+TEST_F(PadTest, AStickWaveringNearTheEdgeGivesOnePress) {
+  using plat::Key;
+  for (int v : {20000, 12000, 18000, 11000, 17000, 4000}) {
+    plat::sdltest::PadAxis(pad_, "lefty", v);
+    Pump();
+  }
+  EXPECT_EQ(Join(sink_.log), K(Key::Down) + ", " + R(Key::Down));
+}
+
+// The arrows and shoulders repeat while held, as the keyboard's do; the
+// other buttons act once a press, however long they are held.
+TEST_F(PadTest, HeldArrowsRepeatAndTheOtherButtonsDoNot) {
+  using plat::Key;
+  const auto count = [&](const std::string& what) { return std::count(sink_.log.begin(), sink_.log.end(), what); };
+  plat::sdltest::PadButton(pad_, "dpright", true);
+  plat::sdltest::PadButton(pad_, "a", true);
+  Button("leftshoulder", true);
+  EXPECT_TRUE(PumpUntil([&] { return count(K(Key::Right)) >= 4 && count(K(Key::PageUp)) >= 4; }, 5000))
+      << Join(sink_.log);
+  EXPECT_EQ(count(K(Key::Confirm)), 1);
+  plat::sdltest::PadButton(pad_, "dpright", false);
+  plat::sdltest::PadButton(pad_, "a", false);
+  Button("leftshoulder", false);
+  const size_t released = sink_.log.size();
+  EXPECT_EQ(count(R(Key::Right)), 1);
+  PumpFor(1000);  // far beyond the first repeat's delay
+  EXPECT_EQ(sink_.log.size(), released) << "repeats after the release: " << Join(sink_.log);
+}
+
+// A pad pulled out mid-press leaves no key held and no repeat running; a
+// pad put back in answers at once, and two pads holding one key release it
+// only when both have let go.
+TEST_F(PadTest, APadRemovedMidPressReleasesWhatItHeld) {
+  using plat::Key;
+  Button("dpleft", true);
+  Button("y", true);
+  plat::sdltest::PadAxis(pad_, "righttrigger", 32767);
+  Pump();
+  EXPECT_EQ(Join(sink_.log), K(Key::Left) + ", down M, " + K(Key::Race));
+  sink_.log.clear();
+  ASSERT_TRUE(plat::sdltest::DetachPad(pad_));
+  pad_ = -1;
+  Pump();
+  EXPECT_EQ(SortedLog(), R(Key::Left) + ", " + R(Key::Race) + ", up M");
+  sink_.log.clear();
+  PumpFor(1000);
+  EXPECT_EQ(Join(sink_.log), "") << "a repeat of a key whose pad is gone";
+
+  pad_ = plat::sdltest::AttachPad();
+  const int second = plat::sdltest::AttachPad();
+  ASSERT_GE(second, 0);
+  Pump();
+  plat::sdltest::PadAxis(pad_, "righttrigger", 32767);
+  plat::sdltest::PadAxis(second, "righttrigger", 32767);
+  Pump();
+  plat::sdltest::PadAxis(pad_, "righttrigger", -32768);
+  Pump();
+  EXPECT_EQ(Join(sink_.log), K(Key::Race)) << "released while the other pad still holds it";
+  plat::sdltest::DetachPad(second);
+  Pump();
+  EXPECT_EQ(Join(sink_.log), K(Key::Race) + ", " + R(Key::Race));
+}
+
+// The message box in the window answers the pad's A, B or Start; what else
+// the pad did meanwhile reaches the game once the box is gone, so no key
+// stays held (Y is let go in the same update that presses Start, and SDL
+// reports it first).
+TEST_F(PadTest, APadAnswersTheMessageBoxAndNoKeyStaysHeld) {
+  Button("y", true);
+  sink_.log.clear();
+  plat::sdltest::PadButton(pad_, "y", false);
+  plat::sdltest::PadButton(pad_, "start", true);
+  host_->MessageBox("Cannot open file \"x.lc\"");  // returns once answered
+  EXPECT_EQ(Join(sink_.log), "");
+  Button("start", false);
+  EXPECT_EQ(Join(sink_.log), "up M") << "the press that answered reaches the game, or the release does not";
+}
+
+// The pointer hides once the pad is used (it would stand over what the pad
+// now points at) and comes back when the mouse moves, whatever cursor the
+// game set meanwhile.
+TEST_F(PadTest, ThePointerHidesWhileThePadIsUsed) {
+  host_->SetCursor(plat::crArrow);
+  EXPECT_TRUE(plat::sdltest::PointerShown());
+  Button("dpdown", true);
+  EXPECT_FALSE(plat::sdltest::PointerShown());
+  host_->SetCursor(plat::crClick);
+  EXPECT_FALSE(plat::sdltest::PointerShown());
+  plat::sdltest::PushMotion(100, 100);
+  host_->ProcessMessages();
+  EXPECT_TRUE(plat::sdltest::PointerShown());
+  EXPECT_EQ(host_->GetCursor(), plat::crClick);
+  Button("dpdown", false);
+  EXPECT_TRUE(plat::sdltest::PointerShown()) << "a release is no use of the pad";
+}
+
+// With controllers off a pad is not read at all; turned off mid-press,
+// what the pad held is let go.
+TEST_F(PadTest, ControllersTurnedOffLetGoAndIgnoreThePad) {
+  using plat::Key;
+  Button("dpup", true);
+  Button("y", true);
+  sink_.log.clear();
+  host_->SetControllers(false);
+  EXPECT_EQ(SortedLog(), R(Key::Up) + ", up M");
+  sink_.log.clear();
+  PumpFor(600);
+  EXPECT_EQ(Join(sink_.log), "") << "a repeat with controllers off";
+  const int pad = plat::sdltest::AttachPad();
+  plat::sdltest::PadButton(pad, "a", true);
+  Pump();
+  EXPECT_EQ(Join(sink_.log), "");
+  plat::sdltest::DetachPad(pad);
+}
+
+// The user's own mapping file, in the settings folder, is read when the
+// host starts answering controllers: here it swaps the pad's first two
+// buttons.
+TEST_F(SdlHostTest, TheUsersMappingFileIsRead) {
+  int pad = plat::sdltest::AttachPad();  // to learn its GUID
+  ASSERT_GE(pad, 0);
+  const std::string guid = plat::sdltest::PadGuid(pad);
+  plat::sdltest::DetachPad(pad);
+  plat::sdltest::EndPads();
+  const fs::path config = dir_ / "config";
+  fs::create_directories(config / "velmora");
+  // As the database's lines write a GUID: without the name's checksum.
+  std::ofstream(config / "velmora" / "gamecontrollerdb.txt")
+      << "# a comment line\n"
+      << guid.substr(0, 4) + "0000" + guid.substr(8) << ",Swapped pad,a:b1,b:b0,dpup:b11,platform:Linux,\n";
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  host_->SetControllers(true);
+  if (old)
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+  pad = plat::sdltest::AttachPad();
+  for (int i = 0; i < 3; ++i) host_->ProcessMessages();
+  sink_.log.clear();
+  plat::sdltest::PadButton(pad, "a", true);  // the joystick's button 0
+  for (int i = 0; i < 3; ++i) host_->ProcessMessages();
+  EXPECT_EQ(Join(sink_.log), "key " + std::to_string(int(plat::Key::Cancel)));
+  plat::sdltest::DetachPad(pad);
+}
+
 // ------------------------------------------------------------------ one copy
 
 TEST(InstanceLock, HeldByOneProcessAtATimeAndNeverThroughALink) {

@@ -60,6 +60,15 @@ TEST_F(KeyShell, ArrowsWalkTheTitleAndSettingsMenusAndEnterChooses) {
   EXPECT_EQ(f.GameState, 2);
 }
 
+// Start elsewhere chooses as Enter does: the title's highlighted item.
+TEST_F(KeyShell, StartChoosesOnTheTitleAsEnterDoes) {
+  g.StartToTitle();
+  for (int i = 0; i < 3; ++i) Press(Key::Down);  // 設定
+  g.host.PressKey(Key::Menu);
+  g.host.RunUntil([&] { return g.form->GameState != gs::Title; }, 3000);
+  EXPECT_EQ(g.form->GameState, gs::TitleSettings);
+}
+
 TEST_F(KeyShell, TheMouseTakesTheLeadBackWhenItMoves) {
   g.StartToTitle();
   Press(Key::Down);
@@ -215,6 +224,27 @@ TEST_F(KeyBattle, ArrowsAndEnterPlayATurnAsClicksWould) {
   EXPECT_EQ(form.CursorTileY, 4);
   Key(plat::Key::Cancel);  // the right button: back to the skill list
   EXPECT_EQ(form.GameState, 8);
+}
+
+// A pad's Start: in the party's phase it opens the battle menu and closes
+// it again, as the right button does; the steps of a unit's move keep
+// their state (Start is no way back there, nor a pick).
+TEST_F(KeyBattle, StartOpensTheBattleMenuInThePartysPhaseOnly) {
+  host.MoveMouse(700, 100);
+  Place(0, 0, 2, 2).Move = 3;
+  form.CurrentUnit = 0;
+  struct Case {
+    int state, after;
+  } cases[] = {
+      {gs::PickUnit, gs::BattleMenu},   {gs::BattleMenu, gs::PickUnit}, {gs::PickDestination, gs::PickDestination},
+      {gs::ActionMenu, gs::ActionMenu}, {gs::SkillList, gs::SkillList}, {gs::PickTarget, gs::PickTarget},
+  };
+  for (const Case& c : cases) {
+    form.GameState = c.state;
+    form.FrameLoop();
+    Key(plat::Key::Menu);
+    EXPECT_EQ(form.GameState, c.after) << "from state " << c.state;
+  }
 }
 
 TEST_F(KeyBattle, TheTileCursorStaysOnTheMap) {

@@ -261,6 +261,8 @@ TEST_F(Replays, ASessionWithEveryKindOfInputReplaysAsPlayed) {
     ASSERT_TRUE(host.RunUntil([&] { return game.WaitingForClick == 1; }, 30000));
     host.PressKey(plat::Key::Confirm);
     host.RunFor(1500);
+    host.PressKey(plat::Key::Menu);  // a pad's Start: the next page, as Enter
+    host.RunFor(1500);
     host.KeyDown(plat::Key::WheelUp);
     host.RunFor(300);
     host.KeyDown(plat::Key::PageDown);
@@ -279,8 +281,8 @@ TEST_F(Replays, ASessionWithEveryKindOfInputReplaysAsPlayed) {
     host.RunFor(1000);
   });
   const std::vector<std::string> lines = RecordingLines(path);
-  for (const char* word : {" kDown ", " KDown ", " kConfirm ", " kWheelUp ", " kPageDown ", " dL2 ", " kRace ",
-                           " KRace ", " dR1 ", " uR1 ", " dM1 ", " uM1 ", " uL1 ", " c "}) {
+  for (const char* word : {" kDown ", " KDown ", " kConfirm ", " kMenu ", " kWheelUp ", " kPageDown ", " dL2 ",
+                           " kRace ", " KRace ", " dR1 ", " uR1 ", " dM1 ", " uM1 ", " uL1 ", " c "}) {
     bool found = false;
     for (const std::string& l : lines) found = found || (l[0] == 'e' && Has(l, word));
     EXPECT_TRUE(found) << "no event '" << word << "' recorded";

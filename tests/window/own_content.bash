@@ -1,4 +1,4 @@
-# Helpers of the real-window tests that play scenes and stages of their own
+# Helpers of the real-window tests that play scenes (the game's or their own)
 # (sourced after common.bash, not a test itself).
 
 # A script in the game's encoding (Shift-JIS, CR LF), from UTF-8 lines.
@@ -33,4 +33,22 @@ start_at_title() {
   wait_window 20
   move_client 20 20
   until_true 'screen_is "$WORK/title.png" 0 0 640 230' 15 || fail "no title picture"
+}
+# Waits until the client area stands still with the message panel drawn (a
+# page waits for its click), then keeps that picture in $1; $2 names it.
+wait_page() {
+  local i n e
+  # The message panel's top edge, as a page draws it at y 352.
+  [ -f "$WORK/edge-full.png" ] ||
+    convert -size 640x480 xc:black "bmp:$GAME/lc/wk.lc" -geometry +0+352 -composite "$WORK/edge-full.png"
+  shot_client "$WORK/prev.png"
+  for i in $(seq 60); do
+    sleep 0.4
+    shot_client "$1"
+    n=$(compare -metric AE "$1" "$WORK/prev.png" null: 2>&1 || true)
+    e=$(differing_pixels "$1" 0 352 640 10 "$WORK/edge-full.png")
+    if [ "$n" = 0 ] && [ "$e" = 0 ]; then return 0; fi
+    cp "$1" "$WORK/prev.png"
+  done
+  fail "$2: no page came to rest"
 }

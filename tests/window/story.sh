@@ -4,6 +4,7 @@
 # the waiting page back unchanged; F12 writes a 640x480 PNG equal to the
 # screen into $XDG_PICTURES_DIR/velmora.
 source "$(dirname "$0")/common.bash" "$@"
+source "$(dirname "$0")/own_content.bash"
 
 export XDG_PICTURES_DIR="$WORK/pictures"
 start_display 1024x768
@@ -13,23 +14,6 @@ sleep 3.5
 move_client 600 40
 sleep 0.3
 
-# The message panel's top edge, as a page draws it at y 352.
-convert -size 640x480 xc:black "bmp:$GAME/lc/wk.lc" -geometry +0+352 -composite "$WORK/edge-full.png"
-# Waits until the client area stands still with the message panel drawn (a
-# page waits for its click), then keeps that picture in $1.
-wait_page() {
-  local i n e
-  shot_client "$WORK/prev.png"
-  for i in $(seq 60); do
-    sleep 0.4
-    shot_client "$1"
-    n=$(compare -metric AE "$1" "$WORK/prev.png" null: 2>&1 || true)
-    e=$(differing_pixels "$1" 0 352 640 10 "$WORK/edge-full.png")
-    if [ "$n" = 0 ] && [ "$e" = 0 ]; then return 0; fi
-    cp "$1" "$WORK/prev.png"
-  done
-  fail "$2: no page came to rest"
-}
 same_as() {  # $1 $2: pictures; $3 $4 $5 $6: rectangle; $7 what
   local n
   n=$(differing_pixels "$1" "$3" "$4" "$5" "$6" "$2")

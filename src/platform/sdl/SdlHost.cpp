@@ -27,6 +27,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/MessagePanel.h"
+#include "platform/sdl/Controller.h"
 #include "platform/sdl/SdlAudio.h"
 
 namespace plat {
@@ -170,7 +171,7 @@ class SurfaceSender {
   std::thread thread_;  // last: started once the rest is set
 };
 
-class SdlHost final : public Host {
+class SdlHost final : public Host, private PadSink {
  public:
   SdlHost();
   ~SdlHost() override;
@@ -216,6 +217,8 @@ class SdlHost final : public Host {
   int MaxWindowScale() override;
   void SetFullScreenIntegerScale(bool on) override;
   void SetPauseWhenHidden(bool on) override;
+  void SetFullScreenFilter(int filter) override;
+  void SetControllers(bool on) override;
 
   void MidiOpen(const std::string& gamePath) override { audio_->MidiOpen(MapPath(gamePath), gamePath); }
   void MidiPlay(bool notify) override { audio_->MidiPlay(notify); }
@@ -245,6 +248,12 @@ class SdlHost final : public Host {
   void ShowThroughTexture(const Bitmap& picture);
   void UpdateMouseFromWindow();
   void HandleKey(const SDL_KeyboardEvent& k);
+  void PadKey(Key k, bool down) override;
+  void PadMiddle(bool down) override;
+  void PollPads();
+  void HidePointerForPad();
+  int SharpFactor();
+  void FillSharp(const Bitmap& picture);
   void ExpectPointerJump();
   void PauseAudio(bool hidden);
   void ComeForwardWhenAsked();
@@ -299,6 +308,18 @@ class SdlHost final : public Host {
   bool integerFull_ = false;                       // whole factor in full screen too
   bool pauseHidden_ = true;
   bool hidden_ = false;  // minimised or unmapped
+
+  // game controllers
+  Pads pads_{*this};
+  std::unique_ptr<ScriptedPad> testPad_;  // VELMORA_TEST_PAD: tests only
+  bool padHidPointer_ = false;            // hidden while the pad is used, until the mouse moves
+
+  // sharp bilinear: the picture at the next whole factor (nearest), shown
+  // scaled down to the window with linear filtering
+  int filter_ = 0;
+  SDL_Texture* sharp_ = nullptr;
+  int sharpFactor_ = 0;
+  bool sharpFilled_ = false;  // sharp_ holds the picture the texture holds
 };
 
 SdlHost::SdlHost() : screen_(kLogicalW, kLogicalH) {
@@ -367,8 +388,11 @@ SdlHost::~SdlHost() {
   sender_.reset();  // the last picture sent, the thread ended
   if (presentLog_) std::fclose(presentLog_);
   audio_.reset();
+  testPad_.reset();
+  pads_.Enable(false);
   for (auto& [n, c] : cursors_) SDL_FreeCursor(c);
   if (arrow_) SDL_FreeCursor(arrow_);
+  if (sharp_) SDL_DestroyTexture(sharp_);
   SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
   // Leaving full screen needs nothing more: the display mode never changed.
@@ -400,6 +424,7 @@ void SdlHost::SleepUntil(uint32_t deadline) {
 
 // An event handled may repaint: each poll settles again.
 void SdlHost::ProcessMessages() {
+  PollPads();
   ComeForwardWhenAsked();
   SDL_Event e;
   for (;;) {
@@ -428,6 +453,7 @@ void SdlHost::Run(EventSink& sink) {
       HandleEvent(e);
       continue;
     }
+    PollPads();
     ComeForwardWhenAsked();
     dispatch_.Idle();
   }
@@ -455,7 +481,11 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
       mouseX_ = e.motion.x;
       mouseY_ = e.motion.y;
-      askPointer_ = false;  // a motion tells where the pointer now is
+      askPointer_ = false;   // a motion tells where the pointer now is
+      if (padHidPointer_) {  // the mouse takes over from the pad
+        padHidPointer_ = false;
+        SetCursor(cursor_);
+      }
       return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: HandleKey(e.key); return;
@@ -466,7 +496,9 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
       if (e.type == noticeEvent_) {
         const int r = audio_->TakeNotice(e);
         if (r >= 0) dispatch_.MusicNotify(r == 1);
+        return;
       }
+      if (bool pressed = false; pads_.Handle(e, Ticks(), &pressed) && pressed) HidePointerForPad();
       return;
   }
 }
@@ -579,6 +611,47 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& k) {
   }
 }
 
+// ---------------------------------------------------------------- pads
+
+void SdlHost::SetControllers(bool on) {
+  Settle();
+  pads_.Enable(on);
+  if (!pads_.Enabled()) {
+    testPad_.reset();
+    return;
+  }
+  if (const char* script = SDL_getenv("VELMORA_TEST_PAD"); script && *script && !testPad_)
+    testPad_ = std::make_unique<ScriptedPad>(script);
+}
+
+void SdlHost::PadKey(Key k, bool down) {
+  if (down)
+    dispatch_.KeyDown(k);
+  else
+    dispatch_.KeyUp(k);
+}
+
+void SdlHost::PadMiddle(bool down) {
+  if (down)
+    dispatch_.MouseDown(MouseButton::Middle);
+  else
+    dispatch_.MouseUp(MouseButton::Middle);
+}
+
+void SdlHost::PollPads() {
+  if (testPad_) testPad_->Poll();
+  if (pads_.Attached() > 0) pads_.Repeat(Ticks());
+}
+
+// The pointer would stand where the mouse left it, over what the pad now
+// chooses: hidden until the mouse moves.
+void SdlHost::HidePointerForPad() {
+  if (padHidPointer_) return;
+  padHidPointer_ = true;
+  Settle();
+  SDL_ShowCursor(SDL_DISABLE);
+}
+
 void SdlHost::GetCursorPos(int& x, int& y) {
   if (askPointer_) {
     if (Reached(Ticks(), askPointerUntil_)) {
@@ -665,7 +738,14 @@ void SdlHost::Present() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_Texture* shown = texture_;
+  if (SharpFactor() > 0) {
+    // The window became one of a factor not whole (resized, maximised)
+    // since the picture was drawn: the screen is scaled up now.
+    if (!sharpFilled_ || sharpFactor_ != SharpFactor()) FillSharp(screen_);
+    if (sharp_ && sharpFilled_) shown = sharp_;
+  }
+  SDL_RenderCopy(renderer_, shown, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
 }
 
@@ -749,6 +829,8 @@ void SdlHost::ShowThroughTexture(const Bitmap& picture) {
     SDL_UpdateTexture(texture_, nullptr, picture.Pixels(), kLogicalW * 4);
   }
   textureCurrent_ = true;
+  sharpFilled_ = false;
+  if (SharpFactor() > 0) FillSharp(picture);
   Present();
 }
 
@@ -776,7 +858,7 @@ void SdlHost::SetCursor(int cursor) {
   }
   auto it = cursors_.find(cursor);
   SDL_SetCursor(it != cursors_.end() ? it->second : arrow_);
-  SDL_ShowCursor(SDL_ENABLE);
+  SDL_ShowCursor(padHidPointer_ ? SDL_DISABLE : SDL_ENABLE);
 }
 
 void SdlHost::RegisterCursor(int number, const Bitmap& picture, int hotX, int hotY) {
@@ -867,6 +949,53 @@ void SdlHost::UpdateIntegerScale() {
 void SdlHost::SetFullScreenIntegerScale(bool on) {
   integerFull_ = on;
   UpdateIntegerScale();
+}
+
+void SdlHost::SetFullScreenFilter(int filter) {
+  filter_ = filter;
+  stale_ = true;
+}
+
+// The whole factor the picture is drawn at before the window's scaling
+// takes it down to a factor that is not whole; 0 when it is shown as it
+// is (a whole factor, nearest asked for, or a window smaller than it).
+int SdlHost::SharpFactor() {
+  if (filter_ != 1) return 0;
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  const float s = std::min(sx, sy);
+  if (s < 1 || std::fabs(s - std::round(s)) < 0.001f) return 0;
+  return int(std::ceil(s));
+}
+
+void SdlHost::FillSharp(const Bitmap& picture) {
+  const int k = SharpFactor();
+  sharpFilled_ = false;
+  if (k <= 0 || picture.Width() != kLogicalW || picture.Height() != kLogicalH) return;
+  Settle();
+  if (sharp_ && sharpFactor_ != k) {
+    SDL_DestroyTexture(sharp_);
+    sharp_ = nullptr;
+  }
+  if (!sharp_) {
+    sharp_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kLogicalW * k, kLogicalH * k);
+    if (!sharp_) return;
+    SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
+    sharpFactor_ = k;
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(sharp_, nullptr, &pixels, &pitch) != 0) return;
+  for (int y = 0; y < kLogicalH; ++y) {
+    const uint32_t* src = picture.Row(y);
+    auto* first = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * k * size_t(pitch));
+    for (int x = 0; x < kLogicalW; ++x) std::fill_n(first + x * k, k, src[x]);
+    for (int r = 1; r < k; ++r)
+      std::memcpy(reinterpret_cast<uint8_t*>(first) + size_t(r) * pitch, first, size_t(kLogicalW) * k * 4);
+  }
+  SDL_UnlockTexture(sharp_);
+  sharpFilled_ = true;
 }
 
 int SdlHost::MaxWindowScale() {
@@ -1027,6 +1156,18 @@ void SdlHost::MessageBox(const std::string& sjisText) {
     std::fprintf(stderr, "velmora: (no message box: %s)\n", SDL_GetError());
 }
 
+// A game controller's event while the message box waits: 1 = A, B or Start
+// pressed, which answers it; 0 = the pad's other input, kept for the game
+// (a release the game never saw would leave its key held); -1 = no pad's.
+int PadInBox(const SDL_Event& e, std::vector<SDL_Event>& later) {
+  if (e.type < SDL_CONTROLLERAXISMOTION || e.type > SDL_CONTROLLERSENSORUPDATE) return -1;
+  const bool answers = e.type == SDL_CONTROLLERBUTTONDOWN &&
+                       (e.cbutton.button == SDL_CONTROLLER_BUTTON_A || e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
+                        e.cbutton.button == SDL_CONTROLLER_BUTTON_START);
+  if (!answers) later.push_back(e);
+  return answers ? 1 : 0;
+}
+
 // The box drawn inside the window, modal: the caller waits for the answer,
 // frames and the game's input wait with it. OK is clicked (pressed and
 // released on it) or Enter, Space or Escape pressed. A close request is kept
@@ -1052,6 +1193,10 @@ bool SdlHost::MessageInWindow(const std::string& sjisText) {
   for (bool answered = false; !answered;) {
     SDL_Event e;
     if (!SDL_WaitEvent(&e)) break;
+    if (const int pad = PadInBox(e, later); pad >= 0) {
+      answered = pad == 1;
+      continue;
+    }
     const bool wasHot = hot;
     switch (e.type) {
       case SDL_QUIT: dispatch_.Close(); break;

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include "platform/sdl/Controller.h"
 #include "platform/sdl/SdlAudio.h"
 
 namespace plat::sdltest {
@@ -80,5 +81,26 @@ bool PlayerTakesMidi(const std::vector<uint8_t>& smf) {
 }
 
 int QueuedInput() { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL); }
+
+int AttachPad() {
+  // A pad may be attached before the host answers controllers.
+  if (!SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return -1;
+  return AttachVirtualPad();
+}
+bool DetachPad(int pad) { return DetachVirtualPad(pad); }
+bool PadButton(int pad, const char* button, bool down) { return SetVirtualPadButton(pad, button, down); }
+bool PadAxis(int pad, const char* axis, int value) { return SetVirtualPadAxis(pad, axis, value); }
+
+void EndPads() { SDL_QuitSubSystem(SDL_INIT_JOYSTICK); }
+
+std::string PadGuid(int pad) {
+  SDL_Joystick* j = SDL_JoystickFromInstanceID(pad);
+  if (!j) return {};
+  char text[64] = {0};
+  SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(j), text, sizeof text);
+  return text;
+}
+
+bool PointerShown() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
 
 }  // namespace plat::sdltest

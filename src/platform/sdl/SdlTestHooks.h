@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace plat::sdltest {
@@ -26,5 +27,20 @@ void PushWindowShown(bool shown);
 bool PlayerTakesMidi(const std::vector<uint8_t>& smf);
 // Keyboard and mouse events still waiting in the queue.
 int QueuedInput();
+
+// A virtual game controller (SDL's virtual joystick): its instance id, -1
+// when none could be attached. Buttons and axes by SDL's names ("a",
+// "dpup", "leftshoulder"; "leftx", "righttrigger"), axes -32768..32767.
+int AttachPad();
+bool DetachPad(int pad);
+bool PadButton(int pad, const char* button, bool down);
+bool PadAxis(int pad, const char* axis, int value);
+// Ends the joystick subsystem a pad attached before the host answered
+// controllers started.
+void EndPads();
+// The pad's GUID as a mapping line begins with it.
+std::string PadGuid(int pad);
+// Whether the mouse pointer is shown.
+bool PointerShown();
 
 }  // namespace plat::sdltest
