@@ -10,6 +10,7 @@
 
 #include "app/StateCheck.h"
 #include "app/Unit1.h"
+#include "platform/Locale.h"
 #include "platform/Replay.h"
 #include "platform/sdl/SdlHost.h"
 
@@ -99,10 +100,11 @@ int main(int argc, char** argv) {
       TForm1 form(gameHost);
       Form1 = &form;
       form.PlayerDefaults = true;  // the additions on unless velmora.ini says otherwise
+      form.PlayerLanguage = plat::EnvironmentLanguage();
       std::unique_ptr<BattleEndWatch> watch;
       if (recorder) {
         form.ExeDir = host->ExeFolder();
-        recorder->Begin(ReadPlayerFiles(form), form.PlayerDefaults);
+        recorder->Begin(ReadPlayerFiles(form), form.PlayerDefaults, form.PlayerLanguage);
         watch = std::make_unique<BattleEndWatch>(form);
         recorder->SetStateCheck([w = watch.get()](std::string& what, uint64_t& hash) { return (*w)(what, hash); });
       }

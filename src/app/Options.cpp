@@ -128,7 +128,10 @@ std::string TForm1::OptionsPath() const { return plat::PlayerFolder(ExeDir, plat
 
 void TForm1::LoadOptions() {
   Options = TOptions();
-  if (!PlayerDefaults) Options.MakeDesigned();
+  if (PlayerDefaults)
+    Options.Language = PlayerLanguage;
+  else
+    Options.MakeDesigned();
   std::vector<std::string> lines;
   try {
     lines = plat::ReadLines(OptionsPath());

@@ -37,7 +37,7 @@ class GameCopy {
       problem_ = "no built game in " + gameDir;
       return;
     }
-    for (const char* sub : {"lc", "sx", "data", "mus", "snd"}) {
+    for (const char* sub : {"lc", "sx", "sx_en", "data", "mus", "snd"}) {
       fs::create_directory(fs::path(dir_) / sub);
       std::error_code ec;
       for (const auto& e : fs::directory_iterator(game / sub, ec)) {
@@ -106,6 +106,7 @@ inline ReplayResult Replay(const std::string& path, const std::string& gameDir, 
     form.BackBuffer.SetIgnoresCopies(true);
     form.ExeDir = copy.ExeDir();
     form.PlayerDefaults = rec.playerDefaults;
+    form.PlayerLanguage = rec.language;
     if (!WritePlayerFiles(form, rec.files)) {
       r.message = "cannot write the player files into " + copy.ExeDir();
       Form1 = nullptr;
@@ -147,7 +148,7 @@ inline std::string RecordSession(plat::HeadlessHost& host, const std::string& pa
   Form1 = &form;
   form.BackBuffer.SetIgnoresCopies(true);
   form.ExeDir = host.ExeFolder();
-  rec.Begin(ReadPlayerFiles(form), form.PlayerDefaults);
+  rec.Begin(ReadPlayerFiles(form), form.PlayerDefaults, form.PlayerLanguage);
   BattleEndWatch watch(form);
   rec.SetStateCheck([&watch](std::string& what, uint64_t& hash) { return watch(what, hash); });
   uint64_t endHash = 0;
