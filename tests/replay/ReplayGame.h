@@ -141,13 +141,15 @@ inline ReplayResult Replay(const std::string& path, const std::string& gameDir, 
 // recording is finished with the end check once the game's body returned.
 // Returns why not, empty when recorded.
 inline std::string RecordSession(plat::HeadlessHost& host, const std::string& path,
-                                 const std::function<std::string(TForm1&)>& drive) {
+                                 const std::function<std::string(TForm1&)>& drive,
+                                 const std::function<void(TForm1&)>& prepare = {}) {
   plat::RecordingHost rec(host, path, 0);
   TForm1 form(rec);
   TForm1* const before = Form1;
   Form1 = &form;
   form.BackBuffer.SetIgnoresCopies(true);
   form.ExeDir = host.ExeFolder();
+  if (prepare) prepare(form);  // what the program entry sets before the game starts
   rec.Begin(ReadPlayerFiles(form), form.PlayerDefaults, form.PlayerLanguage);
   BattleEndWatch watch(form);
   rec.SetStateCheck([&watch](std::string& what, uint64_t& hash) { return watch(what, hash); });

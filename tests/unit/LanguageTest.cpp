@@ -1,0 +1,224 @@
+// The English edition: which language a game starts in (the environment
+// with the player's defaults, velmora.ini above it), that a recording
+// replays in the language it was played in, the message window's wrap by
+// words, and the first English scene played on the shipped content.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "ShellFixture.h"
+#include "platform/Locale.h"
+#include "replay/ReplayGame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------- the choice
+
+TEST(Language, TheFirstSetLocaleVariableDecides) {
+  struct Case {
+    const char *lcAll, *lcMessages, *lang;
+    int want;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, 0},
+      {nullptr, nullptr, "en_GB.UTF-8", 1},
+      {nullptr, nullptr, "en", 1},
+      {nullptr, nullptr, "ja_JP.UTF-8", 0},
+      {nullptr, nullptr, "C.UTF-8", 0},
+      {nullptr, nullptr, "POSIX", 0},
+      {nullptr, nullptr, "de_DE.UTF-8", 0},
+      {nullptr, nullptr, "", 0},
+      // LC_MESSAGES above LANG, LC_ALL above both; an empty one is unset.
+      {nullptr, "en_US.UTF-8", "ja_JP.UTF-8", 1},
+      {nullptr, "ja_JP.UTF-8", "en_US.UTF-8", 0},
+      {"ja_JP.UTF-8", "en_US.UTF-8", "en_US.UTF-8", 0},
+      {"en_AU.UTF-8", "ja_JP.UTF-8", nullptr, 1},
+      {"", "", "en_US.UTF-8", 1},
+      {"", "C", "en_US.UTF-8", 0},
+      // Only the start counts: a name that holds "en" later is not English.
+      {nullptr, nullptr, "fr_BE@euro-en", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(plat::LanguageOfLocale(c.lcAll, c.lcMessages, c.lang), c.want)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " " << (c.lang ? c.lang : "-");
+}
+
+TEST(Language, TheEnvironmentCountsOnlyWithPlayerDefaultsAndTheFileWins) {
+  struct Case {
+    const char* what;
+    bool playerDefaults;
+    int environment;
+    const char* ini;  // nullptr: no file
+    int want;
+  };
+  const Case cases[] = {
+      {"designed game, English environment", false, 1, nullptr, 0},
+      {"designed game, the file asks for English", false, 0, "Language=en\n", 1},
+      {"player, English environment", true, 1, nullptr, 1},
+      {"player, Japanese environment", true, 0, nullptr, 0},
+      {"player, English environment, the file says ja", true, 1, "Language=ja\n", 0},
+      {"player, Japanese environment, the file says en", true, 0, "Language = en \n", 1},
+      {"player, a value the game has not: the environment's", true, 1, "Language=fr\n", 1},
+      {"player, a file without the line", true, 1, "TacticalInfo=1\n", 1},
+      {"the designed game forced", true, 1, "Classic=1\nLanguage=en\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shelltest::ShellGame g;
+    if (c.ini)
+      shelltest::WriteBytes(g.folder.dir / "data/velmora.ini", std::vector<uint8_t>(c.ini, c.ini + strlen(c.ini)));
+    g.form->ExeDir = g.folder.ExeDir();
+    g.form->PlayerDefaults = c.playerDefaults;
+    g.form->PlayerLanguage = c.environment;
+    g.form->LoadOptions();
+    EXPECT_EQ(g.form->Options.Language, c.want);
+  }
+}
+
+// ---------------------------------------------------------------- wrap by words
+
+class WordWrap : public ::testing::Test {
+ protected:
+  plat::HeadlessHost host;
+  TForm1 form{host};
+  int perRow = 0;  // letters that stay below the 470 pixels of a row
+
+  void SetUp() override {
+    form.BackBuffer.SetSize(640, 480);
+    form.BackBuffer.Canvas.FontSize = 14;
+    const int w = form.BackBuffer.TextWidth("x");
+    ASSERT_GT(w, 0);
+    if (form.BackBuffer.TextWidth(std::string(60, 'x')) != 60 * w ||
+        form.BackBuffer.TextWidth(std::string(30, ' ') + "x") != 31 * w)
+      GTEST_SKIP() << "the font's Latin letters are not of one width here";
+    perRow = 469 / w;
+  }
+
+  // The rows the game draws for one script line: those WrapLine draws,
+  // then the rest it returns.
+  std::vector<std::string> Rows(const std::string& line) {
+    form.PageHistory.assign(1, {});
+    form.TextX = 145;
+    form.TextY = 369;
+    const std::string rest = form.WrapLine(line);
+    std::vector<std::string> rows;
+    for (const auto& l : form.PageHistory.back().Lines) rows.push_back(l.text);
+    rows.push_back(rest);
+    return rows;
+  }
+};
+
+std::string Letters(char c, int n) { return std::string(size_t(n), c); }
+
+TEST_F(WordWrap, EnglishBreaksAtSpacesAndCutsOnlyAWordWiderThanTheRow) {
+  const int n = perRow;
+  struct Case {
+    const char* what;
+    std::string line;
+    std::vector<std::string> rows;
+  };
+  // Ten-letter words, as many to a row as fit with their spaces.
+  const std::string word = "abcdefghij";
+  std::string words;
+  for (int i = 0; i < 20; ++i) words += (i ? " " : "") + word;
+  const int perRowWords = (n + 1) / 11;
+  auto wordRow = [&](int k) {
+    std::string r;
+    for (int i = 0; i < k; ++i) r += (i ? " " : "") + word;
+    return r;
+  };
+  std::vector<std::string> twenty;
+  for (int left = 20; left > 0; left -= perRowWords) twenty.push_back(wordRow(std::min(left, perRowWords)));
+  const Case cases[] = {
+      {"twenty words", words, twenty},
+      {"a space where the row is full", Letters('y', n) + " zz", {Letters('y', n), "zz"}},
+      {"the row's last letter starts a word", Letters('y', n - 1) + " zz", {Letters('y', n - 1), "zz"}},
+      {"spaces at the break go from both rows",
+       "ab" + Letters(' ', 5) + Letters('x', n - 2),
+       {"ab", Letters('x', n - 2)}},
+      {"a word wider than a row alone", Letters('x', n + 10), {Letters('x', n), Letters('x', 10)}},
+      {"a short word, then one wider than a row",
+       "ab " + Letters('x', n + 5),
+       {"ab", Letters('x', n), Letters('x', 5)}},
+      {"the page's end stays with its word", Letters('y', n - 2) + " end;", {Letters('y', n - 2), "end;"}},
+  };
+  form.Options.Language = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Rows(c.line), c.rows);
+  }
+}
+
+TEST_F(WordWrap, JapaneseStillCutsWhereTheRowIsFull) {
+  form.Options.Language = 0;
+  const std::vector<std::string> want = {"ab " + Letters('x', perRow - 3), Letters('x', 8)};
+  EXPECT_EQ(Rows("ab " + Letters('x', perRow + 5)), want);
+}
+
+// ---------------------------------------------------------------- replays
+
+class LanguageReplay : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    if (!CopyShippedGame()) GTEST_SKIP() << "the game's content is not built in " << VELMORA_GAME_DIR;
+  }
+};
+
+// A session played in English from the player's defaults says so in its
+// header and replays in English; without the line it is read as Japanese
+// and no longer matches.
+TEST_F(LanguageReplay, ARecordingReplaysInTheLanguageItWasPlayedIn) {
+  const std::string path = Dir() + "/english.vrp";
+  int language = -1;
+  const std::string why = replaygame::RecordSession(
+      host, path,
+      [&](TForm1& game) -> std::string {
+        if (!host.RunUntil([&] { return game.GameState == gs::Title; }, 60000)) return "no title";
+        host.RunFor(200);
+        host.Click(320, 250);  // a new game
+        if (!host.RunUntil([&] { return game.WaitingForClick == 1; }, 60000)) return "no page";
+        language = game.Options.Language;
+        host.CloseWindow();
+        host.RunFor(60000);
+        return host.Finished() ? "" : "the game did not end when its window closed";
+      },
+      [](TForm1& game) {
+        game.PlayerDefaults = true;
+        game.PlayerLanguage = 1;
+      });
+  ASSERT_EQ(why, "");
+  EXPECT_EQ(language, 1);
+  plat::Recording rec;
+  std::string error;
+  ASSERT_TRUE(plat::ReadRecording(path, rec, error)) << error;
+  EXPECT_EQ(rec.language, 1);
+  EXPECT_TRUE(rec.playerDefaults);
+  const replaygame::ReplayResult r = replaygame::Replay(path, Dir());
+  EXPECT_TRUE(r.ok) << r.message;
+
+  // The same recording without its language line.
+  std::string text;
+  gzFile f = gzopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char buf[65536];
+  for (int n; (n = gzread(f, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+  gzclose(f);
+  const size_t at = text.find("language en\n");
+  ASSERT_NE(at, std::string::npos);
+  text.erase(at, std::strlen("language en\n"));
+  const std::string japanese = Dir() + "/japanese.vrp";
+  shelltest::WriteBytes(japanese, std::vector<uint8_t>(text.begin(), text.end()));
+  const replaygame::ReplayResult j = replaygame::Replay(japanese, Dir());
+  EXPECT_FALSE(j.ok) << "a recording read in another language matched";
+}
+
+}  // namespace
