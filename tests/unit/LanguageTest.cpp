@@ -222,3 +222,48 @@ TEST_F(LanguageReplay, ARecordingReplaysInTheLanguageItWasPlayedIn) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the first scene
+
+// The shipped game in English from a new game through its first scene:
+// every page it shows keeps to the text area and holds only ASCII, and it
+// shows as many pages as the Japanese scene has.
+TEST_F(LanguageReplay, TheFirstEnglishSceneShowsOnlyAsciiPagesThatFit) {
+  const char ini[] = "Language=en\n";
+  WriteBytes("data\\velmora.ini", std::vector<uint8_t>(ini, ini + strlen(ini)));
+  int japanesePages = 0;
+  for (const std::string& l : plat::ReadLines(ExeDir() + "sx\\snr_01.sx"))
+    japanesePages += !l.empty() && l.back() == ';';
+  ASSERT_GT(japanesePages, 0);
+  host.SetKeepScreen(false);
+  Boot();
+  ASSERT_TRUE(RunUntilState(gs::Title, 60000));
+  host.RunFor(200);
+  host.Click(320, 250);  // a new game
+  TForm1* f = form.get();
+  ASSERT_TRUE(host.RunUntil([f] { return f->GameState == 4 && f->WaitingForClick == 1; }, 60000));
+  ASSERT_EQ(f->Options.Language, 1);
+  int pages = 0;
+  std::vector<std::string> faults;
+  plat::Bitmap& b = f->BackBuffer;
+  while (f->GameState == 4 && f->ScenarioNo == 1) {
+    ++pages;
+    for (const auto& l : f->PageHistory.back().Lines) {
+      const std::string where = "page " + std::to_string(pages) + ": \"" + l.text + "\"";
+      for (const char c : l.text)
+        if (static_cast<unsigned char>(c) >= 0x80) faults.push_back(where + " is not ASCII");
+      if (l.x < 141 || l.x + b.TextWidth(l.text) > 630) faults.push_back(where + " is wider than the text area");
+      if (l.y < 366 || l.y + b.TextHeight(l.text) > 468) faults.push_back(where + " is below the text area");
+    }
+    const size_t shown = f->PageHistory.size();
+    host.Click(320, 240);
+    ASSERT_TRUE(host.RunUntil(
+        [f, shown] { return f->GameState != 4 || (f->WaitingForClick == 1 && f->PageHistory.size() != shown); },
+        60000));
+    host.RunFor(50);
+  }
+  EXPECT_EQ(pages, japanesePages);
+  std::string all;
+  for (const std::string& s : faults) all += s + "\n";
+  EXPECT_TRUE(faults.empty()) << all;
+}
