@@ -1,13 +1,15 @@
 // The shipped story as the player reads it: every page of the built scripts
 // laid out with the game's own wrap and the real font fits the text area and
 // no wrapped line starts with a closing bracket or a punctuation mark; and
-// the scene before each battle names the enemy kinds that battle deploys.
+// the scene before each battle names the enemy kinds that battle deploys,
+// in Japanese and in English.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -336,9 +338,23 @@ const std::map<int, std::vector<std::string>>& KindWords() {
   return words;
 }
 
+// The same in English, as whole words in any case ("wolf" is not "Wolff",
+// "mage" not "damage").
+const std::map<int, std::regex>& EnglishKindWords() {
+  const auto word = [](const char* w) { return std::regex(w, std::regex::icase); };
+  static const std::map<int, std::regex> words = {
+      {8, word("\\bbandits?\\b")},   {9, word("\\bmercenar(y|ies)\\b")},  {10, word("\\bcavalry\\b")},
+      {11, word("\\barchers?\\b")},  {12, word("\\bwol(f|ves)\\b")},      {13, word("\\bheavy knights?\\b")},
+      {14, word("\\bmages?\\b")},    {15, word("\\bstone soldiers?\\b")}, {16, word("\\bcannons?\\b")},
+      {17, word("\\bmist king\\b")},
+  };
+  return words;
+}
+
 // The kinds the scene before a battle names: the text after the script's
-// last background, speaker names left out.
-std::set<int> NamedKinds(const Script& s) {
+// last background, speaker names left out (a Japanese name in brackets, an
+// English page's first line ending in ':').
+std::set<int> NamedKinds(const Script& s, bool english = false) {
   size_t from = 0;
   for (size_t c : s.commands)
     if (s.lines[c][0] == '$') from = c;
@@ -347,11 +363,17 @@ std::set<int> NamedKinds(const Script& s) {
     if (p < from) continue;
     for (size_t i = p; i < s.lines.size(); ++i) {
       const std::string l = plat::FromSjis(s.lines[i]);
-      if (l.rfind("【", 0) != 0) text += l + "\n";
+      const bool speaker = english ? i == p && !l.empty() && l.back() == ':' : l.rfind("【", 0) == 0;
+      if (!speaker) text += l + "\n";
       if (!s.lines[i].empty() && s.lines[i].back() == ';') break;
     }
   }
   std::set<int> kinds;
+  if (english) {
+    for (const auto& [kind, word] : EnglishKindWords())
+      if (std::regex_search(text, word)) kinds.insert(kind);
+    return kinds;
+  }
   for (const auto& [kind, words] : KindWords())
     for (const std::string& w : words)
       if (text.find(w) != std::string::npos) kinds.insert(kind);
@@ -383,21 +405,25 @@ TEST_F(ShippedStory, EachSceneBeforeABattleNamesTheKindsItsFieldDeploys) {
       {13, 11, {10, 15, 16}}, {14, 12, {17}},
   };
 
-  std::vector<Row> shipped;
-  for (const Script& s : BuiltScripts())
-    if (s.end == "+") shipped.push_back({s.number, int(shipped.size()) + 1, NamedKinds(s)});
-  ASSERT_EQ(shipped.size(), table.size()) << "scripts that lead to a battle";
   auto list = [](const std::set<int>& k) {
     std::string s;
     for (int v : k) s += std::to_string(v) + " ";
     return s;
   };
-  for (size_t i = 0; i < table.size(); ++i) {
-    const Row& want = table[i];
-    SCOPED_TRACE("battle " + std::to_string(want.battle));
-    EXPECT_EQ(shipped[i].script, want.script);
-    EXPECT_EQ(list(shipped[i].kinds), list(want.kinds)) << "named in snr_" << Two(shipped[i].script);
-    EXPECT_EQ(list(DeployedKinds(want.battle)), list(want.kinds)) << "deployed in stage " << Two(want.battle);
+  // The Japanese scripts, and the English ones.
+  for (const bool english : {false, true}) {
+    SCOPED_TRACE(english ? "sx_en" : "sx");
+    std::vector<Row> shipped;
+    for (const Script& s : BuiltScripts(english ? "sx_en" : "sx"))
+      if (s.end == "+") shipped.push_back({s.number, int(shipped.size()) + 1, NamedKinds(s, english)});
+    ASSERT_EQ(shipped.size(), table.size()) << "scripts that lead to a battle";
+    for (size_t i = 0; i < table.size(); ++i) {
+      const Row& want = table[i];
+      SCOPED_TRACE("battle " + std::to_string(want.battle));
+      EXPECT_EQ(shipped[i].script, want.script);
+      EXPECT_EQ(list(shipped[i].kinds), list(want.kinds)) << "named in snr_" << Two(shipped[i].script);
+      EXPECT_EQ(list(DeployedKinds(want.battle)), list(want.kinds)) << "deployed in stage " << Two(want.battle);
+    }
   }
 }
 
