@@ -159,5 +159,5 @@ void TForm1::SaveOptions() {
   if (plat::WriteFileAtomic(OptionsPath(), std::vector<uint8_t>(text.begin(), text.end())) || OptionsUnsavedTold)
     return;
   OptionsUnsavedTold = true;
-  Host.MessageBox(SJ("velmora.ini に書けんがな。設定の変更は保存されません"));
+  Host.MessageBox(Text("velmora.ini に書けんがな。設定の変更は保存されません"));
 }

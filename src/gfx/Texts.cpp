@@ -1,8 +1,10 @@
 // Texts the screens draw: zero-padded numbers, and the game's own texts
-// (written in the source as UTF-8) in Shift-JIS, the encoding of the scripts and of every drawn text.
+// (written in the source as UTF-8) in Shift-JIS, the encoding of the scripts and of every drawn text;
+// in English from one table keyed by the Japanese text.
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "app/Unit1.h"
 
@@ -19,7 +21,35 @@ struct StringHash {
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+// The game's own texts in English, by their Japanese text. ASCII only (the
+// same bytes in Shift-JIS), without '\\' or '~'. The status panel's labels
+// take no more room than the Japanese ones, so its rows still fit.
+constexpr std::pair<std::string_view, std::string_view> kEnglish[] = {
+    {"はい", "Yes"},
+    {"いいえ", "No"},
+    {"ひらけんがな", "The save cannot be read"},
+    {"かけんがな", "The save cannot be written"},
+    {"velmora.ini に書けんがな。設定の変更は保存されません",
+     "velmora.ini cannot be written: changed settings are not kept"},
+    {"【", "["},
+    {"】", "]"},
+    {"体力  ", "HP   "},
+    {"攻撃  ", "ATK  "},
+    {"移動  ", "MOVE "},
+    {"技力  ", "SP   "},
+    {"防御  ", "DEF  "},
+    {"のLEVELがあがったッス！", " went up a LEVEL!"},
+    {"が使用可能ッス", " can now be used"},
+};
+
 }  // namespace
+
+std::string TForm1::Text(const char* utf8) const {
+  if (Options.Language == 1)
+    for (const auto& [ja, en] : kEnglish)
+      if (ja == utf8) return std::string(en);
+  return SJ(utf8);
+}
 
 std::string TForm1::SJ(const char* utf8) {
   // Converted once per distinct text: frame handlers call this every frame.

@@ -1,7 +1,8 @@
 // The English edition: which language a game starts in (the environment
 // with the player's defaults, velmora.ini above it), that a recording
 // replays in the language it was played in, the message window's wrap by
-// words, and the first English scene played on the shipped content.
+// words, the game's own texts, and the first English scene played on the
+// shipped content.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -161,6 +162,71 @@ TEST_F(WordWrap, JapaneseStillCutsWhereTheRowIsFull) {
   form.Options.Language = 0;
   const std::vector<std::string> want = {"ab " + Letters('x', perRow - 3), Letters('x', 8)};
   EXPECT_EQ(Rows("ab " + Letters('x', perRow + 5)), want);
+}
+
+// ---------------------------------------------------------------- the game's own texts
+
+TEST(Language, TheGamesOwnTextsInEachLanguage) {
+  plat::HeadlessHost host;
+  TForm1 form(host);
+  struct Case {
+    const char* ja;
+    const char* en;  // nullptr: not translated yet, the Japanese in both
+  };
+  const Case cases[] = {
+      {"はい", "Yes"},
+      {"いいえ", "No"},
+      {"ひらけんがな", "The save cannot be read"},
+      {"かけんがな", "The save cannot be written"},
+      {"velmora.ini に書けんがな。設定の変更は保存されません",
+       "velmora.ini cannot be written: changed settings are not kept"},
+      {"【", "["},
+      {"】", "]"},
+      {"体力  ", "HP   "},
+      {"攻撃  ", "ATK  "},
+      {"移動  ", "MOVE "},
+      {"技力  ", "SP   "},
+      {"防御  ", "DEF  "},
+      {"のLEVELがあがったッス！", " went up a LEVEL!"},
+      {"が使用可能ッス", " can now be used"},
+      {"開始", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ja);
+    form.Options.Language = 0;
+    EXPECT_EQ(form.Text(c.ja), plat::ToSjis(c.ja));
+    form.Options.Language = 1;
+    EXPECT_EQ(form.Text(c.ja), c.en ? std::string(c.en) : plat::ToSjis(c.ja));
+  }
+}
+
+// The status panel's labels take no more room in English, so its rows
+// still fit the panel.
+TEST(Language, TheStatusLabelsAreNoWiderInEnglish) {
+  plat::HeadlessHost host;
+  TForm1 form(host);
+  form.BackBuffer.SetSize(640, 480);
+  form.BackBuffer.Canvas.FontSize = 14;
+  for (const char* label : {"体力  ", "攻撃  ", "移動  ", "技力  ", "防御  "}) {
+    form.Options.Language = 0;
+    const int ja = form.BackBuffer.TextWidth(form.Text(label));
+    form.Options.Language = 1;
+    EXPECT_LE(form.BackBuffer.TextWidth(form.Text(label)), ja) << label;
+  }
+}
+
+// A save the game cannot go on from, loaded in English: the box says so
+// in English.
+TEST(Language, TheLoadErrorIsToldInTheGamesLanguage) {
+  for (const int language : {0, 1}) {
+    shelltest::ShellGame g;
+    g.form->ExeDir = g.folder.ExeDir();
+    g.form->Options.Language = language;
+    shelltest::WriteBytes(g.folder.dir / "data/mpgo00.onp", {1, 2});
+    g.form->LoadGame();
+    ASSERT_EQ(g.host.MessageBoxes.size(), 1u);
+    EXPECT_EQ(g.host.MessageBoxes[0], language ? "The save cannot be read" : plat::ToSjis("ひらけんがな"));
+  }
 }
 
 // ---------------------------------------------------------------- replays
