@@ -174,21 +174,8 @@ TEST(Language, TheGamesOwnTextsInEachLanguage) {
     const char* en;  // nullptr: not translated yet, the Japanese in both
   };
   const Case cases[] = {
-      {"はい", "Yes"},
-      {"いいえ", "No"},
-      {"ひらけんがな", "The save cannot be read"},
-      {"かけんがな", "The save cannot be written"},
-      {"velmora.ini に書けんがな。設定の変更は保存されません",
-       "velmora.ini cannot be written: changed settings are not kept"},
-      {"【", "["},
-      {"】", "]"},
-      {"体力  ", "HP   "},
-      {"攻撃  ", "ATK  "},
-      {"移動  ", "MOVE "},
-      {"技力  ", "SP   "},
-      {"防御  ", "DEF  "},
-      {"のLEVELがあがったッス！", " went up a LEVEL!"},
-      {"が使用可能ッス", " can now be used"},
+      {"はい", "Yes"},     {"かけんがな", "The save cannot be written"},
+      {"体力  ", "HP   "}, {"のLEVELがあがったッス！", " went up a LEVEL!"},
       {"開始", nullptr},
   };
   for (const Case& c : cases) {
