@@ -31,6 +31,9 @@ constexpr const char* kUsage =
     "The save and the settings are kept in the game folder's data/ when it is\n"
     "writable (a build folder or a portable copy), otherwise in\n"
     "$XDG_DATA_HOME/velmora/ (save) and $XDG_CONFIG_HOME/velmora/ (settings).\n"
+    "It plays in English when LC_ALL, LC_MESSAGES or LANG (the first set)\n"
+    "starts with \"en\", else in Japanese; Language=en or Language=ja in\n"
+    "velmora.ini beside the settings decides instead.\n"
     "\n"
     "VELMORA_RECORD=FILE records the session into FILE, so that it can be\n"
     "played again exactly (a bug report: send FILE with what went wrong).\n";
