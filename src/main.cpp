@@ -65,8 +65,10 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   std::string lockProblem;
   if (!plat::AcquireInstanceLock("zt_kelpi", &lockProblem)) {
-    // Another copy runs: leave silently. A lock file we cannot use is
-    // worth a box, or the player sees nothing happen at all.
+    // Another copy runs: its window comes forward, and this one leaves. A
+    // lock file we cannot use is worth a box, or the player sees nothing
+    // happen at all.
+    if (lockProblem.empty()) plat::AskRunningCopyForward("zt_kelpi");
     if (!lockProblem.empty()) {
       try {
         plat::CreateSdlHost()->MessageBox(lockProblem);

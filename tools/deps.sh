@@ -7,6 +7,10 @@ PKGS=(build-essential cmake pkg-config
       libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev)
 if [ "${1:-}" = "--test" ]; then
   PKGS+=(xvfb xdotool x11-utils imagemagick clang libclang-rt-14-dev)
+  # A small window manager: the window tests that watch a window come forward.
+  PKGS+=(twm)
+  # The music renders of tools/render-music.sh and its loudness test.
+  PKGS+=(fluidsynth sox)
   PKGS+=(dpkg-dev lintian appstream desktop-file-utils)
   # The CI's own checks: formatting of the committed files, the function
   # size limits (clang-tidy), the game library's symbols (nm, from binutils).

@@ -9,6 +9,18 @@
 // level step (dB) from the last 50 ms of the first pass to the first 50 ms of
 // the second; bars: the median size of the same step at the track's own bar
 // lines, for scale; gap: how late the second pass starts after the loop length.
+//
+// music-measure --stereo WAV SECONDS: the loudness as it is heard, of the
+// first SECONDS of a render (0: all of it), one line:
+//   lufs lr_corr lr_corr_min at_s start_lufs
+// lufs: integrated loudness of the two channels (EBU R128: K-weighting, 400 ms
+// blocks, the absolute gate at -70 LUFS and the relative one 10 LU below);
+// lr_corr: the correlation of the left and right channels; lr_corr_min: the
+// lowest correlation over 3 s windows (1 s apart) that are no more than 10 LU
+// under the integrated loudness, so a part that cancels between the channels
+// shows even where the rest of the track hides it; at_s: where that window
+// starts (seconds); start_lufs: the loudness of the first 3 s, what the
+// player hears each time the game starts the file again.
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -43,7 +55,8 @@ uint32_t Be(const std::vector<uint8_t>& b, size_t o, int n) {
 
 struct Wave {
   int rate = 0;
-  std::vector<double> mono;  // (left + right) / 2, full scale 1
+  std::vector<double> mono;         // (left + right) / 2, full scale 1
+  std::vector<double> left, right;  // the channels (a mono file: both the same)
 };
 
 Wave ReadWave(const char* file) {
@@ -62,10 +75,14 @@ Wave ReadWave(const char* file) {
       if (bits != 16 || channels < 1) throw std::runtime_error("expects 16-bit PCM");
       const size_t frames = std::min<size_t>(len, b.size() - o - 8) / size_t(2 * channels);
       w.mono.resize(frames);
+      w.left.resize(frames);
+      w.right.resize(frames);
       for (size_t f = 0; f < frames; ++f) {
         double v = 0;
         for (int c = 0; c < channels; ++c) v += int16_t(Le(b, o + 8 + (f * channels + c) * 2, 2));
         w.mono[f] = v / channels / 32768.0;
+        w.left[f] = int16_t(Le(b, o + 8 + f * channels * 2, 2)) / 32768.0;
+        w.right[f] = int16_t(Le(b, o + 8 + (f * channels + (channels > 1 ? 1 : 0)) * 2, 2)) / 32768.0;
       }
     }
     o += 8 + len + (len & 1);
@@ -225,6 +242,79 @@ size_t SecondStart(const Wave& w, size_t loop) {
   return best;
 }
 
+// ---------------------------------------------------------------- loudness as heard
+
+// One second-order section, direct form I.
+struct Biquad {
+  double b0, b1, b2, a1, a2;
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  double operator()(double x) {
+    const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1, x1 = x, y2 = y1, y1 = y;
+    return y;
+  }
+};
+
+// The K-weighting of the loudness standard at any sample rate: a high shelf
+// (+4 dB above about 1.7 kHz, the head's effect) and a high pass (the
+// revised low-frequency B-curve), from their analog prototypes.
+std::vector<double> KWeighted(const std::vector<double>& x, size_t n, int rate) {
+  const double fs = rate;
+  double K = std::tan(kPi * 1681.974450955533 / fs);
+  const double Q = 0.7071752369554196, Vh = std::pow(10.0, 3.999843853973347 / 20),
+               Vb = std::pow(Vh, 0.4996667741545416);
+  double a0 = 1 + K / Q + K * K;
+  Biquad shelf{(Vh + Vb * K / Q + K * K) / a0, 2 * (K * K - Vh) / a0, (Vh - Vb * K / Q + K * K) / a0,
+               2 * (K * K - 1) / a0, (1 - K / Q + K * K) / a0};
+  K = std::tan(kPi * 38.13547087602444 / fs);
+  const double Qh = 0.5003270373238773;
+  a0 = 1 + K / Qh + K * K;
+  Biquad pass{1, -2, 1, 2 * (K * K - 1) / a0, (1 - K / Qh + K * K) / a0};
+  std::vector<double> y(n);
+  for (size_t i = 0; i < n; ++i) y[i] = pass(shelf(x[i]));
+  return y;
+}
+
+struct Heard {
+  double lufs = -70, corr = 0, corrMin = 1, corrMinAt = 0;  // corrMinAt: seconds
+  double startLufs = -70;
+};
+
+Heard MeasureStereo(const Wave& w, size_t n, bool withStart = true) {
+  n = std::min(n, w.left.size());
+  const std::vector<double> l = KWeighted(w.left, n, w.rate), r = KWeighted(w.right, n, w.rate);
+  const size_t block = size_t(w.rate) * 4 / 10, hop = block / 4;
+  auto blockLoudness = [&](size_t from, size_t len) {
+    return -0.691 + Db(Power(l, from, from + len) + Power(r, from, from + len));
+  };
+  std::vector<double> z;  // mean square (both channels) of the blocks over the absolute gate
+  for (size_t s = 0; s + block <= n; s += hop)
+    if (blockLoudness(s, block) > -70) z.push_back(Power(l, s, s + block) + Power(r, s, s + block));
+  Heard h;
+  if (withStart) h.startLufs = MeasureStereo(w, std::min(n, size_t(w.rate) * 3), false).lufs;
+  if (z.empty()) return h;
+  double mean = 0;
+  for (double v : z) mean += v;
+  const double relative = -0.691 + Db(mean / double(z.size())) - 10;
+  double sum = 0;
+  size_t kept = 0;
+  for (double v : z)
+    if (-0.691 + Db(v) > relative) sum += v, ++kept;
+  h.lufs = -0.691 + Db(sum / double(kept));
+  const std::vector<double> left(w.left.begin(), w.left.begin() + long(n)),
+      right(w.right.begin(), w.right.begin() + long(n));
+  h.corr = Correlation(left, right);
+  const size_t win = size_t(w.rate) * 3, step = size_t(w.rate);
+  for (size_t s = 0; s + win <= n; s += step) {
+    if (blockLoudness(s, win) < h.lufs - 10) continue;
+    const std::vector<double> a(left.begin() + long(s), left.begin() + long(s + win)),
+        b(right.begin() + long(s), right.begin() + long(s + win));
+    const double c = Correlation(a, b);
+    if (c < h.corrMin) h.corrMin = c, h.corrMinAt = double(s) / w.rate;
+  }
+  return h;
+}
+
 double Step(const Wave& w, size_t at) {
   const size_t win = size_t(w.rate / 20);
   if (at < win) return 0;
@@ -234,6 +324,20 @@ double Step(const Wave& w, size_t at) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--stereo") {
+    try {
+      const Wave w = ReadWave(argv[2]);
+      const double seconds = std::stod(argv[3]);
+      const size_t n = seconds > 0 ? size_t(std::lround(seconds * w.rate)) : w.left.size();
+      if (w.left.size() < n) throw std::runtime_error("render shorter than asked");
+      const Heard h = MeasureStereo(w, n);
+      std::printf("%.1f %.2f %.2f %.0f %.1f\n", h.lufs, h.corr, h.corrMin, h.corrMinAt, h.startLufs);
+      return 0;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "music-measure: %s\n", e.what());
+      return 1;
+    }
+  }
   if (argc != 5) {
     std::fprintf(stderr, "usage: music-measure GS.wav GM.wav GS.mid GM.mid\n");
     return 2;

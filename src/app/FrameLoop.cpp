@@ -21,6 +21,8 @@ void TForm1::FrameLoop() {
     case gs::Title: DrawTitle(); break;
     case gs::TitleSettings:
     case gs::BattleSettings: DrawSettings(); break;
+    case gs::TitleOptions:
+    case gs::BattleOptions: DrawOptions(); break;
     case gs::PickUnit:
     case gs::PickDestination:
     case gs::ActionMenu:
@@ -39,6 +41,7 @@ void TForm1::FrameLoop() {
     case gs::SaveBeforeBattle:
     case gs::SaveBeforeStory:
     case gs::LoadScreen: DrawSaveLoadScreen(); break;
+    case gs::RetryChoice: DrawRetryChoice(); break;
     default:  // 4 and 99: a synchronous sequence owns the screen
       break;
   }
@@ -53,6 +56,7 @@ void TForm1::FrameLoop() {
 
   if (PresentFrame == 1) {
     plat::BitBlt(Host.Screen(), 0, 0, 640, 480, BackBuffer, 0, 0);
+    DrawNotice(Host.Screen());
     Host.Repaint();
   }
   // Pads the frame to its pace from its start without processing messages; a

@@ -28,10 +28,13 @@ enum Code : int32_t {
   BattleMenu = 40,        // battle menu: end turn, settings, title
   BattleSettings = 41,    // settings screen opened from the battle menu
   TitleQuestion = 42,     // battle: the question whether to return to the title
+  RetryChoice = 43,       // after a lost battle: retry it or return to the title
   SaveBeforeBattle = 50,  // save screen, a battle follows
   SaveBeforeStory = 51,   // save screen, a story scene follows
   LoadScreen = 52,        // load screen opened from the title
   Busy = 99,              // battle set-up, victory or defeat running (synchronously)
+  TitleOptions = 100,     // options screen opened from the title or its settings
+  BattleOptions = 101,    // options screen opened from the battle's settings
 };
 
 }  // namespace gs

@@ -12,6 +12,9 @@
 //   F12          the picture shown now, as a PNG in the user's pictures
 //   D            the danger zone on or off in the party's phase
 //   I            tactical information on or off, kept in the options file
+//   Backspace    in the party's phase, back to the start of the turn (again: a turn further)
+//   F1, O        the options screen, from the title and the settings screen
+//   A            auto mode on or off in a story scene (any other key stops it)
 //   wheel up, Page Up     in a story scene's wait, the earlier pages
 //   wheel down, Page Down back towards the waiting page (a click: at once)
 #include <algorithm>
@@ -62,6 +65,10 @@ std::vector<Point> SkillRows(int count) {
 
 bool MapState(int s) { return s == gs::PickUnit || s == gs::PickDestination || s == gs::PickTarget; }
 
+bool SaveLoadPrompt(int s) { return s == gs::SaveBeforeBattle || s == gs::SaveBeforeStory || s == gs::LoadScreen; }
+// The prompts of two answers side by side (はい いいえ) or one above the other.
+bool TwoAnswerPrompt(int s) { return SaveLoadPrompt(s) || s == gs::TitleQuestion; }
+
 }  // namespace
 
 void TForm1::PlaceKeyPointer(int x, int y) {
@@ -104,7 +111,18 @@ std::vector<Point> MenuItems(const TForm1& f) {
     case gs::BattleSettings: return SettingsItems();
     case gs::SaveBeforeBattle:
     case gs::SaveBeforeStory:
-    case gs::LoadScreen: return AnswerItems();
+    case gs::RetryChoice: return AnswerItems();
+    case gs::LoadScreen: {
+      std::vector<Point> items = AnswerItems();
+      for (const auto& [x, y] : f.LoadChoiceSpots()) items.push_back({x, y});
+      return items;
+    }
+    case gs::TitleOptions:
+    case gs::BattleOptions: {
+      std::vector<Point> p;
+      for (const auto& [x, y] : f.OptionsItemSpots()) p.push_back({x, y});
+      return p;
+    }
     case gs::ActionMenu: return MenuRows(turn::kActionMenu);
     case gs::BattleMenu: return MenuRows(turn::kBattleMenu);
     case gs::TitleQuestion: return MenuRows(turn::kTitleQuestion);
@@ -140,8 +158,20 @@ void TForm1::MoveKeyPointer(plat::Key k) {
   const std::vector<Point> items = MenuItems(*this);
   if (items.empty()) return;
   const bool back = k == plat::Key::Up || k == plat::Key::Left;
+  // A two-answer prompt read as the eye reads it: Left or Up is the first
+  // answer, Right or Down the second, from the first press on.
+  if (Options.ClearPrompts && TwoAnswerPrompt(GameState) && items.size() == 2) {
+    PlaceKeyPointer(items[back ? 0 : 1].x, items[back ? 0 : 1].y);
+    return;
+  }
   const Point& next = items[NextItem(items, KeyPointer && KeyPointerState == GameState, px, py, back)];
   PlaceKeyPointer(next.x, next.y);
+}
+
+int TForm1::PromptDefault() const {
+  // Saving and loading default to "はい": the answer that keeps the
+  // player's progress.
+  return Options.ClearPrompts && SaveLoadPrompt(GameState) ? 1 : 0;
 }
 
 void TForm1::ConfirmKey() {
@@ -161,8 +191,15 @@ void TForm1::ChangeWindowScale(int step) {
 
 void TForm1::KeyDown(plat::Key k) {
   using plat::Key;
+  if (OptionsKeyDown(k) || StoryKeyDown(k)) return;
   switch (k) {
     case Key::Confirm:
+      // Nothing under the pointer on a prompt: the lit default, once a
+      // frame has hovered it.
+      if (HoverItem == 0 && PromptDefault() != 0) {
+        const Point& at = AnswerItems()[size_t(PromptDefault() - 1)];
+        PlaceKeyPointer(at.x, at.y);
+      }
       // Right after an arrow, the frame that hovers the new spot comes first.
       if (KeyPointerFresh && GameState != gs::Story)
         ConfirmPending = true;
@@ -203,7 +240,10 @@ void TForm1::KeyDown(plat::Key k) {
       Options.TacticalInfo = !Options.TacticalInfo;
       SaveOptions();
       break;
-    case Key::Screenshot: plat::SaveScreenshot(Host.Screen()); break;
+    case Key::Rewind: RewindTurn(); break;
+    case Key::Screenshot:
+      if (!plat::SaveScreenshot(Host.Screen()).empty()) ShowNotice(SJ("画面を保存しました"));
+      break;
     case Key::Bigger: ChangeWindowScale(1); break;
     case Key::Smaller: ChangeWindowScale(-1); break;
     default: break;

@@ -12,6 +12,9 @@ int TForm1::ItemUnderPointer(int x, int y) {
     case gs::SaveBeforeBattle:
     case gs::SaveBeforeStory:
     case gs::LoadScreen: return AnswerAt(x, y);
+    case gs::RetryChoice: return RetryChoiceAt(x, y);
+    case gs::TitleOptions:
+    case gs::BattleOptions: return OptionsItemAt(x, y);
     case gs::ActionMenu:
     case gs::SkillList:
     case gs::BattleMenu:
@@ -34,7 +37,10 @@ void TForm1::Image1Click() {
     case gs::Title: TitleClick(); break;
     case gs::TitleSettings:
     case gs::BattleSettings: SettingsClick(); break;
+    case gs::TitleOptions:
+    case gs::BattleOptions: OptionsClick(); break;
     case gs::Story:  // a story scene waits for a click
+      AutoMode = false;
       if (HistoryBack > 0) {
         HistoryBack = 0;  // back from the text history to the waiting page
       } else if (WaitingForClick == 1) {
@@ -52,6 +58,7 @@ void TForm1::Image1Click() {
     case gs::SaveBeforeBattle:
     case gs::SaveBeforeStory: SaveScreenClick(); break;
     case gs::LoadScreen: LoadScreenClick(); break;
+    case gs::RetryChoice: RetryChoiceClick(); break;
     default:  // logo, battle frames without input, busy sequences
       break;
   }
@@ -59,6 +66,7 @@ void TForm1::Image1Click() {
 
 void TForm1::Image1DblClick() {
   // The second click of a double click still ends a story page wait.
+  if (GameState == gs::Story) AutoMode = false;
   if (GameState == gs::Story && HistoryBack > 0) {
     HistoryBack = 0;
   } else if (GameState == gs::Story && WaitingForClick == 1) {
@@ -70,6 +78,7 @@ void TForm1::Image1DblClick() {
 void TForm1::Image1MouseDown(plat::MouseButton b) {
   if (b == plat::MouseButton::Middle) DangerHeld = true;  // the danger zone while held
   if (b == plat::MouseButton::Right) RightHeld = true;    // hurries the enemy phase
+  if (GameState == gs::Story) AutoMode = false;           // any button stops auto mode
   if (b == plat::MouseButton::Right && GameState == gs::Story && HistoryBack > 0) {
     HistoryBack = 0;
   } else if (b == plat::MouseButton::Right && GameState == gs::Story) {
@@ -95,6 +104,8 @@ void TForm1::Image1MouseUp(plat::MouseButton b) {
     case gs::BattleMenu:  // stepping back in battle
       BattleRightUp();
       break;
+    case gs::TitleOptions:
+    case gs::BattleOptions: CloseOptions(); break;
     default: break;
   }
 }

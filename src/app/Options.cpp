@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kMaxWindowScale = 16;
+constexpr int kMaxWindowScale = TForm1::TOptions::kMaxWindowScale;
 
 std::string Trim(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t");
@@ -79,6 +79,7 @@ constexpr OptionLine kLines[] = {
     {"SkipUnread", &TOptions::SkipUnread, nullptr, 0, 1},
     {"FullScreenFilter", nullptr, &TOptions::FullScreenFilter, 0, 1},
     {"Controller", &TOptions::Controller, nullptr, 0, 1},
+    {"MarkOutlines", &TOptions::MarkOutlines, nullptr, 0, 1},
 };
 
 constexpr const char* kLanguages[] = {"ja", "en"};
@@ -109,6 +110,7 @@ void TForm1::TOptions::MakeDesigned() {
   designed.SkipUnread = true;  // the race goes through every page, read or not
   designed.FullScreenFilter = 0;
   designed.Controller = false;
+  designed.MarkOutlines = false;
   designed.Language = 0;
   // The options the designed game already had are kept as they are.
   designed.WindowScale = WindowScale;

@@ -47,10 +47,10 @@ bool Playable(const SaveImage& s) {
 
 // Reads, checks and commits the save file; false (nothing changed, the
 // player told) when it cannot be read or holds values the game cannot use.
-bool ReadSave(TForm1& f) {
+bool ReadSave(TForm1& f, const std::string& path) {
   std::vector<uint8_t> data;
   plat::ReadError why;
-  if (!plat::ReadFile(f.SavePath(), data, plat::kMaxSaveBytes, &why)) {
+  if (!plat::ReadFile(path, data, plat::kMaxSaveBytes, &why)) {
     if (!why.missing) f.Host.MessageBox(why.message);  // what is wrong with the file, then the usual answer
     f.Host.MessageBox(f.Text("ひらけんがな"));
     return false;
@@ -112,7 +112,10 @@ void StartNextScene(TForm1& f) {
 
 }  // namespace
 
+// A prompt opens with its default lit, not with the answer the keys chose
+// on an earlier one: the mouse leads again.
 void TForm1::OpenSaveScreen() {
+  if (Options.ClearPrompts) KeyPointer = false;
   SaveLoadPicture = std::make_unique<Bitmap>();
   SaveLoadPicture->LoadFromFile(ExeDir + "lc\\hozon.lc");
   BackBuffer.Canvas.FontSize = 20;
@@ -120,10 +123,12 @@ void TForm1::OpenSaveScreen() {
 }
 
 void TForm1::OpenLoadScreen() {
+  if (Options.ClearPrompts) KeyPointer = false;
   SaveLoadPicture = std::make_unique<Bitmap>();
   SaveLoadPicture->LoadFromFile(ExeDir + "lc\\yomidasi.lc");
   BackBuffer.Canvas.FontSize = 20;
   BackBuffer.Canvas.FontColor = plat::clWhite;
+  ListLoadChoices();
 }
 
 void TForm1::DrawSaveLoadScreen() {
@@ -136,20 +141,24 @@ void TForm1::DrawSaveLoadScreen() {
   GetClientMouse(mx, my);
   HoverItem = AnswerAt(mx, my);
 
+  // With nothing under the pointer, the answer Enter would take is lit.
+  const int lit = HoverItem != 0 ? HoverItem : PromptDefault();
   BackBuffer.Canvas.Brush = plat::BrushStyle::Solid;
   BackBuffer.Canvas.BrushColor = plat::clRed;
-  if (HoverItem == 1) BackBuffer.TextOut(kYesX, kAnswerY, Text("はい"));
-  if (HoverItem == 2) BackBuffer.TextOut(kNoX, kAnswerY, Text("いいえ"));
+  if (lit == 1) BackBuffer.TextOut(kYesX, kAnswerY, Text("はい"));
+  if (lit == 2) BackBuffer.TextOut(kNoX, kAnswerY, Text("いいえ"));
+  if (GameState == gs::LoadScreen) DrawLoadChoices();
 }
 
 int TForm1::AnswerAt(int x, int y) {
   int item = 0;
   if (Over(BackBuffer, Text("はい"), kYesX, kAnswerY, x, y)) item = 1;
   if (Over(BackBuffer, Text("いいえ"), kNoX, kAnswerY, x, y)) item = 2;
+  if (item == 0 && GameState == gs::LoadScreen) item = LoadChoiceAt(x, y);
   return item;
 }
 
-void TForm1::SaveGame() {
+bool TForm1::SaveGame() {
   std::vector<uint8_t> data;
   data.reserve(kSaveSize);
   data.push_back(GameState == gs::SaveBeforeBattle ? 1 : 2);
@@ -161,14 +170,19 @@ void TForm1::SaveGame() {
   // Written beside the old save and renamed over it: a failed write keeps
   // the old save whole. A save that is a link (kept in another folder)
   // stays a link: the file it points to is replaced.
-  if (!plat::WriteFileAtomic(SavePath(), data, plat::Links::Follow)) Host.MessageBox(Text("かけんがな"));
+  if (plat::WriteFileAtomic(SavePath(), data, plat::Links::Follow)) {
+    KeepChapterSave(data);
+    return true;
+  }
+  Host.MessageBox(Text("かけんがな"));
+  return false;
 }
 
-void TForm1::LoadGame() { ReadSave(*this); }
+void TForm1::LoadGame() { ReadSave(*this, SavePath()); }
 
 void TForm1::SaveScreenClick() {
   if (HoverItem == 0) return;
-  if (HoverItem == 1) SaveGame();
+  if (HoverItem == 1 && SaveGame() && Options.SaveNotice) ShowNotice(Text("保存しました"));
   if (GameState == gs::SaveBeforeStory)
     StartNextScene(*this);
   else if (GameState == gs::SaveBeforeBattle)
@@ -176,8 +190,14 @@ void TForm1::SaveScreenClick() {
 }
 
 void TForm1::LoadScreenClick() {
-  if (HoverItem == 1) {
-    if (!ReadSave(*this)) {
+  if (HoverItem == LoadChoices::kResumeItem) {
+    if (ResumeSuspended()) SaveLoadPicture.reset();
+    return;
+  }
+  const int chapter = HoverItem - LoadChoices::kFirstChapterItem;
+  const bool chosen = chapter >= 0 && size_t(chapter) < LoadList.chapters.size();
+  if (HoverItem == 1 || chosen) {
+    if (!ReadSave(*this, chosen ? ChapterSavePath(LoadList.chapters[size_t(chapter)].battle) : SavePath())) {
       // Nothing was loaded: back to the title rather than resuming from
       // whatever the counters hold.
       GameState = gs::Title;

@@ -56,6 +56,7 @@ void TForm1::DrawSettings() {
   bb.Canvas.BrushColor = plat::clRed;
   bb.Canvas.FontColor = plat::clWhite;
   if (const SettingsLabel* l = LabelOf(HoverItem)) bb.TextOut(kLabelX, l->y, SJ(l->text));
+  if (Options.OptionsHint) DrawOptionsHint();
 }
 
 int TForm1::SettingsItemAt(int x, int y) {

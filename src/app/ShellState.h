@@ -83,6 +83,9 @@ struct ShellState {
   // gives each its designed value (the addition off), and with all of
   // them there the game plays exactly as designed.
   struct TOptions {
+    // The largest window factor the file may ask for.
+    static constexpr int kMaxWindowScale = 16;
+
     int WindowScale = 1;                  // window factor, 1 = 640x480
     bool FullScreenIntegerScale = false;  // full screen at a whole factor
     bool FastEnemyPhase = false;          // the enemy phase always at 4x pace
@@ -115,6 +118,7 @@ struct ShellState {
     int FullScreenFilter = 1;  // at a factor not whole: 0 nearest, 1 sharp bilinear
     bool Controller = true;    // game controllers answered
     int Language = 0;          // 0 Japanese, 1 English (velmora.ini: ja, en)
+    bool MarkOutlines = true;  // an outline around the move and range marks
 
     // The additions at their designed values, the other options kept.
     void MakeDesigned();
@@ -142,4 +146,18 @@ struct ShellState {
   bool ConfirmPending = false;                         // Enter waits for that frame
   bool RaceKeyHeld = false;                            // Ctrl
   bool RightHeld = false;                              // the right button
+
+  // The short notice shown now (app/Notice.cpp), empty for none, and the
+  // tick it goes at; where it was last drawn on the window's picture, what
+  // it covered there and what it looked like.
+  std::string NoticeText;
+  uint32_t NoticeUntil = 0;
+  bool NoticeOnScreen = false;
+  int32_t NoticeLeft = 0, NoticeTop = 0;
+  plat::Bitmap NoticeUnder, NoticeDrawn;
+
+  // The options screen (app/OptionsScreen.cpp): the page shown (the
+  // options' pages, then the keys) and the screen it goes back to.
+  int32_t OptionsPage = 0;
+  int32_t OptionsReturn = 0;
 };

@@ -34,11 +34,14 @@ void TForm1::FormCreate() {
   // Temporaries of a write that was killed before its rename.
   plat::RemoveStaleTemporaries(ConfigPath());
   plat::RemoveStaleTemporaries(SavePath());
+  plat::RemoveStaleTemporaries(SuspendPath());
+  for (int battle = 1; battle <= LoadChoices::kMaxBattles; ++battle)
+    plat::RemoveStaleTemporaries(ChapterSavePath(battle));
+  plat::RemoveStaleTemporaries(ReadPagesPath());
   LoadConfig();
   LoadOptions();
   Host.SetWindowScale(Options.WindowScale);
-  Host.SetFullScreenIntegerScale(Options.FullScreenIntegerScale);
-  Host.SetPauseWhenHidden(Options.PauseAudioWhenHidden);
+  ApplyOptions();
 
   if (FullScreen == 1 && SetDisplayMode(640, 480)) {
     FullScreen = 1;
@@ -54,6 +57,7 @@ void TForm1::FormDestroy() {
   // A start-up that failed before the settings were read must not overwrite
   // the player's file with defaults (GameState is set just before reading).
   if (GameState != gs::NotStarted) SaveConfig();
+  SuspendOnClose();  // a battle closed half-way is kept to resume
   if (FullScreen == 1) RestoreDisplayMode();
 
   TitlePicture.reset();

@@ -35,7 +35,8 @@ struct Fnv {
 // The battle's own states; Busy (set-up, victory, defeat) and the settings
 // opened from the battle menu keep a battle going too.
 bool InBattle(int s) {
-  return (s >= gs::PickUnit && s <= gs::EnemyDefeats) || (s >= gs::PartyBanner && s <= gs::TitleQuestion);
+  return (s >= gs::PickUnit && s <= gs::EnemyDefeats) || (s >= gs::PartyBanner && s <= gs::TitleQuestion) ||
+         s == gs::BattleOptions;
 }
 
 }  // namespace
@@ -85,6 +86,7 @@ std::string PlayerFilePath(const TForm1& f, const std::string& name) {
   if (name == "config") return f.ConfigPath();
   if (name == "options") return f.OptionsPath();
   if (name == "save") return f.SavePath();
+  if (name == "read") return f.ReadPagesPath();
   return std::string();
 }
 
@@ -92,10 +94,11 @@ std::string PlayerFilePath(const TForm1& f, const std::string& name) {
 
 std::vector<plat::ReplayFile> ReadPlayerFiles(const TForm1& f) {
   std::vector<plat::ReplayFile> files;
-  for (const char* name : {"config", "options", "save"}) {
+  for (const char* name : {"config", "options", "save", "read"}) {
     plat::ReplayFile rf;
     rf.name = name;
-    rf.present = plat::ReadFile(PlayerFilePath(f, name), rf.bytes, plat::kMaxSettingsBytes);
+    const size_t limit = std::string(name) == "read" ? kMaxReadPagesBytes : plat::kMaxSettingsBytes;
+    rf.present = plat::ReadFile(PlayerFilePath(f, name), rf.bytes, limit);
     files.push_back(std::move(rf));
   }
   return files;

@@ -36,9 +36,9 @@ class BattleEndWatch {
   int lastStage_ = 0;
 };
 
-// The player's files a session starts from (config, options, save), read
-// from where the game keeps them (f.ExeDir set); a missing one is recorded
-// as missing.
+// The player's files a session starts from (config, options, save, the
+// pages read), read from where the game keeps them (f.ExeDir set); a
+// missing one is recorded as missing.
 std::vector<plat::ReplayFile> ReadPlayerFiles(const TForm1& f);
 // Writes them where the game on f.ExeDir will look, removing those that were
 // missing; false when one cannot be written.

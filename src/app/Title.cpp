@@ -65,6 +65,7 @@ void TForm1::DrawTitle() {
   BackBuffer.Canvas.BrushColor = plat::clRed;
   if (HoverItem >= 1 && HoverItem <= 4)
     BackBuffer.TextOut(x, kTitleItems[HoverItem - 1].y, SJ(kTitleItems[HoverItem - 1].text));
+  if (Options.OptionsHint) DrawOptionsHint();
 }
 
 int TForm1::TitleItemAt(int x, int y) {

@@ -9,13 +9,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GameStates.h"
+#include "app/LoadChoices.h"
 #include "app/ShellState.h"
 #include "battle/BattlePictures.h"
 #include "battle/BattleState.h"
 #include "battle/Data.h"
+#include "battle/History.h"
 #include "platform/Platform.h"
 #include "rules/Rules.h"
 #include "story/StoryState.h"
@@ -85,6 +88,18 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   std::string OptionsPath() const;
   void LoadOptions();
   void SaveOptions();
+  // The options screen (app/OptionsScreen.cpp): opened with the options key
+  // from the title and the settings screen; every option, and the keys.
+  void OpenOptions();
+  void CloseOptions();
+  void DrawOptions();
+  int OptionsItemAt(int x, int y);
+  void OptionsClick();
+  bool OptionsKeyDown(plat::Key k);
+  std::vector<std::pair<int, int>> OptionsItemSpots() const;
+  void DrawOptionsHint();
+  // The options the host carries out (window scale, full screen, audio).
+  void ApplyOptions();
 
   // Keyboard play (app/Keys.cpp).
   void KeyDown(plat::Key k) override;
@@ -93,6 +108,19 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   void PlaceKeyPointer(int x, int y);
   void ConfirmKey();
   void ChangeWindowScale(int step);
+  // The answer a two-answer prompt takes on Enter with nothing under the
+  // pointer (0: none), lit from the start.
+  int PromptDefault() const;
+
+  // Short notices over the window (app/Notice.cpp): text in the game's
+  // encoding, shown for kNoticeMs without waiting for anything.
+  static constexpr uint32_t kNoticeMs = 1500;
+  void ShowNotice(const std::string& sjis);
+  bool NoticeShown();
+  void DrawNotice(Bitmap& screen);
+  // In a wait that presents nothing: a notice whose moment has passed is
+  // taken off the window, the picture under it put back.
+  void ExpireNotice();
 
   // Music and sounds (app/Music.cpp)
   std::string MusicFileName(const std::string& track) const;
@@ -107,11 +135,22 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   void OpenLoadScreen();
   void DrawSaveLoadScreen();
   int AnswerAt(int x, int y);
-  void SaveGame();
+  // False (the player told) when the save could not be written.
+  bool SaveGame();
   void LoadGame();
   void SaveScreenClick();
   void LoadScreenClick();
   std::string SavePath() const;
+  // The suspended battle and the chapter saves on the load screen
+  // (app/LoadChoices.cpp).
+  LoadChoices LoadList;
+  std::string ChapterSavePath(int battle) const;
+  void KeepChapterSave(const std::vector<uint8_t>& save);
+  void ListLoadChoices();
+  void DrawLoadChoices();
+  int LoadChoiceAt(int x, int y);
+  // A spot inside each further choice, in the order the arrows go through them.
+  std::vector<std::pair<int, int>> LoadChoiceSpots() const;
 
   // ===== drawing helpers (gfx/) ===========================================
   static std::string ZeroPad(std::string text, int width);
@@ -136,6 +175,19 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   // Returns the index of the page's last line, or -1 when the application is closing.
   int ShowTextPage(const std::vector<std::string>& script, int index);
   std::string WrapLine(const std::string& line);
+  // The click wait of a page, and what auto mode and the race add to it.
+  void WaitForPageClick();
+  bool Racing() const { return Skipping == 1 && RaceThisPage; }
+  uint32_t AutoPageDelay() const;
+  void ShowAutoMark(bool on);
+  // A key in a story scene: true when it was the auto key (handled).
+  bool StoryKeyDown(plat::Key k);
+  // The pages read (story/ReadPages.cpp).
+  std::string ReadPagesPath() const;
+  void LoadReadPages();
+  bool PageRead(int script, int line) const;
+  void MarkPageRead(int script, int line);
+  bool SaveReadPages();
 
   void ShowPicture(const Bitmap& p);
   void FadeToBlack(const Bitmap& p);
@@ -175,6 +227,26 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   // Player commands (battle/Commands.cpp)
   void BattleClick();
   void BattleRightUp();
+  // The party's turn ends: the enemies' banner follows (the battle menu's
+  // "手番終了").
+  void EndPartyTurn();
+
+  // What the battle tells beyond the designed game (battle/Guides.cpp).
+  bool HasUsableSkill(int unit) const;
+  // "技を使う" greyed and unanswered: the current unit has no skill to use.
+  bool SkillCommandGreyed() const;
+  static bool HurtLow(const PDATA& u);  // down to a quarter of its hit points
+  static plat::TColor HitPointColour(const PDATA& u);
+  bool AllPartyActed() const;
+  // In the party phase once every party unit has acted: the battle menu
+  // with "手番終了" lit (EndTurn 1) or the turn ended (EndTurn 2), once a turn.
+  void OfferEndOfTurn();
+  void DrawEndTurnLine();
+  void DrawLevelGains();
+  // A skill's power: the share of the user's attack a blow carries, in
+  // percent; and that with its range, for the skill list.
+  int SkillPowerPercent(int id) const;
+  std::string SkillPowerText(int id) const;
 
   // Reach (battle/Reach.cpp)
   void ClearReach();
@@ -212,6 +284,28 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   // restarted in the new mode when musicChanged).
   void BeginBattle();
   void ResumeBattleAfterSettings(bool musicChanged);
+
+  // A lost battle is not a lost game (battle/Rewind.cpp, battle/Suspend.cpp).
+  BattleHistory History;
+  void KeepBattleStart();  // after SetupBattle: the battle as it begins
+  void KeepPartyPhase();   // a party phase begins
+  void KeepEnemyPhase();   // the party ends its turn: the enemies' phase begins
+  // Back to the start of this party phase, or of the one before when
+  // nothing was done in this one; false when there is nothing to go back to.
+  bool RewindTurn();
+  void DrawRewindBanner();
+  // After the defeat picture: retry the battle from its start, or the title.
+  void OfferRetry();
+  void DrawRetryChoice();
+  int RetryChoiceAt(int x, int y);
+  void RetryChoiceClick();
+  void RetryBattle();
+  // The suspend file beside the save: written when the game closes in a
+  // battle, offered by the load screen, removed once resumed.
+  std::string SuspendPath() const;
+  bool SuspendBattle();
+  void SuspendOnClose();
+  bool ResumeSuspended();
 
   // ===== enemy AI (ai/) ===================================================
   void EnemyDecision();

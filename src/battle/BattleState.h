@@ -84,4 +84,13 @@ struct BattleState {
   std::vector<int> DangerMadeFrom;  // the battle DangerGrid was worked out from
   bool DangerKey = false;           // toggled by D (Keys.cpp)
   bool DangerHeld = false;          // the middle button is held (Mouse.cpp)
+
+  // What the battle tells beyond the designed game (battle/Guides.cpp):
+  bool GoalAtStart = false;     // the battle's first party banner: its goal shown under it
+  bool EndTurnOffered = false;  // the turn's end was offered (or taken) this turn
+  // The last level-up's gains: hit points, skill points, attack, defence
+  // (battle/Outcome.cpp).
+  int32_t LevelGain[4] = {};
+
+  bool operator==(const BattleState&) const = default;
 };

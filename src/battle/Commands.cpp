@@ -119,7 +119,7 @@ void ClickActionMenu(TForm1& f) {
   if (f.HoverItem == 1) {
     f.Units[f.CurrentUnit].Acted = 1;
     f.GameState = gs::PickUnit;
-  } else if (f.HoverItem == 0) {
+  } else if (f.HoverItem == 0 && !f.SkillCommandGreyed()) {
     f.HoverItem = Nothing;
     f.GameState = gs::SkillList;
   }
@@ -154,13 +154,7 @@ void ClickTarget(TForm1& f) {
 // The battle menu: end the turn, the settings, or the question of the title.
 void ClickBattleMenu(TForm1& f) {
   if (f.HoverItem == 1) {
-    // End the turn: every done mark goes, the enemies' banner follows.
-    f.ActingEnemy = 0;
-    f.ResetActed();
-    f.Host.SetCursor(plat::crNone);
-    f.PhaseTimer = kBannerStartX;
-    f.PresentFrame = 0;
-    f.GameState = gs::EnemyBanner;
+    f.EndPartyTurn();
   } else if (f.HoverItem == 2) {
     f.OpenSettings();
     f.ScratchFlag = 0;
@@ -173,6 +167,7 @@ void ClickBattleMenu(TForm1& f) {
 // Return to the title? Yes leaves the battle, no goes back to it.
 void ClickTitleQuestion(TForm1& f) {
   if (f.HoverItem == 1) {
+    f.SuspendBattle();  // kept to resume, when the option is on
     f.ReturnToTitleFromBattle();
   } else if (f.HoverItem == 2) {
     f.GameState = gs::PickUnit;
@@ -180,6 +175,19 @@ void ClickTitleQuestion(TForm1& f) {
 }
 
 }  // namespace
+
+void TForm1::EndPartyTurn() {
+  // Every done mark goes (the party's too, as from the battle menu), the
+  // enemies' banner follows.
+  GameState = gs::BattleMenu;
+  ActingEnemy = 0;
+  ResetActed();
+  Host.SetCursor(plat::crNone);
+  PhaseTimer = kBannerStartX;
+  PresentFrame = 0;
+  GameState = gs::EnemyBanner;
+  KeepEnemyPhase();
+}
 
 void TForm1::BattleClick() {
   switch (GameState) {

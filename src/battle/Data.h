@@ -41,6 +41,7 @@ struct PDATA {
   int Skill[4] = {0, 0, 0, 0};
   int SkillLevel[4] = {0, 0, 0, 0};
   std::string Line[5];
+  bool operator==(const PDATA&) const = default;
 };
 
 // Skill record. A skill id without a table row stays all empty / zero.
@@ -52,4 +53,5 @@ struct ADATA {
   int Cost = 0;
   int Frames = 0;
   std::string Shout;
+  bool operator==(const ADATA&) const = default;
 };

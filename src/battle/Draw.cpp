@@ -15,6 +15,7 @@ constexpr int kLinePreviewTiles = 18;
 void DrawSprite(TForm1& f, const PDATA& u, int tx, int ty, int sx) {
   TForm1::DrawKeyed(f.BackBuffer, *f.UnitSprites, *f.UnitSpritesMask, tx * kTile, ty * kTile, kTile, kTile, sx,
                     u.Kind * kTile);
+  DrawHitPointBar(f, u, tx, ty);
 }
 
 void DrawUnit(TForm1& f, const PDATA& u) {
@@ -88,6 +89,7 @@ void DrawReachMarks(TForm1& f, int value, int sx, int sy) {
   for (int x = 0; x < MapW; ++x)
     for (int y = 0; y < MapH; ++y)
       if (f.ReachGrid[Cell(x, y)] == value) DrawPiece(f, x, y, sx, sy);
+  if (value == 1) OutlineReach(f, value);
 }
 
 // The pointer's tile: the reach cursor (sx, sy) where the reach map says 1,
@@ -162,6 +164,7 @@ void DrawSkillList(TForm1& f, const View& v) {
     const ADATA& s = f.Skills[u.Skill[i]];
     f.BackBuffer.TextOut(kSkillNameX, y + kSkillTextDy, s.Name);
     f.BackBuffer.TextOut(kSkillCostX, y + kSkillTextDy, std::to_string(s.Cost));
+    DrawSkillPower(f, u.Skill[i], y + kSkillTextDy);
   }
 }
 
@@ -208,6 +211,7 @@ void DrawLevelUp(TForm1& f) {
     if (id >= 0 && id < 50)
       bb.TextOut(kPanelTextX, kPanelTextY + bb.TextHeight(u.Name) + kPanelLineGap, f.Skills[id].Name + newSkillText);
   }
+  if (f.Options.LevelUpGains && f.PhaseTimer >= kLevelUpFrames) f.DrawLevelGains();
 }
 
 // The acting enemy: the cursor on it and its status.

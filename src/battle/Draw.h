@@ -103,6 +103,25 @@ void DrawDefeatPanel(TForm1& f);
 
 // The level-up message, with the new skill's name when one came with it.
 void DrawLevelUp(TForm1& f);
+// Frames of the level-up message, and the frames after them that show the
+// level's gains (an option).
+constexpr int kLevelUpFrames = 15;
+constexpr int kLevelGainFrames = 15;
+
+// A bar of unit u's hit points along the bottom of tile (tx, ty), with a
+// mark when they are down to a quarter (an option).
+void DrawHitPointBar(TForm1& f, const PDATA& u, int tx, int ty);
+// The battle's goal under its first banner and in the battle menu, the
+// greyed skill command, the offer to end the turn (each an option).
+void DrawGuides(TForm1& f, int state);
+// Skill `id`'s power and range on the skill list's row at text top y, left
+// of its cost (an option).
+void DrawSkillPower(TForm1& f, int id, int y);
+constexpr int kSkillPowerGap = 14;  // between the power and the cost
+// An outline around the tiles whose reach value is `value` (an option).
+void OutlineReach(TForm1& f, int value);
+constexpr plat::TColor kOutlineDark = plat::RGB(16, 16, 32);
+constexpr plat::TColor kOutlineLight = plat::RGB(255, 255, 255);
 
 // The acting enemy: the cursor on it and its status.
 void DrawActingEnemy(TForm1& f);

@@ -8,7 +8,13 @@
 
 void TForm1::GainExp(int u, int t, Outcome outcome) { rules::GainExp(*this, Random, u, t, outcome); }
 
-void TForm1::LevelUp(int u) { rules::LevelUp(*this, Random, u); }
+void TForm1::LevelUp(int u) {
+  const PDATA& unit = Units[u];
+  const int before[4] = {unit.HpMax, unit.SpMax, unit.Attack, unit.Defence};
+  rules::LevelUp(*this, Random, u);
+  const int after[4] = {unit.HpMax, unit.SpMax, unit.Attack, unit.Defence};
+  for (int k = 0; k < 4; ++k) LevelGain[k] = after[k] - before[k];
+}
 
 namespace {
 
@@ -47,6 +53,11 @@ void TForm1::Defeat() {
   auto picture = std::make_unique<Bitmap>();
   picture->LoadFromFile(ExeDir + "lc\\make.lc");
   ClosingPicture(*this, *picture);
+  if (Options.RetryAfterDefeat) {
+    History.defeatPicture = std::move(picture);
+    OfferRetry();
+    return;
+  }
   Host.SetCursor(plat::crArrow);
   GameState = gs::Title;
 }

@@ -10,6 +10,8 @@ void TForm1::BeginBattle() {
   SetupBattle();
   PhaseTimer = 640;  // the party's banner enters from the right edge
   GameState = gs::PartyBanner;
+  GoalAtStart = true;
+  KeepBattleStart();  // a retry begins as this battle does
 }
 
 void TForm1::ResumeBattleAfterSettings(bool musicChanged) {

@@ -5,12 +5,15 @@
 // the skill list (gs::SkillList), the hovered skill's range (where its
 // shape has one) and shape. One line in the panel, right of the status's
 // name row, where nothing else is drawn.
+#include <algorithm>
 #include <string>
 
 #include "app/Unit1.h"
 #include "battle/Layout.h"
 
 namespace {
+
+constexpr int kLineMargin = 8;  // between a line's end and the panel's right edge
 
 const char* ShapeName(int shape) {
   switch (shape) {
@@ -39,6 +42,7 @@ void TForm1::DrawTacticalLine(int state, int cx, int cy, bool onMap) {
     // range says: only its shape is shown.
     if (Skills[id].Reach != 4) line = SJ("射程 ") + std::to_string(Skills[id].Range) + SJ("　");
     line += SJ("形 ") + SJ(ShapeName(Skills[id].Reach));
+    if (Options.SkillPower) line = SJ("威力 ") + std::to_string(SkillPowerPercent(id)) + "%" + SJ("　") + line;
   } else if (onMap && OnMap(cx, cy)) {
     const int unit = UnitGrid[Cell(cx, cy)];
     if (unit == Nothing) {
@@ -56,6 +60,8 @@ void TForm1::DrawTacticalLine(int state, int cx, int cy, bool onMap) {
     return;
   }
   BackBuffer.Canvas.FontColor = plat::clAqua;
-  BackBuffer.TextOut(layout::kTacticalLineX, layout::kPanelTextY, line);
+  // A line too long for its place starts further left, inside the frame.
+  const int x = std::min(layout::kTacticalLineX, layout::kScreenW - kLineMargin - BackBuffer.TextWidth(line));
+  BackBuffer.TextOut(x, layout::kPanelTextY, line);
   BackBuffer.Canvas.FontColor = plat::clWhite;
 }

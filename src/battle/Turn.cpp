@@ -23,9 +23,8 @@ using namespace turn;
 namespace {
 
 // Frames of the timed states.
-constexpr int kDefeatFrames = 15;   // the defeat display, then the units leave
-constexpr int kLevelUpFrames = 15;  // the level-up message
-constexpr int kResultFrames = 10;   // the result numbers
+constexpr int kDefeatFrames = 15;  // the defeat display, then the units leave
+constexpr int kResultFrames = 10;  // the result numbers
 
 // The tile a client point counts as for the menus: clamped into the map.
 void MenuTile(int px, int py, int& cx, int& cy) {
@@ -168,7 +167,7 @@ bool AdvanceDefeats(TForm1& f, int state) {
 }
 
 void AdvanceLevelUp(TForm1& f) {
-  if (f.PhaseTimer >= kLevelUpFrames) EndPartyAction(f);
+  if (f.PhaseTimer >= kLevelUpFrames + (f.Options.LevelUpGains ? kLevelGainFrames : 0)) EndPartyAction(f);
   ++f.PhaseTimer;
 }
 
@@ -231,6 +230,7 @@ void AdvanceBanner(TForm1& f, int state) {
   if (f.PhaseTimer >= kBannerEndX) return;
   if (state == gs::PartyBanner) {
     f.GameState = gs::PickUnit;
+    f.KeepPartyPhase();
   } else {
     f.PhaseTimer = 0;
     f.GameState = gs::EnemyPhase;
@@ -381,6 +381,7 @@ void TForm1::ResetActed() {
 
 void TForm1::BattleFrame() {
   if (!BattlePicturesLoaded(*this)) return;  // nothing to draw before a battle has been set up
+  OfferEndOfTurn();
   const View v = ReadPointer(*this);
   DrawMap(*this, v.state);
   switch (v.state) {
@@ -403,6 +404,8 @@ void TForm1::BattleFrame() {
     case gs::EnemyBanner: BannerStep(*this, v); break;
     default: DrawUnits(*this, v); break;
   }
+  DrawGuides(*this, v.state);
   if (ShowsTacticalLine(v.state)) DrawTacticalLine(v.state, v.cx, v.cy, v.onMap);
+  DrawRewindBanner();
   if (++SpriteFrame >= kSpriteCycle) SpriteFrame = 0;
 }

@@ -4,6 +4,7 @@
 
 void TForm1::Present() {
   plat::BitBlt(Host.Screen(), 0, 0, 640, 480, BackBuffer, 0, 0);
+  DrawNotice(Host.Screen());
   Host.Repaint();
 }
 
@@ -13,5 +14,6 @@ void TForm1::PumpUntil(uint32_t deadline) {
   for (;;) {
     if (int32_t(Host.GetTickCount() - deadline) >= 0) return;
     Host.WaitAndProcessMessages(deadline);
+    ExpireNotice();
   }
 }

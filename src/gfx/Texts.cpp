@@ -29,6 +29,7 @@ constexpr std::pair<std::string_view, std::string_view> kEnglish[] = {
     {"いいえ", "No"},
     {"ひらけんがな", "The save cannot be read"},
     {"かけんがな", "The save cannot be written"},
+    {"保存しました", "Saved"},
     {"velmora.ini に書けんがな。設定の変更は保存されません",
      "velmora.ini cannot be written: changed settings are not kept"},
     {"【", "["},

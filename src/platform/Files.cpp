@@ -299,4 +299,11 @@ int RemoveStaleTemporaries(const std::string& gamePath) {
   return removed;
 }
 
+bool FileExists(const std::string& gamePath) {
+  struct stat st;
+  return ::stat(MapPath(gamePath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool RemoveFile(const std::string& gamePath) { return ::unlink(MapPath(gamePath).c_str()) == 0; }
+
 }  // namespace plat

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,24 @@ namespace plat {
 namespace {
 
 int g_lockFd = -1;
+// Set by the signal a second start sends; read and cleared by the host.
+volatile std::sig_atomic_t g_forwardAsked = 0;
+
+void OnForwardSignal(int) { g_forwardAsked = 1; }
+
+// The copy that holds the lock answers a second start's signal, and names
+// itself in the lock file so the second start knows whom to signal. The
+// handler comes first: the signal's own action would end the game.
+void AnswerSecondStarts(int fd) {
+  struct sigaction sa {};
+  sa.sa_handler = OnForwardSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGUSR1, &sa, nullptr);
+  const std::string pid = std::to_string(long(::getpid())) + "\n";
+  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != ssize_t(pid.size()))
+    std::fprintf(stderr, "velmora: cannot name this copy in its lock file: %s\n", std::strerror(errno));
+}
 
 // A folder only counts when it is ours and no one else may write to it.
 bool UsableDir(const std::string& dir) {
@@ -67,6 +86,31 @@ bool AcquireInstanceLock(const std::string& name, std::string* problem) {
     return trouble("Cannot lock " + path + ": " + std::strerror(err));
   }
   g_lockFd = fd;
+  AnswerSecondStarts(fd);
+  return true;
+}
+
+bool AskRunningCopyForward(const std::string& name) {
+  const int fd = ::open(InstanceLockPath(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  char text[24] = {};
+  const bool own = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid();
+  const ssize_t n = own ? ::pread(fd, text, sizeof text - 1, 0) : -1;
+  // Only a copy that holds the lock now: a pid left in a file no one
+  // holds may name another program by now.
+  const bool held = own && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  if (n <= 0 || !held) return false;
+  char* end = nullptr;
+  const long pid = std::strtol(text, &end, 10);
+  if (pid <= 1 || end == text || (*end != '\n' && *end != '\0')) return false;
+  return ::kill(pid_t(pid), SIGUSR1) == 0;
+}
+
+bool TakeForwardRequest() {
+  if (!g_forwardAsked) return false;
+  g_forwardAsked = 0;
   return true;
 }
 

@@ -165,6 +165,9 @@ class Host {
   // sync: returns when the sound has ended (messages are not processed);
   // else starts it, cutting off an earlier background wave.
   virtual void PlayWave(const std::string& path, bool sync) = 0;
+  // Loudness of the music and of the waves, each in percent (0 silent, 100
+  // as loud as the files are); applies at once, to what sounds already too.
+  virtual void SetVolume(int musicPercent, int soundPercent) = 0;
 
   // --- dialogs
   virtual void MessageBox(const std::string& sjisText) = 0;  // OK button, blocking
@@ -221,6 +224,10 @@ bool WriteFileAtomic(const std::string& gamePath, const std::vector<uint8_t>& da
 int RemoveStaleTemporaries(const std::string& gamePath);
 // Writes a whole file in place (creating or emptying it); false on failure.
 bool WriteFile(const std::string& gamePath, const std::vector<uint8_t>& data);
+// True when a regular file (or a link to one) is there.
+bool FileExists(const std::string& gamePath);
+// Removes a file (a link as the link alone); false when there was none or it cannot go.
+bool RemoveFile(const std::string& gamePath);
 
 // --- threads
 // Frees what the libraries below keep for the calling thread (SDL's error
@@ -262,5 +269,12 @@ std::string InstanceLockPath(const std::string& name);
 // (*problem says so, naming the file).
 bool AcquireInstanceLock(const std::string& name, std::string* problem = nullptr);
 void ReleaseInstanceLock();
+// A second start: asks the copy holding lock `name` to bring its window
+// forward (a signal to the process the lock file names); false when no
+// copy could be asked.
+bool AskRunningCopyForward(const std::string& name);
+// In the copy holding the lock: true once after each such request (the
+// real host raises its window).
+bool TakeForwardRequest();
 
 }  // namespace plat

@@ -679,6 +679,11 @@ void RecordingHost::SetPauseWhenHidden(bool on) {
   inner_.SetPauseWhenHidden(on);
 }
 
+void RecordingHost::SetVolume(int musicPercent, int soundPercent) {
+  Enter();
+  inner_.SetVolume(musicPercent, soundPercent);
+}
+
 void RecordingHost::MidiOpen(const std::string& gamePath) {
   Enter();
   try {

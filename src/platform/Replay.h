@@ -17,7 +17,8 @@
 //     ProcessMessages, WaitAndProcessMessages, a message box and the message
 //     loop's turns between two frames are numbered in the order the game
 //     makes them, which a replay counts the same way;
-//   - the player's files as they stood at the start (config, options, save);
+//   - the player's files as they stood at the start (config, options, save,
+//     the pages read);
 //   - a state check (a hash of the game's state) where the game asks for one
 //     (at each battle's end, and at the end of the recording).
 // A frame that took 80 ms instead of 66 on the real machine is replayed as
@@ -61,7 +62,7 @@ constexpr int kReplayVersion = 1;
 
 // A player file as it stood when the recording began.
 struct ReplayFile {
-  std::string name;  // which file: config, options, save (app/StateCheck.h)
+  std::string name;  // which file: config, options, save, read (app/StateCheck.h)
   bool present = false;
   std::vector<uint8_t> bytes;
 };
@@ -179,6 +180,7 @@ class RecordingHost : public Host, private DispatchTap {
   int MaxWindowScale() override;
   void SetFullScreenIntegerScale(bool on) override;
   void SetPauseWhenHidden(bool on) override;
+  void SetVolume(int musicPercent, int soundPercent) override;
   void MidiOpen(const std::string& gamePath) override;
   void MidiPlay(bool notify) override;
   void MidiStop(bool notify) override;

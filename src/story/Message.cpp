@@ -1,6 +1,7 @@
 // The message window of the story scenes: the panel with its face, and the
 // text pages that build up line by line and wait for a click. Each page is
 // recorded as it is drawn, so the wait can show the earlier pages again.
+#include <algorithm>
 #include <string>
 
 #include "app/Unit1.h"
@@ -98,12 +99,73 @@ std::string TForm1::WrapLine(const std::string& line) {
   return rest;
 }
 
+namespace {
+
+// The line pause of each text speed: as designed, a third of it, none (the
+// whole page drawn at once).
+constexpr uint32_t kLinePace[3] = {kLinePaceMs, kLinePaceMs / 3, 0};
+
+// Auto mode: how long a page stays before it turns by itself, a fixed part
+// and a part per character, for each pace (slow, normal, fast).
+struct AutoPace {
+  uint32_t baseMs, perCharMs;
+};
+constexpr AutoPace kAutoPace[3] = {{2000, 120}, {1200, 80}, {600, 40}};
+
+// The small mark that shows auto mode is on: at the panel's top right.
+constexpr int kAutoMarkX = 588, kAutoMarkY = 353, kAutoMarkW = 40, kAutoMarkH = 13;
+
+}  // namespace
+
+uint32_t TForm1::AutoPageDelay() const {
+  size_t chars = 0;
+  if (!PageHistory.empty())
+    for (const TPageRecord::Line& l : PageHistory.back().Lines)
+      for (size_t i = 0; i < l.text.size(); i += plat::SjisCharLength(l.text, i)) ++chars;
+  const AutoPace& pace = kAutoPace[std::clamp(Options.AutoSpeed, 0, 2)];
+  return pace.baseMs + pace.perCharMs * uint32_t(chars);
+}
+
+void TForm1::ShowAutoMark(bool on) {
+  if (on) {
+    AutoMarkUnder = Bitmap(kAutoMarkW, kAutoMarkH);
+    plat::BitBlt(AutoMarkUnder, 0, 0, kAutoMarkW, kAutoMarkH, BackBuffer, kAutoMarkX, kAutoMarkY);
+    const plat::CanvasState style = BackBuffer.Canvas;
+    BackBuffer.Canvas.Brush = plat::BrushStyle::Solid;
+    BackBuffer.Canvas.BrushColor = plat::clBlack;
+    BackBuffer.Canvas.FontColor = plat::clAqua;
+    BackBuffer.Canvas.FontSize = 9;
+    BackBuffer.FillRect(kAutoMarkX, kAutoMarkY, kAutoMarkX + kAutoMarkW, kAutoMarkY + kAutoMarkH);
+    BackBuffer.TextOut(kAutoMarkX + 4, kAutoMarkY, "AUTO");
+    BackBuffer.Canvas = style;
+  } else if (AutoMarkUnder.Width() == kAutoMarkW) {
+    plat::BitBlt(BackBuffer, kAutoMarkX, kAutoMarkY, kAutoMarkW, kAutoMarkH, AutoMarkUnder, 0, 0);
+  }
+  Present();
+}
+
+bool TForm1::StoryKeyDown(plat::Key k) {
+  if (GameState != gs::Story) return false;
+  if (k == plat::Key::Auto) {
+    AutoMode = !AutoMode;
+    return true;
+  }
+  AutoMode = false;  // any other key stops it, and does what it does
+  return false;
+}
+
 int TForm1::ShowTextPage(const std::vector<std::string>& script, int index) {
   TextX = kTextLeft;
   TextY = kTextTop;
   WaitingForClick = 0;
   DrawMessagePanel();
   PageHistory.push_back({FaceCell, {}});
+  // Racing goes through this page: every page while unread ones race too
+  // (or no scene keeps the pages read), else only a page read before (the
+  // race stops at the first new one).
+  const bool keepsRead = !Options.SkipUnread && ReadPagesLoaded;
+  RaceThisPage = !keepsRead || PageRead(ScenarioNo, index);
+  const uint32_t linePace = kLinePace[std::clamp(Options.TextSpeed, 0, 2)];
 
   int i = index;
   do {
@@ -125,45 +187,78 @@ int TForm1::ShowTextPage(const std::vector<std::string>& script, int index) {
       line.pop_back();
       PageText(TextX, TextY, line);
       WaitingForClick = 1;
+    } else if (linePace == 0) {
+      // The whole page at once: no pause, shown when its last line is drawn.
+      PageText(TextX, TextY, line);
+      TextY += BackBuffer.TextHeight(line) + kLineGap;
+      ++i;
+      continue;
     } else {
       const uint32_t t = Host.GetTickCount();
       PageText(TextX, TextY, line);
       TextY += BackBuffer.TextHeight(line) + kLineGap;
       // The line pause: messages keep flowing; holding the right button ends it.
-      const uint32_t due = t + kLinePaceMs;
-      while (Skipping != 1 && int32_t(Host.GetTickCount() - due) < 0) Host.WaitAndProcessMessages(due);
+      const uint32_t due = t + linePace;
+      while (!Racing() && int32_t(Host.GetTickCount() - due) < 0) Host.WaitAndProcessMessages(due);
       ++i;
     }
     Present();
   } while (WaitingForClick != 1);
 
+  WaitForPageClick();
+  if (Host.Terminated()) return -1;
+  // A page whose wait ended is read, and kept at once, so a crash costs no
+  // page the player read (a new page is never raced, so this is paced by
+  // the reader).
+  if (keepsRead && !PageRead(ScenarioNo, index)) {
+    MarkPageRead(ScenarioNo, index);
+    SaveReadPages();
+  }
+  return i;
+}
+
+void TForm1::WaitForPageClick() {
   // The click wait. The cursor is put back to CLICK on every pass unless the
   // player is skipping; the wait sleeps between passes instead of spinning.
   // The first pass only looks at what is pending, so a page that is being
   // skipped costs no time, yet a released right button is still noticed.
   // The wheel (or Page Up/Down) meanwhile sets HistoryBack; the earlier
   // page it names is shown over the waiting page, which comes back whole.
+  // In auto mode the page turns by itself, as a click would, once it has
+  // stood long enough for its length.
   bool firstPass = true;
   int shownBack = 0;
+  bool markShown = false;
+  uint32_t autoDue = 0;
   Bitmap waiting;
   do {
-    if (Skipping != 1 && Host.GetCursor() != plat::crClick) Host.SetCursor(plat::crClick);
+    if (!Racing() && Host.GetCursor() != plat::crClick) Host.SetCursor(plat::crClick);
+    // Past a new page the race goes on through read ones: SKIP again.
+    if (Racing() && !Options.SkipUnread && Host.GetCursor() != plat::crSkip) Host.SetCursor(plat::crSkip);
+    if (AutoMode != markShown) {
+      markShown = AutoMode;
+      if (markShown) autoDue = Host.GetTickCount() + AutoPageDelay();
+      if (shownBack == 0) ShowAutoMark(markShown);
+    }
     if (firstPass)
       Host.ProcessMessages();
     else
       Host.WaitAndProcessMessages(Host.GetTickCount() + kClickPollMs);
     firstPass = false;
+    ExpireNotice();
     if (HistoryBack != shownBack) {
       if (shownBack == 0) waiting = BackBuffer;
       shownBack = HistoryBack;
       DrawHistoryPage(waiting, shownBack);
     }
-  } while (WaitingForClick == 1 && !Host.Terminated() && Skipping == 0);
+    if (AutoMode && markShown && HistoryBack == 0 && int32_t(Host.GetTickCount() - autoDue) >= 0) {
+      WaitingForClick = 0;
+      Host.SetCursor(plat::crArrow);
+    }
+  } while (WaitingForClick == 1 && !Host.Terminated() && !Racing());
   if (shownBack != 0) {
     HistoryBack = 0;
     DrawHistoryPage(waiting, 0);
   }
-
-  if (Host.Terminated()) return -1;
-  return i;
+  if (markShown) ShowAutoMark(false);
 }

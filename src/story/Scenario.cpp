@@ -203,6 +203,7 @@ void TForm1::RunScenario() {
   BackgroundPicture = std::make_unique<Bitmap>();
   PageHistory.clear();  // the text history covers this scene only
   HistoryBack = 0;
+  if (!Options.SkipUnread) LoadReadPages();  // the race stops at the first page not read
   // Ctrl held since before the scene began races it from its first page.
   if (RaceKeyHeld && Skipping == 0) Image1MouseDown(plat::MouseButton::Right);
   struct ReleaseOnExit {
@@ -211,6 +212,7 @@ void TForm1::RunScenario() {
       f.BackgroundPicture.reset();
       f.PageHistory.clear();
       f.HistoryBack = 0;
+      f.AutoMode = false;  // however the scene ended
     }
   } release{*this};
 

@@ -2,7 +2,9 @@
 // face and the background shown, and the pages of the scene so far.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,4 +39,21 @@ struct StoryState {
   };
   std::vector<TPageRecord> PageHistory;  // story/Message.cpp records, Scenario.cpp clears
   int32_t HistoryBack = 0;               // Mouse.cpp and Keys.cpp step it
+
+  // Auto mode: pages turn by themselves (the A key turns it on and off, any
+  // other key or a click turns it off; story/Message.cpp), and what lay
+  // under its mark.
+  bool AutoMode = false;
+  plat::Bitmap AutoMarkUnder;
+  // Whether the held race goes through the page shown now (story/Message.cpp).
+  bool RaceThisPage = true;
+
+  // The pages read, per script number: bit b of byte k for the page that
+  // starts at line 8k + b (story/ReadPages.cpp). Loaded with the first
+  // scene that needs it; kept in the user's data folder.
+  std::map<int32_t, std::vector<uint8_t>> ReadPages;
+  bool ReadPagesLoaded = false;
 };
+
+// The largest read-pages file the game reads.
+constexpr size_t kMaxReadPagesBytes = 256u << 10;

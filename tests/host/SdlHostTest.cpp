@@ -756,6 +756,56 @@ TEST(InstanceLock, HeldByOneProcessAtATimeAndNeverThroughALink) {
   unsetenv("VELMORA_LOCK_DIR");
 }
 
+// A second start asks the copy that holds the lock to come forward: the
+// holder sees one request for each ask. A lock file no one holds asks no
+// one, whatever process it names.
+TEST(InstanceLock, ASecondStartAsksTheHolderForward) {
+  const fs::path run = fs::temp_directory_path() / ("velmora-ask-" + std::to_string(getpid()));
+  fs::create_directories(run);
+  fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+  setenv("VELMORA_LOCK_DIR", run.c_str(), 1);
+  EXPECT_FALSE(plat::AskRunningCopyForward("zt_ask")) << "no lock file at all";
+
+  int ready[2], seen[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(seen), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const char ok = plat::AcquireInstanceLock("zt_ask") ? 'y' : 'n';
+    (void)!write(ready[1], &ok, 1);
+    for (int asked = 0; asked < 2;) {  // answers each request with a byte
+      if (plat::TakeForwardRequest()) {
+        ++asked;
+        (void)!write(seen[1], "r", 1);
+      }
+      usleep(1000);
+    }
+    pause();
+    _exit(0);
+  }
+  char got = 0;
+  ASSERT_EQ(read(ready[0], &got, 1), 1);
+  ASSERT_EQ(got, 'y');
+  for (int ask = 0; ask < 2; ++ask) {
+    EXPECT_TRUE(plat::AskRunningCopyForward("zt_ask"));
+    ASSERT_EQ(read(seen[0], &got, 1), 1);
+    EXPECT_EQ(got, 'r');
+  }
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  for (int fd : {ready[0], ready[1], seen[0], seen[1]}) close(fd);
+
+  // The dead holder's pid stays in the file; a file naming this very
+  // process, held by no one, asks no one either.
+  EXPECT_FALSE(plat::AskRunningCopyForward("zt_ask"));
+  WriteBytes((run / "zt_self.lock").string(), {});
+  { std::ofstream(run / "zt_self.lock") << getpid() << "\n"; }
+  EXPECT_FALSE(plat::AskRunningCopyForward("zt_self"));
+  EXPECT_FALSE(plat::TakeForwardRequest());
+  fs::remove_all(run);
+  unsetenv("VELMORA_LOCK_DIR");
+}
+
 // Whatever the environment, one user's copies meet the same lock: a copy
 // started with XDG_RUNTIME_DIR and one started without it, at the same
 // time, and exactly one of them runs. (A name of its own, so that no other

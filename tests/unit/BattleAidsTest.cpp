@@ -215,18 +215,21 @@ namespace {
 class TacticalLineTest : public BattleBoard {
  protected:
   // The band of the panel where the line goes, against the same band with
-  // `text` drawn on a plain panel in the line's colour.
+  // `text` drawn on a plain panel in the line's colour: from x 400, or, when
+  // it is too long for that, ending 8 pixels inside the panel's right edge.
   bool BandShows(const std::string& utf8) {
+    constexpr int kBandLeft = 260;
     plat::Bitmap want = form.BackBuffer;
-    want.FillRect(395, 366, 640, 390, kPanel);
+    want.FillRect(kBandLeft, 366, 640, 390, kPanel);
     if (!utf8.empty()) {
       want.Canvas = form.BackBuffer.Canvas;
       want.Canvas.Brush = plat::BrushStyle::Clear;
       want.Canvas.FontColor = plat::clAqua;
-      want.TextOut(400, 369, TForm1::SJ(utf8.c_str()));
+      const std::string text = TForm1::SJ(utf8.c_str());
+      want.TextOut(std::min(400, 640 - 8 - want.TextWidth(text)), 369, text);
     }
     for (int y = 366; y < 390; ++y)
-      for (int x = 395; x < 640; ++x)
+      for (int x = kBandLeft; x < 640; ++x)
         if (want.Pixel(x, y) != At(x, y)) return false;
     return true;
   }
@@ -302,6 +305,19 @@ TEST_F(TacticalLineTest, TheSkillListNamesEachShapeAndARangeWhereItHasOne) {
     std::snprintf(want, sizeof want, kLines[shape], form.Skills[id].Range);
     EXPECT_TRUE(BandShows(want)) << want;
   }
+}
+
+// With the skill's power shown too, the skill list's line leads with it.
+TEST_F(TacticalLineTest, TheSkillsPowerLeadsTheLineWhenShown) {
+  Place(0, 0, 5, 5);  // レオン: 斬り払い first, power 1.0, range 2, a diamond
+  Place(1, 8, 12, 5);
+  form.CurrentUnit = 0;
+  form.GameState = 8;
+  form.Options.TacticalInfo = true;
+  form.Options.SkillPower = true;
+  MouseTile(9, 3);
+  form.BattleFrame();
+  EXPECT_TRUE(BandShows("威力 100%　射程 2　形 ひし形"));
 }
 
 }  // namespace

@@ -317,6 +317,7 @@ TEST_F(ClosingTest, VictoryClosesWritesExperienceBackAndRunsTheNextScene) {
 
 TEST_F(ClosingTest, DefeatClosesAndReturnsToTheTitle) {
   WriteClosing("lc\\make.lc", 2);
+  form->Options.MakeDesigned();  // no options read here: the designed game, no retry question
   form->GameState = 99;
   form->Roster[2].Exp = 12;
   form->Units[0].Kind = 2, form->Units[0].Exp = 80;

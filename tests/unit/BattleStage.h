@@ -227,6 +227,7 @@ class BattleBoard : public ::testing::Test {
     form.FillSkills();
     form.FillRoster();
     form.AnimationOn = 0;
+    form.Options.MakeDesigned();  // the designed game, as every headless game starts
     board.Open().ClearUnits();
   }
   void TearDown() override { Form1 = nullptr; }

@@ -19,6 +19,14 @@ class BotPlaythrough : public GameFixture {
  protected:
   // The built game folder's assets (not its settings or save).
   bool CopyGame() { return CopyShippedGame(); }
+  // VELMORA_BOT_SEED=<n> plays with another clock; the bot reads the game,
+  // never a picture, so the screen is not kept.
+  void BootForTheBot() {
+    if (const char* seed = std::getenv("VELMORA_BOT_SEED")) host.SetCurrentTimeSeconds(std::strtoul(seed, nullptr, 10));
+    host.SetKeepScreen(false);
+    form->BackBuffer.SetIgnoresCopies(true);
+    Boot();
+  }
 };
 
 TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
@@ -80,10 +88,7 @@ TEST_F(BotPlaythrough, PlaysTheWholeGameAndFinishesAgainFromTheLastSave) {
 // first blow it finds, no thought for the enemies' reply) is lost on the way.
 TEST_F(BotPlaythrough, CarelessPlayLosesABattleOnTheWay) {
   if (!CopyGame()) GTEST_SKIP() << "the game's content is not built in " << VELMORA_GAME_DIR;
-  if (const char* seed = std::getenv("VELMORA_BOT_SEED")) host.SetCurrentTimeSeconds(std::strtoul(seed, nullptr, 10));
-  host.SetKeepScreen(false);
-  form->BackBuffer.SetIgnoresCopies(true);
-  Boot();
+  BootForTheBot();
   PlayBot bot(host, *form);
   bot.Mode = PlayBot::Style::Careless;
   const bool done = bot.PlayToEnd(8u * 3600u * 1000u);
@@ -93,6 +98,24 @@ TEST_F(BotPlaythrough, CarelessPlayLosesABattleOnTheWay) {
   EXPECT_TRUE(host.MessageBoxes.empty()) << host.MessageBoxes.front();
   EXPECT_FALSE(done);
   EXPECT_EQ(bot.Failure.rfind("lost battle ", 0), 0u) << bot.Failure;
+}
+
+// The honest player (no copy of the battle, so no knowledge of the enemies'
+// choices) plays with the ways back on: lost battles retried, a turn that
+// cost a unit taken back; the battle rules are checked after every frame,
+// the states put back included. It finishes the game.
+TEST_F(BotPlaythrough, HonestPlayWithRetriesAndRewindsFinishesTheGame) {
+  if (!CopyGame()) GTEST_SKIP() << "the game's content is not built in " << VELMORA_GAME_DIR;
+  BootForTheBot();
+  PlayBot bot(host, *form);
+  bot.Mode = PlayBot::Style::Honest;
+  const bool done = bot.PlayToEnd(8u * 3600u * 1000u);
+  int rewinds = 0;
+  for (const auto& b : bot.Battles) rewinds += b.rewinds;
+  EXPECT_TRUE(host.MessageBoxes.empty()) << host.MessageBoxes.front();
+  ASSERT_TRUE(done) << bot.Failure;
+  EXPECT_GT(rewinds, 0) << "no turn was taken back: the rewind went untried";
+  EXPECT_EQ(bot.Battles.back().stage, 12);
 }
 
 // One game for the panel of players (tools/authoring/bot_panel.py runs it on
@@ -107,12 +130,14 @@ TEST_F(BotPlaythrough, DISABLED_PanelGame) {
   Boot();
   PlayBot bot(host, *form);
   bot.Mode = PlayBot::StyleNamed(mode ? mode : "");
-  const bool done = bot.PlayToEnd(8u * 3600u * 1000u);
+  // The honest player's tries take their time too.
+  const bool done = bot.PlayToEnd((bot.Mode == PlayBot::Style::Honest ? 48u : 8u) * 3600u * 1000u);
   for (size_t i = 0; i < bot.Battles.size(); ++i) {
     const auto& b = bot.Battles[i];
-    const bool won = done || i + 1 < bot.Battles.size();
-    std::printf("panel battle %d won %d turns %d left %d of %d lowest %d levels %s\n", b.stage, won ? 1 : 0, b.turns,
-                b.partyLeft, b.partyStart, b.lowest, b.levels.c_str());
+    const bool won = b.result == 1 || (b.result == 0 && done);
+    std::printf("panel battle %d won %d turns %d left %d of %d try %d rewinds %d lowest %d levels %s\n", b.stage,
+                won ? 1 : 0, b.turns, b.partyLeft, b.partyStart, b.attempt, b.rewinds, b.lowest, b.levels.c_str());
   }
+  std::printf("panel backs %d\n", bot.ChapterBacks);
   std::printf("panel end %s\n", done ? "finished" : bot.Failure.c_str());
 }

@@ -1,9 +1,12 @@
 // The built game folder's pictures: every picture the game
 // can open is there with the size it relies on (the list comes from the
 // game's own tables and from the built scripts and stages), keyed pictures
-// hold the exact key colour and nothing almost green.
+// hold the exact key colour and nothing almost green; and the pictures show
+// what they stand for: a speaker's moods are four faces, camps differ, a
+// hall's carpet runs to the throne and a road through a gate stays a road.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -236,6 +239,77 @@ TEST_F(ContentPictures, EachSkillHasItsOwnAnimation) {
       changed += d;
     }
     EXPECT_GE(changed, frames / 2) << "ba" << Two(id);
+  }
+}
+
+TEST_F(ContentPictures, EverySpeakersExpressionsAreFourDifferentFaces) {
+  const plat::Bitmap nf = Load("nf");
+  std::set<int> rows;  // the face rows the scripts show
+  for (const std::string& l : ScriptLines())
+    if (l.size() >= 4 && l[0] == '#') rows.insert(std::stoi(l.substr(1, l.size() - 3)));
+  ASSERT_FALSE(rows.empty());
+  for (int r : rows) {
+    int blank = 0;  // the narration row shows no face at all
+    for (int y = 1; y < 99; ++y) blank += nf.Pixel(50, r * 100 + y) == nf.Pixel(50, r * 100 + 1);
+    if (blank == 98) continue;
+    for (int a = 0; a < 4; ++a)
+      for (int b = a + 1; b < 4; ++b) {
+        int differ = 0;
+        for (int y = 0; y < 100; ++y)
+          for (int x = 0; x < 100; ++x)
+            differ += nf.Pixel(a * 100 + x, r * 100 + y) != nf.Pixel(b * 100 + x, r * 100 + y);
+        EXPECT_GE(differ, 100) << "row " << r << ": expressions " << a << " and " << b;
+      }
+  }
+}
+
+TEST_F(ContentPictures, TheFourCampsAreLaidOutApart) {
+  // Where each camp's fire burns: the middle of its flame pixels below the
+  // horizon. Two camps with their fires in one place are one picture again.
+  const char* camps[] = {"vl_bk04", "vl_bk21", "vl_bk22", "vl_bk23"};
+  std::vector<double> fires;
+  for (const char* name : camps) {
+    const plat::Bitmap b = Load(name);
+    double sum = 0;
+    int n = 0;
+    for (int y = 200; y < 352; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const plat::TColor c = b.Pixel(x, y);
+        const int r = int(c >> 16 & 255), g = int(c >> 8 & 255), bl = int(c & 255);
+        if (r > 220 && g > 90 && g < 200 && bl < 100) sum += x, ++n;
+      }
+    ASSERT_GT(n, 50) << name << ": no fire";
+    fires.push_back(sum / n);
+  }
+  for (size_t a = 0; a < fires.size(); ++a)
+    for (size_t b = a + 1; b < fires.size(); ++b)
+      EXPECT_GT(std::abs(fires[a] - fires[b]), 40)
+          << camps[a] << " and " << camps[b] << " have their fires at " << fires[a] << " and " << fires[b];
+}
+
+TEST_F(ContentPictures, AHallsCarpetRunsToTheThroneAndAGateRoadIsARoad) {
+  // Road tiles of the maps (content/stages/mapNN.txt) and whether each is a
+  // red carpet: the throne hall's carpet, the three tiles before the throne
+  // included; the road through the city gate and over the field is not.
+  struct Tile {
+    const char* map;
+    int x, y;
+    bool carpet;
+  };
+  const Tile tiles[] = {
+      {"btl_mp12", 8, 4, true},   {"btl_mp12", 11, 5, true},  {"btl_mp12", 12, 5, true},  {"btl_mp12", 13, 5, true},
+      {"btl_mp12", 14, 5, true},  {"btl_mp12", 9, 6, true},   {"btl_mp08", 3, 5, false},  {"btl_mp08", 14, 5, false},
+      {"btl_mp08", 15, 5, false}, {"btl_mp08", 17, 5, false}, {"btl_mp08", 18, 5, false},
+  };
+  for (const Tile& t : tiles) {
+    const plat::Bitmap b = Load(t.map);
+    int red = 0;  // of the tile's middle 16x16 pixels
+    for (int y = 8; y < 24; ++y)
+      for (int x = 8; x < 24; ++x) {
+        const plat::TColor c = b.Pixel(t.x * 32 + x, t.y * 32 + y);
+        red += int(c >> 16 & 255) > 2 * int(c >> 8 & 255) + 20;
+      }
+    EXPECT_EQ(red > 128, t.carpet) << t.map << " tile (" << t.x << "," << t.y << "): " << red << " red pixels of 256";
   }
 }
 

@@ -1,7 +1,9 @@
 // The built game folder's sounds: the three shell sounds are short, clean
 // PCM that starts and ends at rest, and the sounds are what they are named
 // for: a knock that is over at once, a gong of many inharmonic partials,
-// wind in gusts, surf that is not the wind's swell, a fire that dies away.
+// wind in gusts, surf that is not the wind's swell, a fire that dies away,
+// a camp fire that burns on, still water that laps without breaking, and
+// footsteps that are not one burst repeated.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -194,6 +196,62 @@ TEST_F(ContentSoundsNamed, FireDiesAway) {
   const double loudest = *std::max_element(env.begin(), env.end());
   EXPECT_LT(env.back(), loudest - 20) << "the last tenth of a second against the loudest";
   EXPECT_GT(env.back(), loudest - 60) << "embers, not silence";
+}
+
+// Onsets in a 10 ms envelope: frames that rise 12 dB over the quietest of
+// the 60 ms before them (the file's start counts as silence), at least
+// 200 ms apart; each with its peak level.
+struct Onset {
+  size_t frame;
+  double peak;
+};
+std::vector<Onset> Onsets(const std::vector<double>& env) {
+  std::vector<Onset> out;
+  for (size_t k = 0; k < env.size(); ++k) {
+    const double before =
+        k == 0 ? -120.0 : *std::min_element(env.begin() + long(k > 6 ? k - 6 : 0), env.begin() + long(k));
+    if (env[k] < before + 12 || (!out.empty() && k < out.back().frame + 20)) continue;
+    const double peak = *std::max_element(env.begin() + long(k), env.begin() + long(std::min(env.size(), k + 8)));
+    out.push_back({k, peak});
+  }
+  return out;
+}
+
+TEST_F(ContentSoundsNamed, FootstepsAreFourStepsNoTwoAlike) {
+  const auto sound = Load("step.wav");
+  const auto steps = Onsets(Envelope(sound, rate_, 0.01));
+  ASSERT_EQ(steps.size(), 4u);
+  double shortest = 1e9, longest = 0, softest = 0, loudest = -1e9;
+  for (size_t k = 0; k < steps.size(); ++k) {
+    if (k > 0) {
+      const double gap = double(steps[k].frame - steps[k - 1].frame);
+      shortest = std::min(shortest, gap), longest = std::max(longest, gap);
+    }
+    softest = k == 0 ? steps[k].peak : std::min(softest, steps[k].peak);
+    loudest = std::max(loudest, steps[k].peak);
+  }
+  EXPECT_GE(longest - shortest, 2) << "the gaps between the steps, in 10 ms frames";
+  EXPECT_GE(loudest - softest, 1.5) << "the steps' peaks, dB";
+}
+
+TEST_F(ContentSoundsNamed, CampFireBurnsOnAndShoreWaterLapsWithoutBreaking) {
+  // The camp fire keeps its level from a quarter to the end of its last
+  // half second: it is set between pages while the fire burns, unlike the
+  // fire that dies away.
+  const auto fireSound = Load("embers.wav"), lapSound = Load("lap.wav"), surfSound = Load("wave.wav");
+  const auto embers = Envelope(fireSound, rate_, 0.1);
+  ASSERT_GE(embers.size(), 10u);
+  const auto middle = std::minmax_element(embers.begin() + 2, embers.end() - 4);
+  EXPECT_LT(*middle.second - *middle.first, 6) << "the camp fire's level, dB";
+  // Still water: several laps, none as loud as the surf's crash.
+  const auto lap = Envelope(lapSound, rate_, 0.05), surf = Envelope(surfSound, rate_, 0.05);
+  int laps = 0;
+  for (size_t k = 1; k + 1 < lap.size(); ++k)
+    laps += lap[k] > lap[k - 1] && lap[k] >= lap[k + 1] &&
+            lap[k] > *std::min_element(lap.begin() + long(k > 6 ? k - 6 : 0), lap.begin() + long(k)) + 3;
+  EXPECT_GE(laps, 3);
+  EXPECT_LT(*std::max_element(lap.begin(), lap.end()), *std::max_element(surf.begin(), surf.end()) - 6)
+      << "the loudest lap against the surf's crash, dB";
 }
 
 }  // namespace

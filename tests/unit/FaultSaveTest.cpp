@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "support/FileFaults.h"
 
 namespace {
 
@@ -37,16 +38,7 @@ class FaultSaveTest : public GameFixture {
   }
 };
 
-struct FileSizeLimit {
-  rlimit old{};
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit l = old;
-    l.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &l);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
-};
+using testgame::FileSizeLimit;
 
 TEST_F(FaultSaveTest, WriteFailingAtAnyByteKeepsTheOldSaveAndSaysSo) {
   WriteMinimalAssets();

@@ -338,3 +338,53 @@ TEST_F(GoldenFrames, LevelUp) {
   ASSERT_EQ(form->GameState, 12);
   ExpectFrame();
 }
+
+// With the hit-point bars on: a bar under every unit, by how hurt it is,
+// and the mark on a unit down to a quarter.
+TEST_F(GoldenFrames, BattleHitPointBars) {
+  WriteText("data\\velmora.ini", {"HitPointBars=1"});
+  ASSERT_NO_FATAL_FAILURE(StartBattle());
+  ASSERT_TRUE(form->Options.HitPointBars);
+  // One party unit at half its hit points, one at a quarter, one enemy at one.
+  int party = 0;
+  for (int i = 0; i < form->UnitCount; ++i) {
+    PDATA& u = form->Units[i];
+    if (!u.Alive) continue;
+    if (u.Kind < 8 && party == 0) u.Hp = u.HpMax / 2;
+    if (u.Kind < 8 && party == 1) u.Hp = u.HpMax / 4;
+    if (u.Kind >= 8 && u.Hp > 1) {
+      u.Hp = 1;
+      break;
+    }
+    party += u.Kind < 8;
+  }
+  Hover(620, 20);
+  ExpectFrame();
+}
+
+// With the goal shown: the battle's win and lose conditions under its
+// first party banner, half-way across.
+TEST_F(GoldenFrames, BattleGoalAtStart) {
+  WriteText("data\\velmora.ini", {"GoalLine=1"});
+  WriteBytes("data\\mpgo00.onp", PreparedSave());
+  ASSERT_NO_FATAL_FAILURE(BootToTitle());
+  ClickAt(320, 290);
+  ASSERT_EQ(form->GameState, 52) << "no load screen";
+  Hover(30, 210);
+  host.Click(30, 210);
+  ASSERT_TRUE(host.RunUntil([this] { return form->GameState == 30 && form->PhaseTimer <= 250; }, 60000))
+      << "no party banner; state " << form->GameState;
+  ExpectFrame();
+}
+
+// ... and in the battle menu's panel.
+TEST_F(GoldenFrames, BattleGoalInMenu) {
+  WriteText("data\\velmora.ini", {"GoalLine=1"});
+  ASSERT_NO_FATAL_FAILURE(StartBattle());
+  host.RightDown();
+  host.RightUp();
+  host.RunUntil([this] { return host.PendingEvents() == 0; }, 5000);
+  Settle();
+  ASSERT_EQ(form->GameState, 40) << "no battle menu";
+  ExpectFrame();
+}

@@ -18,7 +18,14 @@
 // thought through" below). A battle with no one left who can fight, or no
 // blow struck for 30 turns, is given up from the battle menu. Two other
 // players can be chosen (`Mode`): a plain one, who looks no further than
-// the present map, and a careless one.
+// the present map, and a careless one. A fourth, the honest one, plays as
+// a person could: it weighs its actions as the careful one does from what
+// the screen shows (the danger zone, the damage forecasts), with no copy
+// of the battle and so no knowledge of which target each enemy will
+// choose; it retries a lost battle (up to kMaxTries times, each in another
+// way; then it goes back to the save kept before an earlier battle), and
+// when a unit fell in the enemies' phase it takes that turn back once and
+// plays it again with the fallen more wary.
 #pragma once
 
 #include <algorithm>
@@ -29,7 +36,9 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +56,9 @@ class PlayBot {
     int partyStart = 0;
     std::string levels;  // the party's levels when the battle began
     int lowest = 100;    // the lowest share of its hit points (%) a party unit came down to; 0: one fell
+    int attempt = 1;     // 1 the first try of this battle, 2 its first retry...
+    int rewinds = 0;     // turns taken back
+    int result = 0;      // 0 not over, 1 won, 2 lost
   };
 
   PlayBot(plat::HeadlessHost& host, TForm1& form) : host_(host), f_(form) {}
@@ -57,6 +69,7 @@ class PlayBot {
   // battle, went otherwise in the game itself.
   int Unforeseen = 0;
   int Pages = 0;
+  int ChapterBacks = 0;  // the honest player's returns to an earlier battle's save
   // Called at each save screen before "はい" is clicked (state 50 or 51).
   std::function<void()> OnSaveScreen;
   // Called as each party phase begins, before the first unit is picked.
@@ -72,12 +85,18 @@ class PlayBot {
     // can reach with its first skill, with no thought for which blow is
     // best or what the enemies do next.
     Careless,
+    // As the sharing player, from the screen alone: no copy of the battle.
+    // Retries lost battles and takes back a turn that cost a unit.
+    Honest,
   };
   Style Mode = Style::Sharing;
   // The style named by its word ("sharing", "plain", "careless"); Sharing
   // for anything else.
   static Style StyleNamed(const std::string& word) {
-    return word == "plain" ? Style::Plain : word == "careless" ? Style::Careless : Style::Sharing;
+    return word == "plain"      ? Style::Plain
+           : word == "careless" ? Style::Careless
+           : word == "honest"   ? Style::Honest
+                                : Style::Sharing;
   }
 
   // Plays until the program ends, something breaks, or maxMs of virtual time pass.
@@ -108,7 +127,9 @@ class PlayBot {
 
  private:
   static bool InBattle(int s) { return (s >= 5 && s <= 15) || s == 30 || s == 31 || s == 40 || s == 42; }
-  static bool BattleInput(int s) { return (s >= 5 && s <= 9) || s == 40 || s == 42; }
+  static bool BattleInput(int s) { return (s >= 5 && s <= 9) || s == 40 || s == 42 || s == 43; }
+  // The players who share their defeats and weigh the enemies' reach.
+  bool Shares() const { return Mode == Style::Sharing || Mode == Style::Honest; }
 
   bool NeedsInput() const {
     const int s = f_.GameState;
@@ -145,6 +166,10 @@ class PlayBot {
             if (f_.Units[i].Alive && f_.Units[i].Kind == k)
               levels += (levels.empty() ? "" : " ") + std::to_string(k) + ":" + std::to_string(f_.Units[i].Level);
         Battles.push_back({f_.StageNo, 0, 0, f_.PlayerAlive, levels});
+        Battles.back().attempt = ++attempts_[size_t(std::clamp(f_.StageNo, 0, 99))];
+        ++visitTries_[size_t(std::clamp(f_.StageNo, 0, 99))];
+        phaseParty_.clear(), rewoundFrom_.clear(), wary_ = 0;
+        staleTurns_ = 0, staleEnemies_ = f_.EnemyAlive;
         if (log_)
           for (int i = 0; i < f_.UnitCount; ++i) {
             const PDATA& u = f_.Units[i];
@@ -171,6 +196,8 @@ class PlayBot {
         ++Battles.back().turns;
         idleTurns_ = attackedThisTurn_ ? 0 : idleTurns_ + 1;
         attackedThisTurn_ = false;
+        staleTurns_ = f_.EnemyAlive == staleEnemies_ ? staleTurns_ + 1 : 0;
+        staleEnemies_ = f_.EnemyAlive;
       }
       if (s == 10) attackedThisTurn_ = true;
       Battles.back().partyLeft = f_.PlayerAlive;
@@ -181,7 +208,8 @@ class PlayBot {
       }
     } else if (inBattle_ && s != 99) {
       inBattle_ = false;
-      if (s == 2) Fail("lost battle " + std::to_string(Battles.back().stage));
+      Battles.back().result = s == 2 || s == 43 ? 2 : 1;
+      if (s == 2 && !leaving_) Fail("lost battle " + std::to_string(Battles.back().stage));
     }
     lastState_ = s;
   }
@@ -212,6 +240,8 @@ class PlayBot {
       return;
     }
     const int s = f_.GameState;
+    // The honest player plays with the ways back on, as a person would.
+    if (Mode == Style::Honest) f_.Options.Rewind = f_.Options.RetryAfterDefeat = f_.Options.ChapterSaves = true;
     if (s == 5 && partyPhaseStarts_) {
       partyPhaseStarts_ = false;
       if (OnPartyPhase) OnPartyPhase();
@@ -226,6 +256,10 @@ class PlayBot {
     }
     switch (s) {
       case 2:
+        if (backTo_ > 0) {
+          LoadChapterSave();
+          return;
+        }
         if (inBattle_ || (started_ && !Battles.empty() && InBattle(lastState_))) {
           Fail("lost battle " + std::to_string(Battles.back().stage));
           return;
@@ -272,6 +306,16 @@ class PlayBot {
         return;
       case 42:
         ClickAfterHover(288, giveUp_ ? 176 : 208);  // yes : no
+        return;
+      case 43:
+        // The battle lost: again from its start, or given up for good. (The
+        // question may come before a frame of it has been looked at.)
+        if (inBattle_) inBattle_ = false, Battles.back().result = 2;
+        if (Battles.empty() || TriesThisVisit() >= kMaxTries) {
+          if (GoBack()) ClickAfterHover(130, 210);  // タイトルへ
+          return;
+        }
+        ClickAfterHover(30, 210);  // もう一度
         return;
     }
   }
@@ -616,18 +660,21 @@ class PlayBot {
     // A unit the turn thought through found falling weighs its risk more.
     const bool wary = ((wary_ >> u) & 1) != 0;
     const bool guard = ((guard_ >> u) & 1) != 0;  // strikes only for a defeat
-    const double care = wary ? kWary : 1.0;
+    // The honest player tries a lost battle again in another way: weighing
+    // its risk more, or less, on each try.
+    const int attempt = std::clamp(TriesThisVisit(), 1, kMaxTries);
+    const double care = (wary ? kWary : 1.0) * (Mode == Style::Honest ? kTryCare[size_t(attempt - 1)] : 1.0);
     const bool bold = idleTurns_ >= 2 && !wary;
     // Still nothing after some turns of that: everyone who can fight goes
     // in at once, which is how an enemy that waits is beaten.
     const bool careless = Mode == Style::Careless;
-    const bool charge = careless || (canFight && idleTurns_ >= 6);
+    const bool charge = careless || (canFight && idleTurns_ >= 6) || TryWay() == Way::Charge;
     // One blow of an enemy that waits would finish this unit: it stays out
     // of the way of those who can stand there.
     bool fragile = false;
     for (const auto& r : reach)
       if (RawDamage(r.enemy, u, F().Units[r.enemy].Skill[0]) >= me.Hp) fragile = true;
-    const bool sharing = Mode == Style::Sharing;
+    const bool sharing = Shares();
     // An enemy this unit's free blow barely scratches: its skill points are
     // what will bring that one down, so they are not spent on the others.
     auto isWall = [&](int t) {
@@ -654,7 +701,7 @@ class PlayBot {
       if (bold) return (falls ? -1000 : -loss * 0.2) - nearest;
       // Allies are already fighting: a healthy unit moves up beside them
       // rather than leave them to fight alone.
-      if (Mode == Style::Sharing && attackedThisTurn_ && health >= 0.5 && !fragile && !wary)
+      if (Shares() && attackedThisTurn_ && health >= 0.5 && !fragile && !wary)
         return (falls ? -1000 : -loss * 0.2) - nearest * 4.0;
       // Falling where it waits is as bad as falling where it strikes.
       return (falls ? -1000 : 0) - loss * care * (2.0 + 2 * (1 - health)) - nearest * (health < 0.4 ? -0.5 : 1.0);
@@ -700,7 +747,7 @@ class PlayBot {
     auto byScore = [](const Candidate& a, const Candidate& b) { return a.plan.score > b.plan.score; };
     for (auto* list : {&attacks, &moves}) {
       std::sort(list->begin(), list->end(), byScore);
-      const bool foresight = !charge;
+      const bool foresight = !charge && Mode != Style::Honest;  // the honest player has no copy
       if (foresight && list->size() > kForesight) list->resize(kForesight);
       for (Candidate& k : *list) {
         if (foresight) {
@@ -781,7 +828,7 @@ class PlayBot {
         Plan defeat;
         Plan p = BestPlan(i, reach, reach2, &defeat);
         // Of those who can make a defeat safely, the least experienced takes it.
-        if (Mode == Style::Sharing && defeat.unit >= 0 && defeat.score > kShareAbove &&
+        if (Shares() && defeat.unit >= 0 && defeat.score > kShareAbove &&
             (share.unit < 0 || Seniority(i) < Seniority(share.unit)))
           share = defeat;
         // Units that can attack go first; among movers the farthest forward first.
@@ -974,14 +1021,22 @@ class PlayBot {
     for (int i = 0; i < f_.UnitCount; ++i)
       if (f_.Units[i].Alive && f_.Units[i].Kind < 8 && HasAnySkill(i)) fighter = true;
     giveUp_ = !fighter || idleTurns_ >= 30;
+    // Blows that bring no enemy down for many turns: the honest player
+    // sees it is getting nowhere, and tries the battle again.
+    if (Mode == Style::Honest && staleTurns_ >= kStaleTurns) giveUp_ = true;
+    if (giveUp_ && Mode == Style::Honest) {
+      BackToTheStart();
+      return;
+    }
     if (giveUp_) {
       RightClick();  // the battle menu
       return;
     }
+    if (Mode == Style::Honest && TakeBackTheTurn()) return;
     Plan best;
-    if (Mode == Style::Sharing && king_.Applies()) {
+    if (Shares() && king_.Applies()) {
       best = KingPlan(king_.Next());  // the last battle: see PlayBotKing.h
-    } else if (Mode == Style::Plain) {
+    } else if (Mode == Style::Plain || TryWay() == Way::Plain) {
       // The units in their order on the map, each as it comes.
       for (int i = 0; i < f_.UnitCount && best.unit < 0; ++i)
         if (f_.Units[i].Alive && f_.Units[i].Kind < 8 && !f_.Units[i].Acted) best = PlainPlan(i);
@@ -1002,6 +1057,129 @@ class PlayBot {
                    u.X, u.Y, f_.CurrentUnit, f_.CursorTileX, f_.CursorTileY);
   }
 
+  // The honest player at the start of its turn: when a unit fell in the
+  // enemies' phase and this turn's start was not yet taken back, the turn
+  // before is played again (one Backspace: nothing is done in this turn
+  // yet, so it goes back to the one before), the fallen weighing their
+  // risk more. The turn is the one
+  // the game's banner counts.
+  bool TakeBackTheTurn() {
+    uint32_t party = 0;
+    for (int i = 0; i < f_.UnitCount; ++i)
+      if (f_.Units[i].Alive && f_.Units[i].Kind < 8) party |= 1u << i;
+    const int turn = f_.History.turn;
+    bool fresh = true;
+    for (int i = 0; i < f_.UnitCount; ++i)
+      if (f_.Units[i].Kind < 8 && f_.Units[i].Alive && f_.Units[i].Acted) fresh = false;
+    if (!fresh || phaseParty_.count(turn) != 0) return false;
+    const auto before = phaseParty_.find(turn - 1);
+    const uint32_t fell = before == phaseParty_.end() ? 0 : before->second & ~party;
+    if (fell == 0 || rewoundFrom_.count(turn - 1) != 0) {
+      phaseParty_[turn] = party;
+      if (rewoundFrom_.count(turn) == 0) wary_ = 0;
+      return false;
+    }
+    rewoundFrom_.insert(turn - 1);
+    wary_ = fell;
+    for (int press = 0; press < 2 && f_.History.turn == turn; ++press) {
+      host_.KeyDown(plat::Key::Rewind);
+      host_.KeyUp(plat::Key::Rewind);
+      Settle();
+    }
+    if (f_.History.turn != turn - 1) return Fail("the turn was not taken back");
+    ++Battles.back().rewinds;
+    Battles.back().turns = std::max(0, Battles.back().turns - 1);
+    // Everything from the turn taken back on is to be looked at afresh.
+    for (auto it = phaseParty_.begin(); it != phaseParty_.end();)
+      it = it->first >= turn - 1 ? phaseParty_.erase(it) : ++it;
+    phaseParty_[turn - 1] = before->second;
+    return true;
+  }
+
+  // How the honest player plays this try of a battle: as the careful
+  // player weighs risk (more or less of it, kTryCare), everyone going in
+  // at once, or the plain player's way.
+  enum class Way { Weighed, Charge, Plain };
+  Way TryWay() const {
+    if (Mode != Style::Honest || Battles.empty()) return Way::Weighed;
+    return kTryWays[size_t(std::clamp(TriesThisVisit(), 1, kMaxTries) - 1)];
+  }
+
+  // The honest player gives a battle up by taking it back to its start,
+  // turn by turn, and tries it again: a lost try as a defeat is.
+  void BackToTheStart() {
+    giveUp_ = false;
+    if (TriesThisVisit() >= kMaxTries) {
+      if (!GoBack()) return;
+      // To the title by the battle menu's question, to load from there.
+      Battles.back().result = 2;
+      leaving_ = giveUp_ = true;
+      RightClick();
+      return;
+    }
+    for (int press = 0; press < 400 && f_.GameState == 5; ++press) {
+      host_.KeyDown(plat::Key::Rewind);
+      host_.KeyUp(plat::Key::Rewind);
+      Settle();
+      bool fresh = true;
+      for (int i = 0; i < f_.UnitCount; ++i)
+        if (f_.Units[i].Kind < 8 && f_.Units[i].Acted) fresh = false;
+      if (f_.History.turn == 1 && fresh) break;
+    }
+    if (f_.History.turn != 1) {
+      Fail("the battle was not taken back to its start");
+      return;
+    }
+    Battles.back().result = 2;
+    BattleRecord again = Battles.back();
+    again.attempt = ++attempts_[size_t(std::clamp(f_.StageNo, 0, 99))];
+    ++visitTries_[size_t(std::clamp(f_.StageNo, 0, 99))];
+    again.turns = again.rewinds = again.result = 0;
+    again.lowest = 100;
+    again.partyLeft = f_.PlayerAlive;
+    Battles.push_back(again);
+    phaseParty_.clear(), rewoundFrom_.clear(), wary_ = 0;
+    idleTurns_ = staleTurns_ = 0;
+    attackedThisTurn_ = false;
+  }
+
+  int TriesThisVisit() const { return visitTries_[size_t(std::clamp(f_.StageNo, 0, 99))]; }
+
+  // Lost on every try: the honest player goes back to the save kept
+  // before an earlier battle (one battle further back each time, at most
+  // kMaxBacks times from one battle) and plays on from there. False, with
+  // the game given up, when there is none left to go back to.
+  bool GoBack() {
+    const int stage = std::clamp(Battles.back().stage, 0, 99);
+    const int target = stage - 1 - backs_[size_t(stage)];
+    if (backs_[size_t(stage)] >= kMaxBacks || target < 1 || !plat::FileExists(f_.ChapterSavePath(target))) {
+      Fail("lost battle " + std::to_string(stage) + " " + std::to_string(kMaxTries) + " times");
+      return false;
+    }
+    ++backs_[size_t(stage)];
+    ++ChapterBacks;
+    visitTries_[size_t(stage)] = 0;
+    backTo_ = target;
+    return true;
+  }
+
+  // The title's "読出", then the load screen's entry of battle backTo_.
+  void LoadChapterSave() {
+    const int target = backTo_;
+    backTo_ = 0;
+    leaving_ = false;
+    ClickAfterHover(320, 290);
+    host_.RunUntil([this] { return f_.GameState == 52; }, 5000);  // after the title's sound
+    if (f_.GameState != 52) return void(Fail("no load screen"));
+    const auto& list = f_.LoadList.chapters;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.battle == target; });
+    const auto spots = f_.LoadChoiceSpots();
+    const size_t at = size_t(it - list.begin()) + (f_.LoadList.suspend ? 1 : 0);
+    if (it == list.end() || at >= spots.size()) return void(Fail("no save before battle " + std::to_string(target)));
+    ClickAfterHover(spots[at].first, spots[at].second);
+    if (f_.GameState == 52) Fail("the save before battle " + std::to_string(target) + " was not loaded");
+  }
+
   static Plan KingPlan(const KingAction& a) {
     Plan p;
     p.unit = a.unit, p.x = a.x, p.y = a.y, p.skillSlot = a.slot, p.tx = a.tx, p.ty = a.ty;
@@ -1013,9 +1191,9 @@ class PlayBot {
     const int u = f_.CurrentUnit;
     const PDATA& me = f_.Units[u];
     if (plan_.unit != u || f_.ReachGrid[Cell(plan_.x, plan_.y)] != 1) {
-      plan_ = Mode == Style::Sharing && king_.Applies() ? KingPlan(king_.For(u))
-              : Mode == Style::Plain                    ? PlainPlan(u)
-                                                        : BestPlan(u, EnemyReach(), EnemyReach(2));
+      plan_ = Shares() && king_.Applies()                      ? KingPlan(king_.For(u))
+              : Mode == Style::Plain || TryWay() == Way::Plain ? PlainPlan(u)
+                                                               : BestPlan(u, EnemyReach(), EnemyReach(2));
       if (f_.ReachGrid[Cell(plan_.x, plan_.y)] != 1) plan_.x = me.X, plan_.y = me.Y, plan_.skillSlot = -1;
     }
     if (log_)
@@ -1063,6 +1241,20 @@ class PlayBot {
   bool turnStart_ = false;  // no action taken yet this turn
   size_t futureTurn_ = 0;
   uint32_t holdLast_ = 0, wary_ = 0, guard_ = 0;  // see PlanTurn
+  // The honest player: tries of each battle, the party standing as each
+  // turn began, and the turns taken back (see TakeBackTheTurn).
+  std::array<int, 100> attempts_{}, visitTries_{}, backs_{};
+  int backTo_ = 0;        // the battle whose save is to be loaded from the title
+  bool leaving_ = false;  // leaving a lost battle for the title, to load from there
+  static constexpr int kMaxBacks = 3;
+  std::map<int, uint32_t> phaseParty_;
+  std::set<int> rewoundFrom_;
+  static constexpr int kMaxTries = 10;
+  static constexpr int kStaleTurns = 40;  // turns with no enemy fallen before a try is given up
+  int staleTurns_ = 0, staleEnemies_ = 0;
+  static constexpr double kTryCare[kMaxTries] = {1.0, 1.8, 0.6, 2.5, 1.0, 1.0, 3.0, 1.0, 0.4, 1.0};
+  static constexpr Way kTryWays[kMaxTries] = {Way::Weighed, Way::Weighed, Way::Weighed, Way::Weighed, Way::Plain,
+                                              Way::Charge,  Way::Weighed, Way::Plain,   Way::Weighed, Way::Charge};
   bool shadowSkills_ = false;
   Plan plan_;
   size_t seenPresents_ = 0;

@@ -291,13 +291,13 @@ TEST_F(ShippedStory, TheEnglishCheckFindsPagesThatDoNotFitOrCutWords) {
   Script s;
   s.number = 99;
   const std::string row(40, 'w');
-  s.lines = {"[Leon]", "\"" + row, row, row, row + "\";"};
+  s.lines = {"Leon:", "\"" + row, row, row, row + "\";"};
   size_t last = 0;
   int x = 0, y = 0;
   const std::vector<std::string> five = Faults(s, 0, last, x, y);
   ASSERT_FALSE(five.empty());
   EXPECT_NE(five.front().find("below the text area"), std::string::npos) << five.front();
-  s.lines = {"[Leon]", "\"Three short rows of words, and then a page end.\";"};
+  s.lines = {"Leon:", "\"Three short rows of words, and then a page end.\";"};
   EXPECT_TRUE(Faults(s, 0, last, x, y).empty());
 
   struct Case {
@@ -325,6 +325,89 @@ TEST_F(ShippedStory, TheEnglishCheckFindsPagesThatDoNotFitOrCutWords) {
       EXPECT_NE(faults.front().find(c.fault), std::string::npos) << faults.front();
     }
   }
+}
+
+// ---------------------------------------------------------------- faces beside the pages
+
+// Every page without a speaker's name shows no face: either no "#" came yet
+// in its script, or the face cell it shows is the face window of the empty
+// panel, pixel for pixel. A speaker's page shows a drawn face.
+TEST_F(ShippedStory, NarrationShowsNoFaceAndSpeakersShowTheirs) {
+  plat::Bitmap faces, panel;
+  faces.LoadFromFile((kGame / "lc" / "nf.lc").string());
+  panel.LoadFromFile((kGame / "lc" / "wk.lc").string());
+  // The panel's face window is at (10, 14), 100 pixels square.
+  auto blank = [&](int row, int col) {
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x)
+        if (faces.Pixel(col * 100 + x, row * 100 + y) != panel.Pixel(10 + x, 14 + y)) return false;
+    return true;
+  };
+  int narration = 0;
+  for (const Script& s : BuiltScripts()) {
+    int row = -1, col = -1;
+    size_t next = 0;  // the next command to take into account
+    for (size_t p : s.pages) {
+      for (; next < s.commands.size() && s.commands[next] < p; ++next) {
+        const std::string& l = s.lines[s.commands[next]];
+        if (l[0] == '#') row = std::stoi(l.substr(1)), col = l.back() - '0';
+      }
+      const std::string first = plat::FromSjis(s.lines[p]);
+      const std::string where = "snr_" + Two(s.number) + " line " + std::to_string(p + 1) + ": " + first;
+      if (first.rfind("【", 0) == 0) {
+        if (first != "【？？？】") {
+          EXPECT_TRUE(row >= 0 && !blank(row, col)) << where;
+        }
+      } else {
+        ++narration;
+        EXPECT_TRUE(row < 0 || blank(row, col)) << where;
+      }
+    }
+  }
+  EXPECT_GT(narration, 0);
+}
+
+// ---------------------------------------------------------------- the picture behind the text
+
+// The border fort's two lanterns (their heads at (200, 106) and (440, 106)
+// of the picture) burn on the game's first page and are out from the page
+// that says they went out to the end of the fort's scene.
+TEST_F(ShippedStory, TheFortsLanternsGoOutWithTheText) {
+  const std::vector<Script> scripts = BuiltScripts();
+  ASSERT_FALSE(scripts.empty());
+  const Script& s = scripts.front();
+  auto lit = [](const std::string& background) {
+    plat::Bitmap b;
+    b.LoadFromFile((kGame / "lc" / ("vl_bk" + background + ".lc")).string());
+    int lanterns = 0;
+    for (int x : {200, 440}) {
+      const plat::TColor c = b.Pixel(x, 106);
+      lanterns += int(c >> 16 & 255) > 200 && int(c >> 8 & 255) > 150;
+    }
+    return lanterns;
+  };
+  std::string background;
+  size_t next = 0;
+  bool out = false;
+  int pages = 0, dark = 0;
+  for (size_t p : s.pages) {
+    bool changed = false;
+    for (; next < s.commands.size() && s.commands[next] < p; ++next)
+      if (s.lines[s.commands[next]][0] == '$')
+        changed = !background.empty(), background = s.lines[s.commands[next]].substr(1);
+    const std::string first = plat::FromSjis(s.lines[p]);
+    if (pages++ == 0) {
+      EXPECT_EQ(lit(background), 2) << "the first page: " << first;
+    }
+    if (first == "&灯が――消えた。;")
+      out = true;
+    else if (out && changed)
+      break;  // the fort's scene is over
+    if (!out) continue;
+    ++dark;
+    EXPECT_EQ(lit(background), 0) << "snr_01 line " << p + 1 << ": " << first;
+  }
+  EXPECT_GE(dark, 6) << "the page that says the lanterns went out and the five after it";
 }
 
 // ---------------------------------------------------------------- enemies named before each battle

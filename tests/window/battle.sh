@@ -24,6 +24,8 @@ convert "bmp:$GAME/lc/btl_mp$(printf %02d "$MAP").lc" -crop 640x352+0+0 +repage 
 reference btlset.lc start.png
 convert "bmp:$GAME/lc/vl_bk01.lc" -crop 640x352+0+0 +repage "$WORK/scene.png"
 reference hozon.lc save.png
+# The designed battle screen, pixel for pixel: no bars, no goal strip.
+printf 'Classic=1\n' >"$GAME/data/velmora.ini"
 
 start_display 1024x768
 start_at_title

@@ -1,11 +1,14 @@
 # The keyboard into a battle and the danger zone in a real window: Enter
-# starts a new game, Ctrl held races through the first scene, the arrows and
+# starts a new game, Ctrl held races through the first scene (unread pages
+# too, as velmora.ini says here), the arrows and
 # Enter answer the save question, and in the party's phase D tints tiles of
 # the map (each tinted pixel half its colour plus red), D again takes the
 # tint away. Which tiles the tint covers is checked against the reach maps
 # by the unit tests.
 source "$(dirname "$0")/common.bash" "$@"
 
+# A new game has read nothing: the race goes through unread pages only so.
+printf 'SkipUnread=1\n' >"$GAME/data/velmora.ini"
 start_display 1024x768
 start_game
 wait_window 20

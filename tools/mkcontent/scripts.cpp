@@ -67,11 +67,13 @@ void ResolveNames(const std::string& file, std::vector<std::string>& lines, cons
       std::string bg = "$";
       bg += it->second;
       l = bg;
-    } else if (!inPage && l.size() > 1 && l[0] == '#' && l.find('.') != std::string::npos) {
+    } else if (!inPage && l.size() > 1 && l[0] == '#' && !isdigit((unsigned char)l[1])) {
+      // "#speaker.expression", or "#none" (the blank cell) without one
       const size_t dot = l.find('.');
-      auto f = n.face.find(l.substr(1, dot - 1));
-      auto e = n.expr.find(l.substr(dot + 1));
-      if (f == n.face.end() || e == n.expr.end()) fail("unknown face " + l.substr(1));
+      auto f = n.face.find(l.substr(1, dot == std::string::npos ? std::string::npos : dot - 1));
+      auto e = dot == std::string::npos ? n.expr.find("calm") : n.expr.find(l.substr(dot + 1));
+      if (f == n.face.end() || e == n.expr.end() || (dot == std::string::npos && l != "#none"))
+        fail("unknown face " + l.substr(1));
       std::string face = "#";
       face += std::to_string(f->second);
       face += ',';
@@ -95,10 +97,17 @@ struct ScriptStats {
   size_t characters = 0;  // of the text a reader reads: no speaker names, no ';' or centring marks
 };
 
+// A speaker's name line: "【name】" in Japanese, "Name:" in English (short,
+// no sentence marks, unlike a line of text that ends in a colon).
+bool IsSpeaker(const std::string& l) {
+  if (l.rfind("【", 0) == 0) return true;
+  return !l.empty() && l.size() <= 24 && l.back() == ':' && l.find_first_of("\".,;!") == std::string::npos;
+}
+
 // Characters of one page line (UTF-8) as read: a speaker's name line counts
 // nothing, nor do the page's ';' and a centring mark.
 size_t ReadCharacters(const std::string& line) {
-  if (line.rfind("【", 0) == 0) return 0;
+  if (IsSpeaker(line)) return 0;
   std::string t = line;
   if (!t.empty() && t.back() == ';') t.pop_back();
   if (!t.empty() && (t[0] == '&' || t[0] == '%')) t.erase(0, 1);
@@ -112,6 +121,7 @@ struct ScriptCheck {
   const std::string& name;
   const Paths& p;
   bool havePictures;  // pictures are checked once the picture set exists (it is built first)
+  int blankFace;      // the face sheet's blank row ("#none"), -1 when names.txt has none
 
   [[noreturn]] void Fail(size_t i, const std::string& what) const {
     throw std::runtime_error(name + " line " + std::to_string(i + 1) + ": " + what);
@@ -122,8 +132,9 @@ struct ScriptCheck {
   }
 };
 
-// Checks line i when it is a command; false when it starts a page.
-bool CheckCommand(const ScriptCheck& at, const std::string& l, size_t i) {
+// Checks line i when it is a command; false when it starts a page. A face
+// line sets `faceRow`, the row the panel shows from then on.
+bool CheckCommand(const ScriptCheck& at, const std::string& l, size_t i, int& faceRow) {
   const char c = l.empty() ? '\0' : l[0];
   const std::string rest = l.size() > 1 ? l.substr(1) : "";
   switch (c) {
@@ -135,6 +146,7 @@ bool CheckCommand(const ScriptCheck& at, const std::string& l, size_t i) {
       const std::string row = l.substr(1, l.size() - 3);
       if (row.empty() || !std::all_of(row.begin(), row.end(), ::isdigit) || !isdigit((unsigned char)l.back()))
         at.Fail(i, "a face needs \"#row,column\"");
+      faceRow = std::stoi(row);
       return true;
     }
     case '*':
@@ -167,9 +179,13 @@ bool CheckCommand(const ScriptCheck& at, const std::string& l, size_t i) {
 }
 
 // A page: line i and the following ones up to the first ending in ';'.
-// Returns the index of its last line.
-size_t CheckPage(const ScriptCheck& at, const std::vector<std::string>& lines, size_t i, ScriptStats& st) {
+// Returns the index of its last line. Narration (a page without a speaker's
+// name) shows no face: the face stays from the last "#", so narration after
+// a speaker needs "#none" before it.
+size_t CheckPage(const ScriptCheck& at, const std::vector<std::string>& lines, size_t i, int faceRow, ScriptStats& st) {
   ++st.pages;
+  if (at.blankFace >= 0 && faceRow >= 0 && faceRow != at.blankFace && !IsSpeaker(lines[i]))
+    at.Fail(i, "a narration page beside a speaker's face (put \"#none\" before it)");
   for (;; ++i) {
     if (i >= lines.size()) at.Fail(i, "a page without a line ending in ';'");
     st.characters += ReadCharacters(lines[i]);
@@ -178,13 +194,14 @@ size_t CheckPage(const ScriptCheck& at, const std::vector<std::string>& lines, s
 }
 
 // Checks one script (UTF-8 lines); throws with file and line on a fault.
-ScriptStats Check(const std::string& name, const std::vector<std::string>& lines, const Paths& p) {
+ScriptStats Check(const std::string& name, const std::vector<std::string>& lines, const Paths& p, int blankFace) {
   ScriptStats st;
-  const ScriptCheck at{name, p, fs::exists(fs::path(p.game) / "lc" / "wk.lc")};
+  const ScriptCheck at{name, p, fs::exists(fs::path(p.game) / "lc" / "wk.lc"), blankFace};
+  int faceRow = -1;  // no face until the script's first "#"
   size_t i = 0;
   for (;;) {
     if (i >= lines.size()) at.Fail(i, "the script ends without \"!\", \"+\" or \"|\"");
-    if (!CheckCommand(at, lines[i], i)) i = CheckPage(at, lines, i, st);
+    if (!CheckCommand(at, lines[i], i, faceRow)) i = CheckPage(at, lines, i, faceRow, st);
     ++i;
     if (i < lines.size() && IsEndMarker(lines[i])) break;
   }
@@ -209,7 +226,7 @@ void CheckEnglishBytes(const std::string& name, const std::vector<std::string>& 
 
 // sx_en/: each script's English text where there is one, else its
 // Japanese one again, so that the English game plays every scene.
-void BuildEnglishScripts(const Paths& p, const std::vector<fs::path>& files, const Names& names) {
+void BuildEnglishScripts(const Paths& p, const std::vector<fs::path>& files, const Names& names, int blankFace) {
   const fs::path dir = fs::path(p.content) / "story" / "en";
   fs::create_directories(fs::path(p.game) / "sx_en");
   int done = 0, pages = 0;
@@ -221,7 +238,7 @@ void BuildEnglishScripts(const Paths& p, const std::vector<fs::path>& files, con
     auto lines = ReadTextLines((translated ? en : f).string());
     if (translated) CheckEnglishBytes(name, lines);
     ResolveNames(name, lines, names);
-    const ScriptStats st = Check(name, lines, p);
+    const ScriptStats st = Check(name, lines, p, blankFace);
     if (translated) {
       ++done;
       pages += st.pages;
@@ -247,11 +264,13 @@ void BuildScripts(const Paths& p) {
     if (e.path().extension() == ".txt" && e.path().stem().string().rfind("snr_", 0) == 0) files.push_back(e.path());
   std::sort(files.begin(), files.end());
   const Names names = ReadNames(dir / "names.txt");
+  const auto blank = names.face.find("none");
+  const int blankFace = blank == names.face.end() ? -1 : blank->second;
   ScriptStats total;
   for (const auto& f : files) {
     auto lines = ReadTextLines(f.string());
     ResolveNames(f.filename().string(), lines, names);
-    const ScriptStats st = Check(f.filename().string(), lines, p);
+    const ScriptStats st = Check(f.filename().string(), lines, p, blankFace);
     total.pages += st.pages;
     total.characters += st.characters;
     std::string out;
@@ -261,7 +280,7 @@ void BuildScripts(const Paths& p) {
   }
   std::printf("mkcontent: %zu scripts, %d pages, %zu characters of text\n", files.size(), total.pages,
               total.characters);
-  BuildEnglishScripts(p, files, names);
+  BuildEnglishScripts(p, files, names, blankFace);
 }
 
 }  // namespace mk

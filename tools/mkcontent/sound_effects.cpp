@@ -78,15 +78,24 @@ Sample Door() {
   };
 }
 
-// Footsteps on earth: four soft thuds.
+// Footsteps on earth: four steps, each a heel's thud and the lighter roll
+// of the sole after it, no two alike in time, weight or brightness (a walker
+// is never a metronome), the last the softest as the walker stops.
 Sample Step() {
-  return [lp = LowPass(300)](double t, Noise& n) mutable {
+  struct Footfall {
+    double at, weight, bright;
+  };
+  static constexpr Footfall kSteps[] = {{0.0, 1.0, 0.35}, {0.43, 0.8, 0.6}, {0.81, 0.95, 0.25}, {1.24, 0.6, 0.5}};
+  return [dull = LowPass(260), grit = LowPass(1400)](double t, Noise& n) mutable {
+    const double x = n.Next(), low = dull(x), high = grit(x) - low;
     double v = 0;
-    for (int k = 0; k < 4; ++k) {
-      double s = t - 0.4 * k;
-      if (s >= 0) v += Env(s, 0.004, 0.04);
+    for (const Footfall& f : kSteps) {
+      const double s = t - f.at;
+      if (s < 0) continue;
+      const double heel = Env(s, 0.004, 0.035), sole = s > 0.05 ? Env(s - 0.05, 0.01, 0.05) * 0.45 : 0.0;
+      v += f.weight * (low * 2.5 * (heel + sole) + high * f.bright * 1.2 * sole);
     }
-    return lp(n.Next()) * v * 2.5;
+    return v;
   };
 }
 
@@ -134,6 +143,32 @@ Sample Wave() {
   };
 }
 
+// Still water at a shore: small laps of different sizes against the bank
+// over a faint murmur, with no wave that rises or breaks.
+Sample Lap() {
+  struct Lapping {
+    double at, size;
+  };
+  static constexpr Lapping kLaps[] = {{0.35, 0.8}, {0.95, 0.5}, {1.55, 1.0}, {2.05, 0.45}, {2.6, 0.7}};
+  return [water = Svf(2.5), murmur = LowPass(500)](double t, Noise& n) mutable {
+    const double x = n.Next();
+    double lap = 0;
+    for (const Lapping& l : kLaps) lap += l.size * Bump(t, l.at, 0.07);
+    water(x, 380 + 500 * lap);
+    return (water.band * 1.6 * lap + murmur(x) * 0.25) * std::fmin(1.0, t / 0.2) * std::fmin(1.0, (3.0 - t) / 0.3);
+  };
+}
+
+// A camp fire that goes on burning: a low steady roar and a few bright
+// crackles, no dying away (it is set between pages while the fire burns).
+Sample Embers() {
+  return [lp = LowPass(220), snap = LowPass(3200)](double t, Noise& n) mutable {
+    const double roar = lp(n.Next()) * 1.1 * (0.8 + 0.2 * std::sin(t * 5.1));
+    const double crackle = (n.Next() * 0.5 + 0.5 < 0.01) ? snap(n.Next() * 2.5) : snap(0.0);
+    return (roar + crackle) * std::fmin(1.0, t / 0.25) * std::fmin(1.0, (1.6 - t) / 0.4);
+  };
+}
+
 // A small temple bell.
 Sample Bell() {
   return [](double t, Noise&) {
@@ -166,9 +201,10 @@ void BuildSoundEffects(const Paths& p) {
     Sample f;
   };
   const Effect effects[] = {
-      {"door.wav", 0.9, 0.8, Door()},  {"step.wav", 1.6, 0.9, Step()},       {"sword.wav", 0.8, 0.45, Sword()},
-      {"fire.wav", 2.0, 0.7, Fire()},  {"thunder.wav", 2.6, 1.0, Thunder()}, {"wave.wav", 3.0, 0.45, Wave()},
-      {"bell.wav", 2.2, 0.35, Bell()}, {"wind.wav", 3.0, 0.14, Wind()},
+      {"door.wav", 0.9, 0.8, Door()},     {"step.wav", 1.6, 0.9, Step()},       {"sword.wav", 0.8, 0.45, Sword()},
+      {"fire.wav", 2.0, 0.7, Fire()},     {"thunder.wav", 2.6, 1.0, Thunder()}, {"wave.wav", 3.0, 0.45, Wave()},
+      {"bell.wav", 2.2, 0.35, Bell()},    {"wind.wav", 3.0, 0.14, Wind()},      {"lap.wav", 3.0, 0.35, Lap()},
+      {"embers.wav", 1.6, 0.5, Embers()},
   };
   uint32_t seed = 1;
   for (const Effect& e : effects) WriteWave((dir / e.name).string(), Render(e.seconds, e.gain, e.f, seed++), kRate);

@@ -160,6 +160,11 @@ class HeadlessHost : public Host {
   };
   std::vector<MusicCall> Music;
   std::string OpenMidi;  // game path of the open track
+  struct VolumeCall {
+    uint32_t time;
+    int music, sound;  // percent
+  };
+  std::vector<VolumeCall> Volumes;  // every SetVolume
   struct CursorChange {
     uint32_t time;
     int cursor;
@@ -209,6 +214,7 @@ class HeadlessHost : public Host {
   void MidiStop(bool notify) override;
   bool MidiPlaying() override;
   void PlayWave(const std::string& path, bool sync) override;
+  void SetVolume(int musicPercent, int soundPercent) override { Volumes.push_back({now_, musicPercent, soundPercent}); }
   void MessageBox(const std::string& sjisText) override;
 
   // Window state, for tests.

@@ -284,6 +284,7 @@ int ReplayHost::WindowScale() { return Enter() ? Query('s', QueryName('s')) : 1;
 int ReplayHost::MaxWindowScale() { return Enter() ? Query('S', QueryName('S')) : 1; }
 void ReplayHost::SetFullScreenIntegerScale(bool) { Enter(); }
 void ReplayHost::SetPauseWhenHidden(bool) { Enter(); }
+void ReplayHost::SetVolume(int, int) { Enter(); }
 
 // ---------------------------------------------------------------- music, waves, dialogs
 

@@ -92,6 +92,7 @@ class ReplayHost : public Host {
   int MaxWindowScale() override;
   void SetFullScreenIntegerScale(bool on) override;
   void SetPauseWhenHidden(bool on) override;
+  void SetVolume(int musicPercent, int soundPercent) override;
   void MidiOpen(const std::string& gamePath) override;
   void MidiPlay(bool notify) override;
   void MidiStop(bool notify) override;

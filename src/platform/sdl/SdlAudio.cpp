@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
+// FluidSynth's default gain (0.2) leaves the music far below the waves.
+constexpr double kMusicGain = 0.5;
 
 const char* const kSoundFonts[] = {
     "/usr/share/sounds/sf2/FluidR3_GM.sf2",
@@ -155,8 +157,7 @@ bool SdlAudio::EnsureSynth() {
   fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
   fluid_settings_setnum(settings_, "synth.sample-rate", double(rate_));
   fluid_settings_setstr(settings_, "player.timing-source", "sample");
-  // FluidSynth's default gain (0.2) leaves the music far below the waves.
-  fluid_settings_setnum(settings_, "synth.gain", 0.5);
+  fluid_settings_setnum(settings_, "synth.gain", kMusicGain * musicGain_);
   // The synth is reset when a different track starts (see MidiPlay), not at
   // every end of a file, so the last notes of a looping track keep ringing.
   fluid_settings_setint(settings_, "player.reset-synth", 0);
@@ -453,6 +454,17 @@ bool SdlAudio::WaveSounding() const { return dev_ != 0 && voiceDone_.load() != v
 
 // ---------------------------------------------------------------- mixing
 
+void SdlAudio::SetVolume(int musicPercent, int soundPercent) {
+  musicGain_ = float(std::clamp(musicPercent, 0, 100)) / 100.0f;
+  waveGain_.store(float(std::clamp(soundPercent, 0, 100)) / 100.0f, std::memory_order_relaxed);
+  // The gain takes effect on the notes that sound already; the synthesiser
+  // made later starts from it.
+  if (!synth_) return;
+  SDL_LockAudioDevice(dev_);
+  fluid_synth_set_gain(synth_, float(kMusicGain * musicGain_));
+  SDL_UnlockAudioDevice(dev_);
+}
+
 void SdlAudio::Callback(void* self, Uint8* stream, int len) {
   static_cast<SdlAudio*>(self)->Mix(reinterpret_cast<float*>(stream), len / int(sizeof(float) * kChannels));
 }
@@ -472,7 +484,8 @@ void SdlAudio::Mix(float* out, int frames) {
   if (voice_) {
     const size_t n = std::min(voice_->samples.size() - voicePos_, size_t(frames) * kChannels);
     const float* src = voice_->samples.data() + voicePos_;
-    for (size_t i = 0; i < n; ++i) out[i] += src[i];
+    const float gain = waveGain_.load(std::memory_order_relaxed);
+    for (size_t i = 0; i < n; ++i) out[i] += src[i] * gain;
     voicePos_ += n;
     if (voicePos_ >= voice_->samples.size()) {
       voice_.reset();

@@ -55,6 +55,10 @@ class SdlAudio {
   // True while the wave started last is still being played by the device.
   bool WaveSounding() const;
 
+  // --- loudness, each in percent (clamped to 0..100): the synthesiser's
+  // gain for the music, a factor on the waves as they are mixed.
+  void SetVolume(int musicPercent, int soundPercent);
+
   // The player's own verdict on a file, without the shared judge in front
   // (for the tests that hold the two side by side): true when it plays.
   // `probe` is a synthesiser made by NewProbe.
@@ -110,6 +114,8 @@ class SdlAudio {
   std::atomic<uint64_t> voiceDone_{0};
   uint64_t voiceSerial_ = 0;
   std::vector<float> scratch_;
+  std::atomic<float> waveGain_{1.0f};  // read by the callback
+  float musicGain_ = 1.0f;             // times the synthesiser's base gain
 };
 
 }  // namespace plat

@@ -222,6 +222,7 @@ class SdlHost final : public Host {
   void MidiStop(bool notify) override { audio_->MidiStop(notify); }
   bool MidiPlaying() override { return audio_->MidiPlaying(); }
   void PlayWave(const std::string& path, bool sync) override;
+  void SetVolume(int musicPercent, int soundPercent) override { audio_->SetVolume(musicPercent, soundPercent); }
 
   void MessageBox(const std::string& sjisText) override;
 
@@ -246,6 +247,7 @@ class SdlHost final : public Host {
   void HandleKey(const SDL_KeyboardEvent& k);
   void ExpectPointerJump();
   void PauseAudio(bool hidden);
+  void ComeForwardWhenAsked();
   void UpdateIntegerScale();
   void Borders(int& l, int& t, int& r, int& b);
   int DisplayIndex();
@@ -398,6 +400,7 @@ void SdlHost::SleepUntil(uint32_t deadline) {
 
 // An event handled may repaint: each poll settles again.
 void SdlHost::ProcessMessages() {
+  ComeForwardWhenAsked();
   SDL_Event e;
   for (;;) {
     Settle();
@@ -425,8 +428,17 @@ void SdlHost::Run(EventSink& sink) {
       HandleEvent(e);
       continue;
     }
+    ComeForwardWhenAsked();
     dispatch_.Idle();
   }
+}
+
+// A second start asked this copy to show itself: restored when minimised,
+// raised and given the focus.
+void SdlHost::ComeForwardWhenAsked() {
+  if (!TakeForwardRequest() || !window_) return;
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+  SDL_RaiseWindow(window_);
 }
 
 static bool InsidePicture(int x, int y) { return x >= 0 && y >= 0 && x < kLogicalW && y < kLogicalH; }

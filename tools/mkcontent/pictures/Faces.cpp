@@ -471,11 +471,30 @@ void KingFace(Painter& p, const FaceDef& f, Expr e) {
   // a pale mask
   p.Ellipse(50, 54, 20, 25, Shade(f.skinShade, 0.7));
   p.Ellipse(50, 54, 18.8, 23.8, Paint::Lit(pal::White, f.skinShade, 35, 35, 65, 80));
-  p.Poly({{32, 48}, {46, 50}, {44, 56}, {34, 55}}, pal::NightDeep);
-  p.Poly({{68, 48}, {54, 50}, {56, 56}, {66, 55}}, pal::NightDeep);
-  p.Ellipse(40, 52.5, 2.6, 2, f.eye);
-  p.Ellipse(60, 52.5, 2.6, 2, f.eye);
-  p.Line(50, 58, 50, 70, 1.2, f.skinShade);
+  // The mask's eye slits and mouth change with the mood: level and a closed
+  // line at rest, narrowed over a thin smile, slanted down to the middle
+  // over a dark cut in anger (the eyes burning brighter), slanted up in
+  // sorrow over a mouth turned down, with a streak of mist like a tear.
+  const double inner = e == Expr::Resolve ? 3.5 : e == Expr::Sorrow ? -3.0 : 0.0;
+  const double narrow = e == Expr::Smile ? 2.5 : 0.0;
+  for (int side = -1; side <= 1; side += 2) {
+    const auto x = [side](double v) { return 50 + side * (50 - v); };
+    p.Poly({{x(32), 48 + narrow - inner * 0.4}, {x(46), 50 + narrow + inner}, {x(44), 56 + inner * 0.3}, {x(34), 55}},
+           pal::NightDeep);
+    const double glow = e == Expr::Resolve ? 3.4 : 2.6;
+    p.Ellipse(x(40), 52.5 + inner * 0.3 + narrow * 0.4, glow, 2 - narrow * 0.3,
+              e == Expr::Resolve ? Shade(f.eye, 1.4) : f.eye);
+  }
+  p.Line(50, 58, 50, 66, 1.2, f.skinShade);
+  switch (e) {
+    case Expr::Smile: p.Arc(50, 66, 7, 1.6, 0.5, 2.65, pal::NightDeep); break;
+    case Expr::Resolve: p.Poly({{42, 70}, {58, 70}, {55, 74}, {45, 74}}, pal::NightDeep); break;
+    case Expr::Sorrow:
+      p.Arc(50, 77, 7, 1.6, 3.65, 5.8, pal::NightDeep);
+      p.Line(37, 57, 35, 70, 1.8, Shade(f.skinShade, 0.85));
+      break;
+    default: p.Line(44, 71, 56, 71, 1.4, pal::NightDeep); break;
+  }
   if (e == Expr::Hurt) p.Polyline({{56, 32}, {52, 44}, {58, 56}, {54, 76}}, 2, pal::NightDeep);
   // crown of dead lanterns
   p.Poly({{28, 30}, {30, 10}, {38, 22}, {44, 4}, {50, 20}, {56, 4}, {62, 22}, {70, 10}, {72, 30}}, pal::Night);
@@ -535,11 +554,14 @@ void FaceCell(Bitmap& sheet, int x, int y, int who, Expr e) {
 }  // namespace
 
 void BuildFaces(Out& out, int& faceRows) {
-  faceRows = kRows;
-  Bitmap nf(400, 100 * kRows);
+  // After the speakers' rows, one blank row for narration: the face
+  // window's own fill, so the panel looks as it does without a face.
+  faceRows = kRows + 1;
+  Bitmap nf(400, 100 * faceRows);
   const Expr story[4] = {Expr::Calm, Expr::Smile, Expr::Resolve, Expr::Sorrow};
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < 4; ++c) FaceCell(nf, c * 100, r * 100, r, story[c]);
+  FillBox(nf, 0, kRows * 100, 400, faceRows * 100, pal::Night);
   out.Save("nf", nf, false);
   Bitmap bf(200, 1800);
   for (int k = 0; k < 18; ++k) {

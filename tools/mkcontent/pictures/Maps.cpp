@@ -2,8 +2,10 @@
 // that every tile shows what it costs: open grass and roads are flat and
 // light, forest shows trees, hills show stacked mounds, shallow water shows
 // reeds and ripples, and walls, cliffs, fire and deep water look closed.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "Pictures.h"
 
@@ -78,37 +80,78 @@ bool OnRoad(int i, int j, int m0, bool l, bool r, bool u, bool d) {
          (d && j >= m0 && i >= m0 && i < T - m0);
 }
 
+bool NextToPaved(const TerrainMap& m, int x, int y) {
+  return m.At(x - 1, y) == 'p' || m.At(x + 1, y) == 'p' || m.At(x, y - 1) == 'p' || m.At(x, y + 1) == 'p';
+}
+
+// Whether the road through tile (x, y) is a hall's carpet: the stretch of
+// road it belongs to (road tiles joined side by side) runs mostly beside
+// paved floor, so a carpet keeps its colour up to the throne while a road
+// that only passes through a paved gate stays a road.
+bool InHall(const TerrainMap& m, int x, int y) {
+  std::vector<std::pair<int, int>> todo = {{x, y}}, seen = {{x, y}};
+  int beside = 0;
+  while (!todo.empty()) {
+    const auto [tx, ty] = todo.back();
+    todo.pop_back();
+    beside += NextToPaved(m, tx, ty);
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+      const int nx = tx + dx, ny = ty + dy;
+      if (nx < 0 || ny < 0 || nx >= TerrainMap::W || ny >= TerrainMap::H || m.tile[nx][ny] != 'b') continue;
+      if (std::find(seen.begin(), seen.end(), std::pair{nx, ny}) != seen.end()) continue;
+      seen.push_back({nx, ny});
+      todo.push_back({nx, ny});
+    }
+  }
+  return 2 * beside >= int(seen.size());
+}
+
+// What a road tile is drawn as: a dirt road on grass, worn setts on paved
+// ground (through a gate), or a hall's carpet with a gold edge.
+enum class RoadLook { Dirt, Setts, Carpet };
+
+TColor RoadPixel(const TileCtx& c, int i, int j, RoadLook look, bool edge) {
+  switch (look) {
+    case RoadLook::Setts: {
+      const int si = (i + (j / 8) * 4) % 8, sj = j % 8;
+      return si == 0 || sj == 0
+                 ? pal::EarthDark
+                 : Mix(pal::EarthLight, pal::StoneLight, 0.5 * Noise(c.X(i) / 5.0, c.Y(j) / 5.0, c.seed));
+    }
+    case RoadLook::Carpet:
+      return edge ? pal::Gold : Mix(pal::BloodDark, pal::Blood, Noise(c.X(i) / 4.0, c.Y(j) / 4.0, c.seed));
+    case RoadLook::Dirt: break;
+  }
+  const uint32_t h = c.H(i, j, 3) % 53;
+  if (h == 0) return pal::StoneLight;
+  if (h < 3) return pal::EarthDark;
+  return Mix(pal::Earth, pal::EarthLight, 0.55 + 0.45 * Fbm(c.X(i) / 9.0, c.Y(j) / 9.0, c.seed + 5, 2));
+}
+
 void Road(const TileCtx& c) {
   bool bridge = (IsWater(c.N(0, -1)) && IsWater(c.N(0, 1))) || (IsWater(c.N(-1, 0)) && IsWater(c.N(1, 0)));
   if (bridge) {
     Bridge(c, IsWater(c.N(0, -1)) && IsWater(c.N(0, 1)));
     return;
   }
-  // indoors (next to paved floor) the road is a carpet on the stones
-  const bool indoor = c.N(-1, 0) == 'p' || c.N(1, 0) == 'p' || c.N(0, -1) == 'p' || c.N(0, 1) == 'p';
-  if (indoor)
-    Paved(c);
-  else
+  // In a hall the road is a carpet on the stones; a road beside paved floor
+  // elsewhere (a gate) is a road of worn setts on the stones.
+  const RoadLook look = InHall(c.m, c.tx, c.ty)        ? RoadLook::Carpet
+                        : NextToPaved(c.m, c.tx, c.ty) ? RoadLook::Setts
+                                                       : RoadLook::Dirt;
+  if (look == RoadLook::Dirt)
     Grass(c);
+  else
+    Paved(c);
   // the road surface, with soft grass borders toward tiles that are not road
   auto isRoad = [](char ch) { return ch == 'b' || ch == 'p'; };
   const bool l = isRoad(c.N(-1, 0)), r = isRoad(c.N(1, 0)), u = isRoad(c.N(0, -1)), d = isRoad(c.N(0, 1));
+  const int m0 = look == RoadLook::Dirt ? 6 : 3;
   for (int j = 0; j < T; ++j)
     for (int i = 0; i < T; ++i) {
-      const int m0 = indoor ? 3 : 6;
       if (!OnRoad(i, j, m0, l, r, u, d)) continue;
-      TColor col = Mix(pal::Earth, pal::EarthLight, 0.55 + 0.45 * Fbm(c.X(i) / 9.0, c.Y(j) / 9.0, c.seed + 5, 2));
-      if (indoor) {
-        const bool edge = (!l && i == m0) || (!r && i == T - m0 - 1) || (!u && j == m0) || (!d && j == T - m0 - 1);
-        c.Px(i, j, edge ? pal::Gold : Mix(pal::BloodDark, pal::Blood, Noise(c.X(i) / 4.0, c.Y(j) / 4.0, c.seed)));
-        continue;
-      }
-      const uint32_t h = c.H(i, j, 3) % 53;
-      if (h == 0)
-        col = pal::StoneLight;
-      else if (h < 3)
-        col = pal::EarthDark;
-      c.Px(i, j, col);
+      const bool edge = (!l && i == m0) || (!r && i == T - m0 - 1) || (!u && j == m0) || (!d && j == T - m0 - 1);
+      c.Px(i, j, RoadPixel(c, i, j, look, edge));
     }
 }
 

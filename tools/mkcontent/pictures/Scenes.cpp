@@ -333,15 +333,34 @@ void Hall(Env& e, TColor wall, TColor floor) {
   });
 }
 
-// A night camp in front of any place: the fire's glow, a tent, crossed logs and the fire.
-void Camp(Env& e) {
-  Glow(e, 320, 290, 260, pal::Amber, 0.45);
-  e.p.Poly({{120, 300}, {180, 210}, {240, 300}}, Paint::Lit(pal::ParchmentDark, pal::InkLight, 120, 210, 240, 300));
-  e.p.Poly({{170, 300}, {180, 240}, {190, 300}}, pal::Ink);
-  e.p.Line(290, 318, 350, 306, 7, pal::EarthDark);
-  e.p.Line(292, 306, 352, 318, 7, pal::EarthDark);
+// How a night camp is laid out: where its fire burns, its tents (none for
+// a camp in the lee of a wall), a ring of stones against the wind, bedrolls.
+struct CampLayout {
+  double fireX = 320, fireBase = 312, fireH = 60;
+  std::vector<double> tents;  // the centre of each tent's base
+  double tentScale = 1;
+  bool stones = false;
+  std::vector<double> bedrolls;
+};
+
+// A night camp in front of any place: the fire's glow, tents, crossed logs and the fire.
+void Camp(Env& e, const CampLayout& c) {
+  Glow(e, c.fireX, c.fireBase - 22, 260 * c.fireH / 60, pal::Amber, 0.45);
+  for (double x : c.tents) {
+    const double w = 60 * c.tentScale, h = 90 * c.tentScale, b = c.fireBase - 12;
+    e.p.Poly({{x - w, b}, {x, b - h}, {x + w, b}},
+             Paint::Lit(pal::ParchmentDark, pal::InkLight, x - w, b - h, x + w, b));
+    e.p.Poly({{x - 10 * c.tentScale, b}, {x, b - h * 0.66}, {x + 10 * c.tentScale, b}}, pal::Ink);
+  }
+  for (double x : c.bedrolls) e.p.Ellipse(x, c.fireBase + 14, 34, 8, pal::EarthDark);
+  if (c.stones)
+    for (int k = 0; k < 7; ++k)
+      e.p.Ellipse(c.fireX - 42 + k * 14, c.fireBase + 4 + (k % 2) * 3, 8, 6, k % 2 ? pal::StoneDark : pal::Stone);
+  const double x = c.fireX, y = c.fireBase, r = c.fireH / 2;
+  e.p.Line(x - r, y + 6, x + r, y - 6, 7, pal::EarthDark);
+  e.p.Line(x - r + 2, y - 6, x + r + 2, y + 6, 7, pal::EarthDark);
   e.Flush();
-  Fire(e, 320, 312, 60, 8);
+  Fire(e, x, y, c.fireH, 8);
 }
 
 void Carpet(Env& e, double x0, double x1, TColor c) {
@@ -352,9 +371,16 @@ void Carpet(Env& e, double x0, double x1, TColor c) {
 
 using Recipe = std::function<void(Env&)>;
 
-void FortDuskRecipe(Env& e) {
-  Sky(e, 0x2E3A5F, 0xE8A36D, 230, false);
-  Clouds(e, 0xC97B5A, 30, 150, 0.7);
+// The border fort at dusk; `lit`: its two lanterns burning, else out, the
+// dusk gone grey and the Mist coming down over the ridge.
+void Fort(Env& e, bool lit) {
+  if (lit) {
+    Sky(e, 0x2E3A5F, 0xE8A36D, 230, false);
+    Clouds(e, 0xC97B5A, 30, 150, 0.7);
+  } else {
+    Sky(e, pal::NightDeep, pal::Haze, 230, false);
+    Clouds(e, pal::Slate, 30, 150, 0.7);
+  }
   Ridge(e, 210, 70, 180, pal::Haze, pal::Slate, 1);
   Ridge(e, 262, 30, 90, pal::RiverDark, pal::RiverDeep, 2);
   Battlements(e, 120, 520, 150, 300, pal::Stone);
@@ -364,9 +390,13 @@ void FortDuskRecipe(Env& e) {
   e.p.Ellipse(320, 220, 30, 24, pal::Ink);
   e.Flush();
   Band(e, 300, 352, pal::River, pal::RiverDark, 0.3);
-  Lantern(e, 200, 112, true);
-  Lantern(e, 440, 112, true);
+  Lantern(e, 200, 112, lit);
+  Lantern(e, 440, 112, lit);
+  if (!lit) Mist(e, 215, 50, pal::Haze, 0.7);
 }
+
+void FortDuskRecipe(Env& e) { Fort(e, true); }
+void FortDarkRecipe(Env& e) { Fort(e, false); }
 
 void FerryNightRecipe(Env& e) {
   Sky(e, pal::NightDeep, pal::Slate, 200, true);
@@ -404,7 +434,9 @@ void CampNightRecipe(Env& e) {
   Sky(e, pal::NightDeep, pal::Night, 200, true);
   Conifers(e, 230, 22, 120, pal::NightDeep, pal::Slate, 7);
   Band(e, 228, 352, pal::RiverDeep, pal::NightDeep, 0.3);
-  Camp(e);
+  CampLayout c;  // the first camp: one tent under the forest's edge
+  c.tents = {180};
+  Camp(e, c);
 }
 
 void BarnCampRecipe(Env& e) {
@@ -420,7 +452,10 @@ void BarnCampRecipe(Env& e) {
   e.Flush();
   Glow(e, 100, 200, 90, pal::Ember, 0.35);
   Glow(e, 525, 200, 90, pal::Ember, 0.3);
-  Camp(e);
+  CampLayout c;  // no tents: bedrolls in the lee of the burnt barn, a small fire
+  c.fireX = 420, c.fireBase = 300, c.fireH = 44;
+  c.bedrolls = {300, 540};
+  Camp(e, c);
 }
 
 void PassCampRecipe(Env& e) {
@@ -429,7 +464,12 @@ void PassCampRecipe(Env& e) {
   Ridge(e, 180, 110, 110, pal::SlateLight, pal::Night, 23, 2, 110);
   Ridge(e, 240, 60, 80, 0x1E2432, pal::NightDeep, 24, 2);
   Band(e, 240, 352, 0x2A2A2E, pal::NightDeep, 0.35);
-  Camp(e);
+  CampLayout c;  // a fire ringed with stones against the wind, a low tent beside it
+  c.fireX = 230, c.fireBase = 318, c.fireH = 40;
+  c.stones = true;
+  c.tents = {440};
+  c.tentScale = 0.8;
+  Camp(e, c);
 }
 
 void LakeCampRecipe(Env& e) {
@@ -441,7 +481,12 @@ void LakeCampRecipe(Env& e) {
   Mist(e, 170, 30, pal::Haze, 0.6, 29);
   Band(e, 236, 352, 0x2E3440, pal::NightDeep, 0.3);
   Reeds(e, 246, 90, pal::SlateLight, pal::Haze, 36);
-  Camp(e);
+  CampLayout c;  // the whole party's tents along the shore, the fire before them
+  c.fireX = 170, c.fireBase = 322, c.fireH = 56;
+  c.tents = {330, 440, 560};
+  c.tentScale = 0.7;
+  c.bedrolls = {250};
+  Camp(e, c);
 }
 
 void StoneBridgeRecipe(Env& e) {
@@ -809,6 +854,7 @@ void InnNightRecipe(Env& e) {
 const std::map<std::string, Recipe>& Recipes() {
   static const std::map<std::string, Recipe> r = {
       {"fort_dusk", FortDuskRecipe},
+      {"fort_dark", FortDarkRecipe},
       {"ferry_night", FerryNightRecipe},
       {"reed_marsh", ReedMarshRecipe},
       {"camp_night", CampNightRecipe},
