@@ -202,6 +202,38 @@ TEST(Language, TheStatusLabelsAreNoWiderInEnglish) {
   }
 }
 
+// The names of the party, the enemy kinds and the skills in English, from
+// the start of a game that reads Language=en; in the skill list a name
+// leaves room for the skill's power beside it (drawn right-aligned before
+// the cost at x 454, 14 pixels apart; the names start at x 166).
+TEST(Language, NamesInEnglishFitTheSkillList) {
+  for (const int language : {0, 1}) {
+    SCOPED_TRACE(language ? "en" : "ja");
+    shelltest::ShellGame g;
+    const std::string ini = language ? "Language=en\n" : "";
+    shelltest::WriteBytes(g.folder.dir / "data/velmora.ini", std::vector<uint8_t>(ini.begin(), ini.end()));
+    g.StartToTitle();
+    TForm1& f = *g.form;
+    EXPECT_EQ(f.Roster[0].Name, language ? "Leon" : plat::ToSjis("レオン"));
+    EXPECT_EQ(f.Roster[7].Name, language ? "Oldis" : plat::ToSjis("オルディス"));
+    EXPECT_EQ(f.Skills[4].Name, language ? "Sweep" : plat::ToSjis("斬り払い"));
+    f.BackBuffer.Canvas.FontSize = 14;
+    f.Options.SkillPower = true;
+    int named = 0;
+    for (int id = 0; id < 50; ++id) {
+      const std::string& name = f.Skills[id].Name;
+      if (name.empty()) continue;
+      ++named;
+      if (language) {
+        for (const char c : name) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << name;
+      }
+      const int powerX = 454 - 14 - f.BackBuffer.TextWidth(f.SkillPowerText(id));
+      EXPECT_LT(166 + f.BackBuffer.TextWidth(name), powerX) << "skill " << id;
+    }
+    EXPECT_GT(named, 0);
+  }
+}
+
 // A save the game cannot go on from, loaded in English: the box says so
 // in English.
 TEST(Language, TheLoadErrorIsToldInTheGamesLanguage) {
