@@ -213,7 +213,7 @@ void TForm1::FillRoster() {
       p.Skill[k] = row.skill[k];
       p.SkillLevel[k] = row.skillLevel[k];
     }
-    for (int k = 0; k < 5; ++k) p.Line[k] = SJ(row.line[k]);
+    for (int k = 0; k < 5; ++k) p.Line[k] = Text(row.line[k]);
     p.Kind = r;
     p.Exp = 0;
     p.X = 0;
@@ -231,7 +231,7 @@ void TForm1::FillSkills() {
     s.Range = row.range;
     s.Cost = row.cost;
     s.Frames = row.frames;
-    s.Shout = SJ(row.shout);
+    s.Shout = Text(row.shout);
   }
 }
 
@@ -259,7 +259,7 @@ void TForm1::FillEnemy(int code, int x, int y, int slot) {
   if (code >= 8 && code <= 17) {
     const EnemyKindRow& kind = kEnemyKinds[code - 8];
     u.Name = Text(kind.name);
-    for (int k = 0; k < 5; ++k) u.Line[k] = SJ(kind.line[k]);
+    for (int k = 0; k < 5; ++k) u.Line[k] = Text(kind.line[k]);
     u.Exp = kind.exp;
     u.Move = kind.move;
   }

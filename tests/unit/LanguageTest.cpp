@@ -234,6 +234,33 @@ TEST(Language, NamesInEnglishFitTheSkillList) {
   }
 }
 
+// What the party and the enemies say, and the skills' shouts, in English:
+// ASCII, and from the battle scene's upper text (x 145) they end inside
+// the 640-pixel picture with a margin (the defeat panel starts there too).
+TEST(Language, WhatUnitsSayInEnglishFitsTheBattleScene) {
+  plat::HeadlessHost host;
+  TForm1 form(host);
+  form.Options.Language = 1;
+  form.BackBuffer.SetSize(640, 480);
+  form.BackBuffer.Canvas.FontSize = 14;
+  form.FillRoster();
+  form.FillSkills();
+  std::vector<std::string> said;
+  for (const PDATA& p : form.Roster) said.insert(said.end(), std::begin(p.Line), std::end(p.Line));
+  for (int code = 8; code <= 17; ++code) {
+    form.FillEnemy(code, 0, 0, 20);
+    said.insert(said.end(), std::begin(form.Units[20].Line), std::end(form.Units[20].Line));
+  }
+  for (const ADATA& s : form.Skills)
+    if (!s.Name.empty()) said.push_back(s.Shout);
+  ASSERT_EQ(said.size(), 8u * 5 + 10 * 5 + 32);  // the party, the kinds, the skills
+  for (const std::string& t : said) {
+    EXPECT_FALSE(t.empty());
+    for (const char c : t) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << t;
+    EXPECT_LE(145 + form.BackBuffer.TextWidth(t), 630) << t;
+  }
+}
+
 // A save the game cannot go on from, loaded in English: the box says so
 // in English.
 TEST(Language, TheLoadErrorIsToldInTheGamesLanguage) {
