@@ -10,6 +10,7 @@
 
 #include "app/StateCheck.h"
 #include "app/Unit1.h"
+#include "platform/Locale.h"
 #include "platform/Replay.h"
 #include "platform/sdl/SdlHost.h"
 
@@ -30,6 +31,9 @@ constexpr const char* kUsage =
     "The save and the settings are kept in the game folder's data/ when it is\n"
     "writable (a build folder or a portable copy), otherwise in\n"
     "$XDG_DATA_HOME/velmora/ (save) and $XDG_CONFIG_HOME/velmora/ (settings).\n"
+    "It plays in English when LC_ALL, LC_MESSAGES or LANG (the first set)\n"
+    "starts with \"en\", else in Japanese; Language=en or Language=ja in\n"
+    "velmora.ini beside the settings decides instead.\n"
     "\n"
     "VELMORA_RECORD=FILE records the session into FILE, so that it can be\n"
     "played again exactly (a bug report: send FILE with what went wrong).\n";
@@ -101,10 +105,11 @@ int main(int argc, char** argv) {
       TForm1 form(gameHost);
       Form1 = &form;
       form.PlayerDefaults = true;  // the additions on unless velmora.ini says otherwise
+      form.PlayerLanguage = plat::EnvironmentLanguage();
       std::unique_ptr<BattleEndWatch> watch;
       if (recorder) {
         form.ExeDir = host->ExeFolder();
-        recorder->Begin(ReadPlayerFiles(form), form.PlayerDefaults);
+        recorder->Begin(ReadPlayerFiles(form), form.PlayerDefaults, form.PlayerLanguage);
         watch = std::make_unique<BattleEndWatch>(form);
         recorder->SetStateCheck([w = watch.get()](std::string& what, uint64_t& hash) { return (*w)(what, hash); });
       }

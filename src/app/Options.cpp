@@ -130,7 +130,10 @@ std::string TForm1::OptionsPath() const { return plat::PlayerFolder(ExeDir, plat
 
 void TForm1::LoadOptions() {
   Options = TOptions();
-  if (!PlayerDefaults) Options.MakeDesigned();
+  if (PlayerDefaults)
+    Options.Language = PlayerLanguage;
+  else
+    Options.MakeDesigned();
   std::vector<std::string> lines;
   try {
     lines = plat::ReadLines(OptionsPath());
@@ -158,5 +161,5 @@ void TForm1::SaveOptions() {
   if (plat::WriteFileAtomic(OptionsPath(), std::vector<uint8_t>(text.begin(), text.end())) || OptionsUnsavedTold)
     return;
   OptionsUnsavedTold = true;
-  Host.MessageBox(SJ("velmora.ini に書けんがな。設定の変更は保存されません"));
+  Host.MessageBox(Text("velmora.ini に書けんがな。設定の変更は保存されません"));
 }

@@ -18,15 +18,6 @@ constexpr size_t kSaveSize = 92;
 constexpr size_t kMemberBytes = 11;
 constexpr int kYesX = 20, kNoX = 120, kAnswerY = 200;
 
-const std::string& YesText() {
-  static const std::string s = TForm1::SJ("はい");
-  return s;
-}
-const std::string& NoText() {
-  static const std::string s = TForm1::SJ("いいえ");
-  return s;
-}
-
 // The roster fields the save keeps, in file order.
 int* MemberField(PDATA& p, size_t k) {
   int* fields[kMemberBytes] = {&p.HpMax,   &p.HpGrowth,      &p.SpMax,      &p.SpGrowth, &p.Attack, &p.AttackGrowth,
@@ -61,14 +52,14 @@ bool ReadSave(TForm1& f, const std::string& path) {
   plat::ReadError why;
   if (!plat::ReadFile(path, data, plat::kMaxSaveBytes, &why)) {
     if (!why.missing) f.Host.MessageBox(why.message);  // what is wrong with the file, then the usual answer
-    f.Host.MessageBox(TForm1::SJ("ひらけんがな"));
+    f.Host.MessageBox(f.Text("ひらけんがな"));
     return false;
   }
   // The resume kind and the three counters must all be there: a field the
   // file does not cover would keep what earlier screens left in it (the
   // resume kind shares its field with the settings' music flag).
   if (data.size() < 4) {
-    f.Host.MessageBox(TForm1::SJ("ひらけんがな"));
+    f.Host.MessageBox(f.Text("ひらけんがな"));
     return false;
   }
   // A short file sets the fields it covers; the others keep their values.
@@ -87,7 +78,7 @@ bool ReadSave(TForm1& f, const std::string& path) {
     for (size_t k = 0; k < kMemberBytes; ++k) next(*MemberField(p, k));
 
   if (!Playable(s)) {
-    f.Host.MessageBox(TForm1::SJ("ひらけんがな"));
+    f.Host.MessageBox(f.Text("ひらけんがな"));
     return false;
   }
   f.ScratchFlag = s.resumeKind;
@@ -143,8 +134,8 @@ void TForm1::OpenLoadScreen() {
 void TForm1::DrawSaveLoadScreen() {
   BackBuffer.Canvas.Brush = plat::BrushStyle::Clear;
   if (SaveLoadPicture) plat::BitBlt(BackBuffer, 0, 0, 640, 480, *SaveLoadPicture, 0, 0);
-  BackBuffer.TextOut(kYesX, kAnswerY, YesText());
-  BackBuffer.TextOut(kNoX, kAnswerY, NoText());
+  BackBuffer.TextOut(kYesX, kAnswerY, Text("はい"));
+  BackBuffer.TextOut(kNoX, kAnswerY, Text("いいえ"));
 
   int mx = 0, my = 0;
   GetClientMouse(mx, my);
@@ -154,15 +145,15 @@ void TForm1::DrawSaveLoadScreen() {
   const int lit = HoverItem != 0 ? HoverItem : PromptDefault();
   BackBuffer.Canvas.Brush = plat::BrushStyle::Solid;
   BackBuffer.Canvas.BrushColor = plat::clRed;
-  if (lit == 1) BackBuffer.TextOut(kYesX, kAnswerY, YesText());
-  if (lit == 2) BackBuffer.TextOut(kNoX, kAnswerY, NoText());
+  if (lit == 1) BackBuffer.TextOut(kYesX, kAnswerY, Text("はい"));
+  if (lit == 2) BackBuffer.TextOut(kNoX, kAnswerY, Text("いいえ"));
   if (GameState == gs::LoadScreen) DrawLoadChoices();
 }
 
 int TForm1::AnswerAt(int x, int y) {
   int item = 0;
-  if (Over(BackBuffer, YesText(), kYesX, kAnswerY, x, y)) item = 1;
-  if (Over(BackBuffer, NoText(), kNoX, kAnswerY, x, y)) item = 2;
+  if (Over(BackBuffer, Text("はい"), kYesX, kAnswerY, x, y)) item = 1;
+  if (Over(BackBuffer, Text("いいえ"), kNoX, kAnswerY, x, y)) item = 2;
   if (item == 0 && GameState == gs::LoadScreen) item = LoadChoiceAt(x, y);
   return item;
 }
@@ -183,7 +174,7 @@ bool TForm1::SaveGame() {
     KeepChapterSave(data);
     return true;
   }
-  Host.MessageBox(SJ("かけんがな"));
+  Host.MessageBox(Text("かけんがな"));
   return false;
 }
 
@@ -191,7 +182,7 @@ void TForm1::LoadGame() { ReadSave(*this, SavePath()); }
 
 void TForm1::SaveScreenClick() {
   if (HoverItem == 0) return;
-  if (HoverItem == 1 && SaveGame() && Options.SaveNotice) ShowNotice(SJ("保存しました"));
+  if (HoverItem == 1 && SaveGame() && Options.SaveNotice) ShowNotice(Text("保存しました"));
   if (GameState == gs::SaveBeforeStory)
     StartNextScene(*this);
   else if (GameState == gs::SaveBeforeBattle)

@@ -128,6 +128,10 @@ struct ShellState {
   // program and recordings made by it set true for the player's
   // defaults (the additions on).
   bool PlayerDefaults = false;
+  // The language the player's environment asks for (0 Japanese, 1
+  // English): where Language starts with the player's defaults only; a
+  // Language line in velmora.ini wins.
+  int PlayerLanguage = 0;
   // A change of the options could not be written to velmora.ini, and the
   // window has said so (once a session: later ones fail alike).
   bool OptionsUnsavedTold = false;

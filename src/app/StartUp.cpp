@@ -42,6 +42,10 @@ void TForm1::FormCreate() {
   LoadOptions();
   Host.SetWindowScale(Options.WindowScale);
   ApplyOptions();
+  if (Options.Language != 0) {  // the names in the language just read
+    FillSkills();
+    FillRoster();
+  }
 
   if (FullScreen == 1 && SetDisplayMode(640, 480)) {
     FullScreen = 1;

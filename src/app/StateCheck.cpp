@@ -46,6 +46,9 @@ uint64_t GameStateHash(const TForm1& f) {
   for (const PDATA& u : f.Roster) h.Unit(u);
   for (int v : {f.GameState, f.ChapterNo, f.ScenarioNo, f.StageNo}) h.Int(v);
   h.Int(f.Random.State);
+  // The language a game is read in (only an English one adds to the hash,
+  // so the Japanese game's hashes stay as they were recorded).
+  if (f.Options.Language != 0) h.Int(f.Options.Language);
   const int units = f.UnitCount < 0 ? 0 : f.UnitCount > 30 ? 30 : f.UnitCount;
   for (int v : {f.UnitCount, f.PlayerAlive, f.EnemyAlive}) h.Int(v);
   for (int i = 0; i < units; ++i) h.Unit(f.Units[i]);

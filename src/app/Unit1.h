@@ -161,6 +161,9 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   void PumpUntil(uint32_t deadline);
   // UTF-8 literal of the game's own text to Shift-JIS.
   static std::string SJ(const char* utf8);
+  // One of the game's own texts (its Japanese UTF-8 literal) in the
+  // player's language, in Shift-JIS (gfx/Texts.cpp holds the English).
+  std::string Text(const char* utf8) const;
 
   // ===== story (story/) ===================================================
   void PageText(int x, int y, const std::string& text);

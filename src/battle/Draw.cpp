@@ -186,7 +186,7 @@ void DrawResultNumbers(TForm1& f) {
 
 // The defeat display: the first defeated unit's hurt face and last words.
 void DrawDefeatPanel(TForm1& f) {
-  static const std::string openBracket = TForm1::SJ("【"), closeBracket = TForm1::SJ("】");
+  const std::string openBracket = f.Text("【"), closeBracket = f.Text("】");
   if (f.DefeatedCount <= 0 || !ValidSlot(f.DefeatedUnit[0])) return;
   const PDATA& d = f.Units[f.DefeatedUnit[0]];
   Bitmap& bb = f.BackBuffer;
@@ -198,8 +198,8 @@ void DrawDefeatPanel(TForm1& f) {
 
 // The level-up message, with the new skill's name when one came with it.
 void DrawLevelUp(TForm1& f) {
-  static const std::string levelUpText = TForm1::SJ("のLEVELがあがったッス！");
-  static const std::string newSkillText = TForm1::SJ("が使用可能ッス");
+  const std::string levelUpText = f.Text("のLEVELがあがったッス！");
+  const std::string newSkillText = f.Text("が使用可能ッス");
   if (!ValidSlot(f.CurrentUnit)) return;
   const PDATA& u = f.Units[f.CurrentUnit];
   Bitmap& bb = f.BackBuffer;

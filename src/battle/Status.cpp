@@ -9,18 +9,9 @@ struct StatusLabels {
   std::string open, close, hp, attack, move, sp, defence, exp, level, slash;
 };
 
-const StatusLabels& Labels() {
-  static const StatusLabels l{TForm1::SJ("【"),
-                              TForm1::SJ("】"),
-                              TForm1::SJ("体力  "),
-                              TForm1::SJ("攻撃  "),
-                              TForm1::SJ("移動  "),
-                              TForm1::SJ("技力  "),
-                              TForm1::SJ("防御  "),
-                              "EXP.  ",
-                              "LEVEL  ",
-                              " / "};
-  return l;
+StatusLabels Labels(const TForm1& f) {
+  return {f.Text("【"),     f.Text("】"),     f.Text("体力  "), f.Text("攻撃  "), f.Text("移動  "),
+          f.Text("技力  "), f.Text("防御  "), "EXP.  ",         "LEVEL  ",        " / "};
 }
 
 std::string Pad(int v, int width) { return TForm1::ZeroPad(std::to_string(v), width); }
@@ -30,7 +21,7 @@ std::string Pad(int v, int width) { return TForm1::ZeroPad(std::to_string(v), wi
 void TForm1::ShowUnitStatus(int slot) {
   if (slot < 0 || slot >= 30) return;
   const PDATA& u = Units[slot];
-  const StatusLabels& L = Labels();
+  const StatusLabels L = Labels(*this);
   Bitmap& c = BackBuffer;
 
   // The hurt face once Hp is down to a quarter of HpMax.

@@ -2,8 +2,8 @@
 // and the enemies (fixed values per kind, statistics per stage).
 //
 // Texts are written here in UTF-8 and converted to Shift-JIS when a table
-// is applied. Lines are the reactions of a unit hit in the battle scene,
-// from barely hurt to nearly beaten, then the line of its defeat.
+// is applied (the names in the game's language, gfx/Texts.cpp). Lines are the reactions of a unit hit in the battle
+// scene, from barely hurt to nearly beaten, then the line of its defeat.
 #include "app/Unit1.h"
 
 namespace {
@@ -196,7 +196,7 @@ void TForm1::FillRoster() {
   for (int r = 0; r < 8; ++r) {
     const RosterRow& row = kRoster[r];
     PDATA& p = Roster[r];
-    p.Name = SJ(row.name);
+    p.Name = Text(row.name);
     p.HpMax = row.hpMax;
     p.HpGrowth = row.hpGrowth;
     p.SpMax = row.spMax;
@@ -213,7 +213,7 @@ void TForm1::FillRoster() {
       p.Skill[k] = row.skill[k];
       p.SkillLevel[k] = row.skillLevel[k];
     }
-    for (int k = 0; k < 5; ++k) p.Line[k] = SJ(row.line[k]);
+    for (int k = 0; k < 5; ++k) p.Line[k] = Text(row.line[k]);
     p.Kind = r;
     p.Exp = 0;
     p.X = 0;
@@ -225,13 +225,13 @@ void TForm1::FillRoster() {
 void TForm1::FillSkills() {
   for (const SkillRow& row : kSkills) {
     ADATA& s = Skills[row.id];
-    s.Name = SJ(row.name);
+    s.Name = Text(row.name);
     s.Power = row.power;
     s.Reach = row.reach;
     s.Range = row.range;
     s.Cost = row.cost;
     s.Frames = row.frames;
-    s.Shout = SJ(row.shout);
+    s.Shout = Text(row.shout);
   }
 }
 
@@ -258,8 +258,8 @@ void TForm1::FillEnemy(int code, int x, int y, int slot) {
   u.Acted = 0;
   if (code >= 8 && code <= 17) {
     const EnemyKindRow& kind = kEnemyKinds[code - 8];
-    u.Name = SJ(kind.name);
-    for (int k = 0; k < 5; ++k) u.Line[k] = SJ(kind.line[k]);
+    u.Name = Text(kind.name);
+    for (int k = 0; k < 5; ++k) u.Line[k] = Text(kind.line[k]);
     u.Exp = kind.exp;
     u.Move = kind.move;
   }

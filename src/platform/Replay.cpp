@@ -245,6 +245,10 @@ bool ParseHeaderLine(const std::string& line, Recording& out, bool& haveClock, s
     out.playerDefaults = w[1] == "player";
     return true;
   }
+  if (w.size() == 2 && w[0] == "language" && (w[1] == "en" || w[1] == "ja")) {
+    out.language = w[1] == "en" ? 1 : 0;
+    return true;
+  }
   if (w.size() == 3 && w[0] == "file") {
     ReplayFile rf;
     rf.name = w[1];
@@ -399,7 +403,7 @@ RecordingHost::RecordingHost(Host& inner, const std::string& path, uint32_t flus
   Dispatch::SetTap(this);
 }
 
-void RecordingHost::Begin(const std::vector<ReplayFile>& files, bool playerDefaults) {
+void RecordingHost::Begin(const std::vector<ReplayFile>& files, bool playerDefaults, int language) {
   if (begun_) return;
   begun_ = true;
   lastTick_ = lastFlush_ = inner_.GetTickCount();
@@ -407,6 +411,7 @@ void RecordingHost::Begin(const std::vector<ReplayFile>& files, bool playerDefau
   Line("clock " + std::to_string(inner_.CurrentTimeSeconds()));
   Line("tick " + std::to_string(lastTick_));
   if (playerDefaults) Line("defaults player");
+  if (language == 1) Line("language en");
   for (const ReplayFile& rf : files) Line("file " + rf.name + " " + (rf.present ? Hex(rf.bytes) : "-"));
   Line("begin");
 }

@@ -103,6 +103,9 @@ struct Recording {
   // rather than the designed game's; a recording without the line is of the
   // designed game.
   bool playerDefaults = false;
+  // The language the recorded environment asked for (0 Japanese, 1
+  // English; the line "language en"), used with the player's defaults.
+  int language = 0;
   std::vector<ReplayItem> items;
   bool complete = false;  // the end mark was read
   bool cut = false;       // the file ends early: what was read before the cut is kept
@@ -132,7 +135,7 @@ class RecordingHost : public Host, private DispatchTap {
   ~RecordingHost() override;
   // Writes the header with the player files as they stand now; call before
   // the game's first host call (else it is written then, with no files).
-  void Begin(const std::vector<ReplayFile>& files, bool playerDefaults = false);
+  void Begin(const std::vector<ReplayFile>& files, bool playerDefaults = false, int language = 0);
 
   void SetStateCheck(StateCheck check) { check_ = std::move(check); }
   // Writes the final state check and the end mark, and closes the file;

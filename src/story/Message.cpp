@@ -54,6 +54,27 @@ void TForm1::DrawHistoryPage(const Bitmap& waiting, int back) {
   Present();
 }
 
+namespace {
+
+// Where the English text cuts a line that is too wide: after the last
+// space that the width still holds (the spaces there dropped from both
+// rows), so no word is split; a word wider than the line alone is cut
+// where it must. keep is the whole characters that fit; returns the bytes
+// of the head and sets *next to where the following row starts.
+size_t WordCut(const std::string& s, size_t keep, size_t& next) {
+  size_t cut = keep;
+  if (keep < s.size() && s[keep] != ' ') {
+    const size_t space = s.rfind(' ', keep);
+    if (space != std::string::npos && s.find_first_not_of(' ') < space) cut = space;
+  }
+  next = cut;
+  while (next < s.size() && s[next] == ' ') ++next;
+  while (cut > 0 && s[cut - 1] == ' ') --cut;
+  return cut;
+}
+
+}  // namespace
+
 std::string TForm1::WrapLine(const std::string& line) {
   // Each pass draws one leading part and goes on with the rest while that
   // is still too wide (a loop rather than a call per part, so no line is
@@ -68,10 +89,12 @@ std::string TForm1::WrapLine(const std::string& line) {
     // A first character that alone is too wide still goes, so every cut
     // removes at least one character.
     if (keep == 0 && !rest.empty()) keep = plat::SjisCharLength(rest, 0);
+    size_t next = keep;
+    if (Options.Language == 1) keep = WordCut(rest, keep, next);
     const std::string head = rest.substr(0, keep);
     PageText(TextX, TextY, head);
     TextY += BackBuffer.TextHeight(head) + kLineGap;
-    rest.erase(0, keep);
+    rest.erase(0, next);
   } while (BackBuffer.TextWidth(rest) > kWrapWidth);
   return rest;
 }

@@ -193,7 +193,9 @@ void TForm1::RunScenario() {
   BackBuffer.Canvas.FontSize = 14;
   BackBuffer.Canvas.FontColor = plat::clWhite;
 
-  const std::string path = ExeDir + "sx\\snr_" + ZeroPad(std::to_string(ScenarioNo), 2) + ".sx";
+  // The English scripts keep the Japanese ones' names in a folder of their own.
+  const std::string path =
+      ExeDir + (Options.Language == 1 ? "sx_en\\snr_" : "sx\\snr_") + ZeroPad(std::to_string(ScenarioNo), 2) + ".sx";
   std::vector<std::string> lines = plat::ReadLines(path, plat::kMaxScriptBytes);
   // The script's characters are rendered beside the scene's first
   // commands (its picture, its fade), ready before its first page.

@@ -37,7 +37,7 @@ class GameCopy {
       problem_ = "no built game in " + gameDir;
       return;
     }
-    for (const char* sub : {"lc", "sx", "data", "mus", "snd"}) {
+    for (const char* sub : {"lc", "sx", "sx_en", "data", "mus", "snd"}) {
       fs::create_directory(fs::path(dir_) / sub);
       std::error_code ec;
       for (const auto& e : fs::directory_iterator(game / sub, ec)) {
@@ -106,6 +106,7 @@ inline ReplayResult Replay(const std::string& path, const std::string& gameDir, 
     form.BackBuffer.SetIgnoresCopies(true);
     form.ExeDir = copy.ExeDir();
     form.PlayerDefaults = rec.playerDefaults;
+    form.PlayerLanguage = rec.language;
     if (!WritePlayerFiles(form, rec.files)) {
       r.message = "cannot write the player files into " + copy.ExeDir();
       Form1 = nullptr;
@@ -140,14 +141,16 @@ inline ReplayResult Replay(const std::string& path, const std::string& gameDir, 
 // recording is finished with the end check once the game's body returned.
 // Returns why not, empty when recorded.
 inline std::string RecordSession(plat::HeadlessHost& host, const std::string& path,
-                                 const std::function<std::string(TForm1&)>& drive) {
+                                 const std::function<std::string(TForm1&)>& drive,
+                                 const std::function<void(TForm1&)>& prepare = {}) {
   plat::RecordingHost rec(host, path, 0);
   TForm1 form(rec);
   TForm1* const before = Form1;
   Form1 = &form;
   form.BackBuffer.SetIgnoresCopies(true);
   form.ExeDir = host.ExeFolder();
-  rec.Begin(ReadPlayerFiles(form), form.PlayerDefaults);
+  if (prepare) prepare(form);  // what the program entry sets before the game starts
+  rec.Begin(ReadPlayerFiles(form), form.PlayerDefaults, form.PlayerLanguage);
   BattleEndWatch watch(form);
   rec.SetStateCheck([&watch](std::string& what, uint64_t& hash) { return watch(what, hash); });
   uint64_t endHash = 0;

@@ -139,7 +139,8 @@ class TempGameFolder {
     if (!mkdtemp(tmpl.data())) return;
     dir_ = tmpl;
     std::error_code ec;
-    for (const char* sub : {"lc", "sx", "data", "mus", "snd"}) std::filesystem::create_directory(dir_ + "/" + sub, ec);
+    for (const char* sub : {"lc", "sx", "sx_en", "data", "mus", "snd"})
+      std::filesystem::create_directory(dir_ + "/" + sub, ec);
   }
   ~TempGameFolder() {
     std::error_code ec;

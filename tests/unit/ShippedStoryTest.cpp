@@ -1,13 +1,15 @@
 // The shipped story as the player reads it: every page of the built scripts
 // laid out with the game's own wrap and the real font fits the text area and
 // no wrapped line starts with a closing bracket or a punctuation mark; and
-// the scene before each battle names the enemy kinds that battle deploys.
+// the scene before each battle names the enemy kinds that battle deploys,
+// in Japanese and in English.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,10 +46,11 @@ struct Script {
   std::string end;               // "!", "+" or "|"
 };
 
-std::vector<Script> BuiltScripts() {
+// The scripts of a folder: sx (Japanese) or sx_en (English).
+std::vector<Script> BuiltScripts(const char* folder = "sx") {
   std::vector<Script> out;
   for (int n = 1;; ++n) {
-    const fs::path f = kGame / "sx" / ("snr_" + Two(n) + ".sx");
+    const fs::path f = kGame / folder / ("snr_" + Two(n) + ".sx");
     if (!fs::exists(f)) break;
     Script s;
     s.number = n;
@@ -82,25 +85,41 @@ class ShippedStory : public ::testing::Test {
     form.BackBuffer.Canvas.Brush = plat::BrushStyle::Clear;
   }
 
-  // The rows one script line becomes, cut by the game's WrapLine. WrapLine
-  // draws the leading parts and returns the last one; run again over the
-  // leading parts it gives the one before, and so on back to the first.
+  // The rows one script line becomes, cut by the game's WrapLine: the
+  // leading parts it draws (kept in the page's record), then the rest it
+  // returns.
   std::vector<std::string> Rows(const std::string& line) {
     plat::Bitmap& b = form.BackBuffer;
     if (b.TextWidth(line) <= kWrapWidth) return {line};
-    const int step = b.TextHeight(line) + 5;
+    const std::vector<TForm1::TPageRecord> kept = form.PageHistory;
+    form.PageHistory.assign(1, {});
+    form.TextX = 0;
+    form.TextY = 0;
+    const std::string last = form.WrapLine(line);
     std::vector<std::string> rows;
-    std::string lead = line;
-    for (;;) {
-      form.TextX = 0;
-      form.TextY = 0;
-      const std::string last = form.WrapLine(lead);
-      rows.insert(rows.begin(), last);
-      lead.resize(lead.size() - last.size());
-      if (form.TextY == step) break;  // one leading part left
-    }
-    rows.insert(rows.begin(), lead);
+    for (const auto& l : form.PageHistory.back().Lines) rows.push_back(l.text);
+    rows.push_back(last);
+    form.PageHistory = kept;
     return rows;
+  }
+
+  // English rows break at spaces: each row after the first follows the
+  // one before it in the line after one or more spaces, or straight on
+  // only when the row before is a single word (a word wider than a row).
+  template <class Fault>
+  static void WordFaults(const std::string& line, const std::vector<std::string>& rows, Fault fault) {
+    size_t at = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const std::string& row = rows[r];
+      if (!row.empty() && (row.front() == ' ' || row.back() == ' ')) fault("a row starts or ends with a space");
+      if (r > 0) {
+        const size_t spaces = line.find_first_not_of(' ', at) - at;
+        if (spaces == 0 && rows[r - 1].find(' ') != std::string::npos) fault("a word cut between rows");
+        at += spaces;
+      }
+      if (line.compare(at, row.size(), row) != 0) fault("the rows are not the line's words in order");
+      at += row.size();
+    }
   }
 
   // The faults of row r of a line, drawn at (x, y): a wrapped row (r > 0)
@@ -117,6 +136,8 @@ class ShippedStory : public ::testing::Test {
     if (x < kBoxLeft || x + b.TextWidth(row) > kBoxRight) fault("wider than the text area");
     if (y < kBoxTop || y + b.TextHeight(row) > kBoxBottom) fault("below the text area");
   }
+
+  std::vector<std::string> LayOut(const std::vector<Script>& scripts);
 
   // Lays out the page that starts at line i and returns its faults; `last`
   // is the index of the page's ';' line and (x, y) where its last row went.
@@ -138,6 +159,7 @@ class ShippedStory : public ::testing::Test {
         if (both) y = 366 + (102 - b.TextHeight(line)) / 2;
       }
       const std::vector<std::string> rows = Rows(line);
+      if (form.Options.Language == 1) WordFaults(line, rows, fault);
       const bool pageEnd = !line.empty() && line.back() == ';';
       for (size_t r = 0; r < rows.size(); ++r) {
         std::string row = rows[r];
@@ -152,9 +174,9 @@ class ShippedStory : public ::testing::Test {
   }
 };
 
-TEST_F(ShippedStory, EveryPageFitsTheTextAreaAndNoWrappedLineStartsWithPunctuation) {
-  const std::vector<Script> scripts = BuiltScripts();
-  ASSERT_FALSE(scripts.empty());
+// Every page of the scripts laid out as above and drawn by the game;
+// returns the faults found.
+std::vector<std::string> ShippedStory::LayOut(const std::vector<Script>& scripts) {
   std::vector<std::string> faults;
   int pages = 0;
   form.Skipping = 1;  // pages end at once
@@ -172,9 +194,51 @@ TEST_F(ShippedStory, EveryPageFitsTheTextAreaAndNoWrappedLineStartsWithPunctuati
     }
   }
   EXPECT_GT(pages, 0);
+  return faults;
+}
+
+std::string Listed(const std::vector<std::string>& faults) {
   std::string all;
   for (const std::string& f : faults) all += f + "\n";
-  EXPECT_TRUE(faults.empty()) << faults.size() << " badly broken lines:\n" << all;
+  return all;
+}
+
+TEST_F(ShippedStory, EveryPageFitsTheTextAreaAndNoWrappedLineStartsWithPunctuation) {
+  const std::vector<Script> scripts = BuiltScripts();
+  ASSERT_FALSE(scripts.empty());
+  const std::vector<std::string> faults = LayOut(scripts);
+  EXPECT_TRUE(faults.empty()) << faults.size() << " badly broken lines:\n" << Listed(faults);
+}
+
+// The English scripts (those of sx_en/ that differ from the Japanese
+// ones; the others are still the Japanese text) hold only ASCII, play the
+// same commands (pictures, faces, music, sounds) and as many pages as the
+// Japanese ones, and every page, wrapped by words, fits the text area.
+TEST_F(ShippedStory, EveryEnglishPageIsAsciiStagedAsTheJapaneseAndFits) {
+  const std::vector<Script> ja = BuiltScripts(), en = BuiltScripts("sx_en");
+  ASSERT_EQ(en.size(), ja.size()) << "an English folder beside the Japanese one";
+  std::vector<Script> translated;
+  std::vector<std::string> faults;
+  for (size_t n = 0; n < en.size(); ++n) {
+    if (en[n].lines == ja[n].lines) continue;
+    const Script& e = en[n];
+    const std::string name = "snr_" + Two(e.number);
+    for (size_t i = 0; i < e.lines.size(); ++i)
+      for (const char c : e.lines[i])
+        if (static_cast<unsigned char>(c) >= 0x80)
+          faults.push_back(name + " line " + std::to_string(i + 1) + ": not ASCII");
+    std::vector<std::string> jaCommands, enCommands;
+    for (size_t c : ja[n].commands) jaCommands.push_back(ja[n].lines[c]);
+    for (size_t c : e.commands) enCommands.push_back(e.lines[c]);
+    EXPECT_EQ(enCommands, jaCommands) << name << ": its commands, in order";
+    EXPECT_EQ(e.pages.size(), ja[n].pages.size()) << name << ": pages";
+    EXPECT_EQ(e.end, ja[n].end) << name << ": its end";
+    translated.push_back(e);
+  }
+  ASSERT_FALSE(translated.empty()) << "no script in English";
+  form.Options.Language = 1;
+  for (const std::string& f : LayOut(translated)) faults.push_back(f);
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << Listed(faults);
 }
 
 // The wrap check itself, on lines cut the way the shipped text was before
@@ -216,6 +280,49 @@ TEST_F(ShippedStory, TheCheckFindsLinesThatBreakBadly) {
       bool found = false;
       for (const auto& f : faults) found |= f.find(c.fault) != std::string::npos;
       EXPECT_TRUE(found) << (faults.empty() ? "no fault" : faults.front());
+    }
+  }
+}
+
+// The English check on pages made to fail: a fifth row, a word cut
+// between rows, a row that starts with a space.
+TEST_F(ShippedStory, TheEnglishCheckFindsPagesThatDoNotFitOrCutWords) {
+  form.Options.Language = 1;
+  Script s;
+  s.number = 99;
+  const std::string row(40, 'w');
+  s.lines = {"Leon:", "\"" + row, row, row, row + "\";"};
+  size_t last = 0;
+  int x = 0, y = 0;
+  const std::vector<std::string> five = Faults(s, 0, last, x, y);
+  ASSERT_FALSE(five.empty());
+  EXPECT_NE(five.front().find("below the text area"), std::string::npos) << five.front();
+  s.lines = {"Leon:", "\"Three short rows of words, and then a page end.\";"};
+  EXPECT_TRUE(Faults(s, 0, last, x, y).empty());
+
+  struct Case {
+    const char* what;
+    std::string line;
+    std::vector<std::string> rows;
+    std::string fault;  // "" for none
+  };
+  const Case cases[] = {
+      {"cut at a space", "ab cd", {"ab", "cd"}, ""},
+      {"cut at two spaces", "ab  cd", {"ab", "cd"}, ""},
+      {"a word alone cut", "abcd", {"ab", "cd"}, ""},
+      {"a word cut after another", "ab cd", {"ab c", "d"}, "a word cut between rows"},
+      {"a space kept", "ab cd", {"ab ", "cd"}, "starts or ends with a space"},
+      {"a word lost", "ab cd ef", {"ab", "ef"}, "not the line's words in order"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> faults;
+    WordFaults(c.line, c.rows, [&](const std::string& f) { faults.push_back(f); });
+    if (c.fault.empty()) {
+      EXPECT_TRUE(faults.empty()) << faults.front();
+    } else {
+      ASSERT_FALSE(faults.empty());
+      EXPECT_NE(faults.front().find(c.fault), std::string::npos) << faults.front();
     }
   }
 }
@@ -314,9 +421,23 @@ const std::map<int, std::vector<std::string>>& KindWords() {
   return words;
 }
 
+// The same in English, as whole words in any case ("wolf" is not "Wolff",
+// "mage" not "damage").
+const std::map<int, std::regex>& EnglishKindWords() {
+  const auto word = [](const char* w) { return std::regex(w, std::regex::icase); };
+  static const std::map<int, std::regex> words = {
+      {8, word("\\bbandits?\\b")},   {9, word("\\bmercenar(y|ies)\\b")},  {10, word("\\bcavalry\\b")},
+      {11, word("\\barchers?\\b")},  {12, word("\\bwol(f|ves)\\b")},      {13, word("\\bheavy knights?\\b")},
+      {14, word("\\bmages?\\b")},    {15, word("\\bstone soldiers?\\b")}, {16, word("\\bcannons?\\b")},
+      {17, word("\\bmist king\\b")},
+  };
+  return words;
+}
+
 // The kinds the scene before a battle names: the text after the script's
-// last background, speaker names left out.
-std::set<int> NamedKinds(const Script& s) {
+// last background, speaker names left out (a Japanese name in brackets, an
+// English page's first line ending in ':').
+std::set<int> NamedKinds(const Script& s, bool english = false) {
   size_t from = 0;
   for (size_t c : s.commands)
     if (s.lines[c][0] == '$') from = c;
@@ -325,11 +446,17 @@ std::set<int> NamedKinds(const Script& s) {
     if (p < from) continue;
     for (size_t i = p; i < s.lines.size(); ++i) {
       const std::string l = plat::FromSjis(s.lines[i]);
-      if (l.rfind("【", 0) != 0) text += l + "\n";
+      const bool speaker = english ? i == p && !l.empty() && l.back() == ':' : l.rfind("【", 0) == 0;
+      if (!speaker) text += l + "\n";
       if (!s.lines[i].empty() && s.lines[i].back() == ';') break;
     }
   }
   std::set<int> kinds;
+  if (english) {
+    for (const auto& [kind, word] : EnglishKindWords())
+      if (std::regex_search(text, word)) kinds.insert(kind);
+    return kinds;
+  }
   for (const auto& [kind, words] : KindWords())
     for (const std::string& w : words)
       if (text.find(w) != std::string::npos) kinds.insert(kind);
@@ -361,21 +488,25 @@ TEST_F(ShippedStory, EachSceneBeforeABattleNamesTheKindsItsFieldDeploys) {
       {13, 11, {10, 15, 16}}, {14, 12, {17}},
   };
 
-  std::vector<Row> shipped;
-  for (const Script& s : BuiltScripts())
-    if (s.end == "+") shipped.push_back({s.number, int(shipped.size()) + 1, NamedKinds(s)});
-  ASSERT_EQ(shipped.size(), table.size()) << "scripts that lead to a battle";
   auto list = [](const std::set<int>& k) {
     std::string s;
     for (int v : k) s += std::to_string(v) + " ";
     return s;
   };
-  for (size_t i = 0; i < table.size(); ++i) {
-    const Row& want = table[i];
-    SCOPED_TRACE("battle " + std::to_string(want.battle));
-    EXPECT_EQ(shipped[i].script, want.script);
-    EXPECT_EQ(list(shipped[i].kinds), list(want.kinds)) << "named in snr_" << Two(shipped[i].script);
-    EXPECT_EQ(list(DeployedKinds(want.battle)), list(want.kinds)) << "deployed in stage " << Two(want.battle);
+  // The Japanese scripts, and the English ones.
+  for (const bool english : {false, true}) {
+    SCOPED_TRACE(english ? "sx_en" : "sx");
+    std::vector<Row> shipped;
+    for (const Script& s : BuiltScripts(english ? "sx_en" : "sx"))
+      if (s.end == "+") shipped.push_back({s.number, int(shipped.size()) + 1, NamedKinds(s, english)});
+    ASSERT_EQ(shipped.size(), table.size()) << "scripts that lead to a battle";
+    for (size_t i = 0; i < table.size(); ++i) {
+      const Row& want = table[i];
+      SCOPED_TRACE("battle " + std::to_string(want.battle));
+      EXPECT_EQ(shipped[i].script, want.script);
+      EXPECT_EQ(list(shipped[i].kinds), list(want.kinds)) << "named in snr_" << Two(shipped[i].script);
+      EXPECT_EQ(list(DeployedKinds(want.battle)), list(want.kinds)) << "deployed in stage " << Two(want.battle);
+    }
   }
 }
 

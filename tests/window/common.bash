@@ -32,6 +32,10 @@ for tool in Xvfb xdotool xwininfo import convert compare; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (tools/deps.sh --test installs it)"
 done
 [ -x "$GAME_DIR/velmora" ] || fail "no game at $GAME_DIR/velmora"
+# The game chooses its language from the locale: these tests see the
+# Japanese game whatever the machine's locale is.
+unset LC_ALL LC_MESSAGES
+export LANG=C.UTF-8
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/velmora-window.XXXXXX")
 XVFB_PID=

@@ -17,7 +17,7 @@ void BuildPictures(const Paths& p);      // lc/
 void BuildSounds(const Paths& p);        // snd/: the shell's sounds
 void BuildSoundEffects(const Paths& p);  // snd/: the scripts' sound effects
 void BuildMusic(const Paths& p);         // mus/
-void BuildScripts(const Paths& p);       // sx/
+void BuildScripts(const Paths& p);       // sx/, sx_en/
 void BuildStages(const Paths& p);        // data/
 
 // Shared file helpers; each throws std::runtime_error naming the file.

@@ -1,5 +1,8 @@
 // Scenario scripts: content/story/snr_NN.txt (UTF-8) to sx/snr_NN.sx
-// (Shift-JIS, CR LF), with a check that each script plays to an end marker.
+// (Shift-JIS, CR LF), with a check that each script plays to an end marker;
+// and the English ones, content/story/en/snr_NN.txt (ASCII), to
+// sx_en/snr_NN.sx. A script not yet in English is written to sx_en/ as it
+// is in Japanese, and the build says so.
 //
 // The check follows the interpreter: the first byte of a line selects a
 // command; any other line starts a page that runs to the first line ending
@@ -94,10 +97,17 @@ struct ScriptStats {
   size_t characters = 0;  // of the text a reader reads: no speaker names, no ';' or centring marks
 };
 
+// A speaker's name line: "【name】" in Japanese, "Name:" in English (short,
+// no sentence marks, unlike a line of text that ends in a colon).
+bool IsSpeaker(const std::string& l) {
+  if (l.rfind("【", 0) == 0) return true;
+  return !l.empty() && l.size() <= 24 && l.back() == ':' && l.find_first_of("\".,;!") == std::string::npos;
+}
+
 // Characters of one page line (UTF-8) as read: a speaker's name line counts
 // nothing, nor do the page's ';' and a centring mark.
 size_t ReadCharacters(const std::string& line) {
-  if (line.rfind("【", 0) == 0) return 0;
+  if (IsSpeaker(line)) return 0;
   std::string t = line;
   if (!t.empty() && t.back() == ';') t.pop_back();
   if (!t.empty() && (t[0] == '&' || t[0] == '%')) t.erase(0, 1);
@@ -174,7 +184,7 @@ bool CheckCommand(const ScriptCheck& at, const std::string& l, size_t i, int& fa
 // a speaker needs "#none" before it.
 size_t CheckPage(const ScriptCheck& at, const std::vector<std::string>& lines, size_t i, int faceRow, ScriptStats& st) {
   ++st.pages;
-  if (at.blankFace >= 0 && faceRow >= 0 && faceRow != at.blankFace && lines[i].rfind("【", 0) != 0)
+  if (at.blankFace >= 0 && faceRow >= 0 && faceRow != at.blankFace && !IsSpeaker(lines[i]))
     at.Fail(i, "a narration page beside a speaker's face (put \"#none\" before it)");
   for (;; ++i) {
     if (i >= lines.size()) at.Fail(i, "a page without a line ending in ';'");
@@ -196,6 +206,52 @@ ScriptStats Check(const std::string& name, const std::vector<std::string>& lines
     if (i < lines.size() && IsEndMarker(lines[i])) break;
   }
   return st;
+}
+
+// Bytes an English script may not hold: anything beyond ASCII, and in its
+// text the two ASCII places where Shift-JIS draws another sign (0x5C a yen
+// sign, 0x7E an overline); a sound's path keeps its backslashes.
+void CheckEnglishBytes(const std::string& name, const std::vector<std::string>& lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    for (const char c : l) {
+      std::string why;
+      if (static_cast<unsigned char>(c) >= 0x80) why = "English text must be ASCII";
+      if ((c == '\\' && l[0] != '@') || (c == '~' && l != "~"))
+        why = std::string("'") + c + "' is another sign in Shift-JIS";
+      if (!why.empty()) throw std::runtime_error(name + " line " + std::to_string(i + 1) + ": " + why);
+    }
+  }
+}
+
+// sx_en/: each script's English text where there is one, else its
+// Japanese one again, so that the English game plays every scene.
+void BuildEnglishScripts(const Paths& p, const std::vector<fs::path>& files, const Names& names, int blankFace) {
+  const fs::path dir = fs::path(p.content) / "story" / "en";
+  fs::create_directories(fs::path(p.game) / "sx_en");
+  int done = 0, pages = 0;
+  std::string untranslated;
+  for (const auto& f : files) {
+    const fs::path en = dir / f.filename();
+    const bool translated = fs::exists(en);
+    const std::string name = (translated ? "en/" : "") + f.filename().string();
+    auto lines = ReadTextLines((translated ? en : f).string());
+    if (translated) CheckEnglishBytes(name, lines);
+    ResolveNames(name, lines, names);
+    const ScriptStats st = Check(name, lines, p, blankFace);
+    if (translated) {
+      ++done;
+      pages += st.pages;
+    } else {
+      untranslated += " " + f.stem().string();
+    }
+    std::string out;
+    for (const auto& l : lines) out += plat::ToSjis(l) + "\r\n";
+    WriteBytesFile((fs::path(p.game) / "sx_en" / (f.stem().string() + ".sx")).string(), out);
+  }
+  std::printf("mkcontent: %d scripts in English, %d pages\n", done, pages);
+  if (!untranslated.empty())
+    std::printf("mkcontent: note: not yet in English, played in Japanese:%s\n", untranslated.c_str());
 }
 
 }  // namespace
@@ -224,6 +280,7 @@ void BuildScripts(const Paths& p) {
   }
   std::printf("mkcontent: %zu scripts, %d pages, %zu characters of text\n", files.size(), total.pages,
               total.characters);
+  BuildEnglishScripts(p, files, names, blankFace);
 }
 
 }  // namespace mk
