@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Midi.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -45,11 +47,6 @@ std::vector<uint8_t> ReadAll(const char* file) {
 uint32_t Le(const std::vector<uint8_t>& b, size_t o, int n) {
   uint32_t v = 0;
   for (int i = n - 1; i >= 0; --i) v = v << 8 | b.at(o + i);
-  return v;
-}
-uint32_t Be(const std::vector<uint8_t>& b, size_t o, int n) {
-  uint32_t v = 0;
-  for (int i = 0; i < n; ++i) v = v << 8 | b.at(o + i);
   return v;
 }
 
@@ -97,48 +94,27 @@ struct Loop {
 
 Loop ReadLoop(const char* file) {
   const auto b = ReadAll(file);
-  const int division = int(Be(b, 12, 2));
+  plat::midi::Header header;
+  std::vector<plat::midi::Chunk> chunks;
+  if (!plat::midi::ReadChunks(b, header, chunks) || header.division == 0)
+    throw std::runtime_error(std::string("not a MIDI file: ") + file);
   double usPerQuarter = 500000;
   int num = 4, den = 4;
-  uint32_t end = 0;
-  for (size_t o = 14; o + 8 <= b.size();) {
-    const uint32_t len = Be(b, o + 4, 4);
-    size_t p = o + 8, stop = o + 8 + len;
-    uint32_t tick = 0;
-    uint8_t status = 0;
-    auto var = [&] {
-      uint32_t v = 0;
-      uint8_t c;
-      do {
-        c = b.at(p++);
-        v = v << 7 | (c & 0x7F);
-      } while (c & 0x80);
-      return v;
-    };
-    while (p < stop) {
-      tick += var();
-      uint8_t c = b.at(p);
-      if (c & 0x80) {
-        status = c;
-        ++p;
-      }
-      if (status == 0xFF) {
-        const uint8_t type = b.at(p++);
-        const uint32_t n = var();
-        if (type == 0x51) usPerQuarter = Be(b, p, 3);
-        if (type == 0x58) num = b.at(p), den = 1 << b.at(p + 1);
-        p += n;
-      } else if (status == 0xF0 || status == 0xF7) {
-        p += var();
-      } else {
-        p += (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
-      }
+  uint64_t end = 0;
+  for (const plat::midi::Chunk& c : chunks) {
+    if (!c.IsTrack()) continue;
+    plat::midi::TrackReader reader(c);
+    plat::midi::Event e;
+    plat::midi::Read read;
+    while ((read = reader.Next(e)) == plat::midi::Read::Event) {
+      if (e.IsMeta(0x51) && e.size == 3) usPerQuarter = plat::midi::Be24(e.data);
+      if (e.IsMeta(0x58) && e.size >= 2) num = e.data[0], den = 1 << e.data[1];
+      end = std::max(end, e.tick);
     }
-    end = std::max(end, tick);
-    o = stop;
+    if (c.cut || read == plat::midi::Read::Cut) throw std::runtime_error(std::string("a cut MIDI file: ") + file);
   }
   Loop l;
-  l.seconds = end / double(division) * usPerQuarter / 1e6;
+  l.seconds = double(end) / header.division * usPerQuarter / 1e6;
   l.barSeconds = 4.0 * num / den * usPerQuarter / 1e6;
   return l;
 }

@@ -34,7 +34,11 @@ done
 ls "$game"/mus/vl_*gm.mid >/dev/null 2>&1 || { echo "render-music: no music in $game/mus" >&2; exit 1; }
 
 measure=$out/music-measure
-[ "$measure" -nt "$here/music-measure.cpp" ] || c++ -std=c++20 -O2 -o "$measure" "$here/music-measure.cpp"
+src=$here/../src
+if ! [ "$measure" -nt "$here/music-measure.cpp" ] || ! [ "$measure" -nt "$src/platform/Midi.cpp" ] ||
+  ! [ "$measure" -nt "$src/platform/Midi.h" ]; then
+  c++ -std=c++20 -O2 -I"$src" -o "$measure" "$here/music-measure.cpp" "$src/platform/Midi.cpp"
+fi
 
 render() {  # MID WAV: the file twice, at the game's gain
   fluidsynth -ni -q -g 0.5 -r 44100 -o player.reset-synth=0 -F "$2" "$sf2" "$1" "$1" >/dev/null 2>&1

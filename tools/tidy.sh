@@ -4,7 +4,7 @@
 # one over cognitive complexity 40.
 #
 #   tools/tidy.sh [FILE...]          (default: git ls-files '*.cpp')
-#   tools/tidy.sh --sizes [FILE...]  (default: the .cpp files under src/)
+#   tools/tidy.sh --sizes [FILE...]  (default: the .cpp files under src/ and tests/)
 #
 # --sizes runs only the two size checks (readability-function-size and
 # readability-function-cognitive-complexity, limits from .clang-tidy) and
@@ -28,9 +28,9 @@ cmake -S . -B "$BUILD" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 if [ $# -gt 0 ]; then
   files=("$@")
 else
-  pattern='*.cpp'
-  [ "$sizes" = 1 ] && pattern='src/*.cpp'
-  mapfile -t files < <(git ls-files "$pattern" | while read -r f; do
+  patterns=('*.cpp')
+  [ "$sizes" = 1 ] && patterns=('src/*.cpp' 'tests/*.cpp')
+  mapfile -t files < <(git ls-files "${patterns[@]}" | while read -r f; do
     grep -qF "\"file\": \"$PWD/$f\"" "$BUILD/compile_commands.json" && echo "$f"
   done)
 fi

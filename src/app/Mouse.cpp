@@ -4,6 +4,22 @@
 // mouse in HoverItem and its click handler acts on that value.
 #include "app/Unit1.h"
 
+namespace {
+
+// A click in a story scene: it stops auto mode, and either goes back from
+// the text history to the waiting page or ends the page's wait.
+void StoryClick(TForm1& f) {
+  f.AutoMode = false;
+  if (f.HistoryBack > 0) {
+    f.HistoryBack = 0;
+  } else if (f.WaitingForClick == 1) {
+    f.WaitingForClick = 0;
+    f.Host.SetCursor(plat::crArrow);
+  }
+}
+
+}  // namespace
+
 int TForm1::ItemUnderPointer(int x, int y) {
   switch (GameState) {
     case gs::Title: return TitleItemAt(x, y);
@@ -39,15 +55,7 @@ void TForm1::Image1Click() {
     case gs::BattleSettings: SettingsClick(); break;
     case gs::TitleOptions:
     case gs::BattleOptions: OptionsClick(); break;
-    case gs::Story:  // a story scene waits for a click
-      AutoMode = false;
-      if (HistoryBack > 0) {
-        HistoryBack = 0;  // back from the text history to the waiting page
-      } else if (WaitingForClick == 1) {
-        WaitingForClick = 0;
-        Host.SetCursor(plat::crArrow);
-      }
-      break;
+    case gs::Story: StoryClick(*this); break;
     case gs::PickUnit:
     case gs::PickDestination:
     case gs::ActionMenu:
@@ -66,13 +74,7 @@ void TForm1::Image1Click() {
 
 void TForm1::Image1DblClick() {
   // The second click of a double click still ends a story page wait.
-  if (GameState == gs::Story) AutoMode = false;
-  if (GameState == gs::Story && HistoryBack > 0) {
-    HistoryBack = 0;
-  } else if (GameState == gs::Story && WaitingForClick == 1) {
-    WaitingForClick = 0;
-    Host.SetCursor(plat::crArrow);
-  }
+  if (GameState == gs::Story) StoryClick(*this);
 }
 
 void TForm1::Image1MouseDown(plat::MouseButton b) {

@@ -39,15 +39,15 @@ struct ShellState {
   // - the save point's resume kind: 1 = a battle follows, 2 = a story scene
   //   follows; written into the save and read back by LoadGame (SaveLoad.cpp);
   // - the enemy decision: 1 when the candidate looked at can be attacked from
-  //   where the enemy may go (the ai/ReachMaps.cpp checks raise it;
-  //   EnemyDecision leaves the last candidate's answer in it).
+  //   where the enemy may go (EnemyDecision leaves the last candidate's
+  //   answer in it).
   int32_t ScratchFlag = 0;
   // Two uses:
   // - on the menus (title, settings, save and load, the battle's menus and
   //   skill list): the item under the pointer, written by the screen's frame
   //   or hit test and read by its click handler (0 or Nothing for none);
   // - in the enemy phase: the party unit the acting enemy aims at, written by
-  //   EnemyDecision (ai/Decision.cpp).
+  //   EnemyDecision (battle/AttackScene.cpp).
   int32_t HoverItem = 0;
 
   // The four settings, read from the config at start-up (Config.cpp), changed

@@ -3,7 +3,8 @@
 // One object, Form1, holds all state as plain fields, grouped by subsystem
 // in the state structs it derives from. Its member functions are split into
 // files by subsystem: app/ (shell), story/ (scenes), gfx/
-// (drawing helpers), battle/ (battle data and play), ai/ (enemy turns).
+// (drawing helpers), battle/ (battle data and play); the battle's rules,
+// enemy turns among them, are the rules library's (rules/).
 #pragma once
 
 #include <cstdint>
@@ -248,7 +249,7 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   int SkillPowerPercent(int id) const;
   std::string SkillPowerText(int id) const;
 
-  // Reach (battle/Reach.cpp)
+  // Reach (battle/Commands.cpp)
   void ClearReach();
   void MoveReach(int unit);
   void SkillReach(int unit, int slot);
@@ -307,13 +308,8 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   void SuspendOnClose();
   bool ResumeSuspended();
 
-  // ===== enemy AI (ai/) ===================================================
-  void EnemyDecision();
-  void AiCheckDiamond(int r, int x, int y);
-  void AiCheckDiamondOpen(int r, int x, int y);
-  void AiCheckLines(int r, int x, int y);
-  void AiMarkDiamond(int r, int x, int y);
-  void AiMarkLines(int r, int x, int y);
+  // ===== enemy AI (rules/EnemyTurn.cpp, rules/AttackMaps.cpp) =============
+  void EnemyDecision();  // battle/AttackScene.cpp
 };
 
 // The one main window of the run (set by the program entry or a test).

@@ -228,6 +228,15 @@ void TForm1::ResolvePlayerAction() {
   GameState = gs::PartyResults;
 }
 
+// One enemy's turn is decided by the rules library over this battle's state;
+// the aim is kept in HoverItem and the last candidate's check in
+// ScratchFlag, as the shell's fields have always shown them.
+void TForm1::EnemyDecision() {
+  const rules::EnemyChoice choice = rules::EnemyDecision(*this);
+  HoverItem = choice.Target;
+  if (choice.Checked) ScratchFlag = choice.LastAttackable ? 1 : 0;
+}
+
 void TForm1::ResolveEnemyAction(int attacker, int targetX, int targetY) {
   const PDATA& e = Units[attacker];
   const int slot = 0;

@@ -1,7 +1,9 @@
 // The player's commands in battle: left clicks of the player phase and its
-// menus, and the right-button release that steps back.
+// menus, and the right-button release that steps back; the movement and
+// skill reach they show (the rules library's searches over this battle).
 #include "app/Unit1.h"
 #include "battle/Layout.h"
+#include "rules/Rules.h"
 
 using namespace layout;
 
@@ -175,6 +177,12 @@ void ClickTitleQuestion(TForm1& f) {
 }
 
 }  // namespace
+
+void TForm1::ClearReach() { rules::ClearReach(*this); }
+
+void TForm1::MoveReach(int unit) { rules::MoveReach(*this, unit); }
+
+void TForm1::SkillReach(int unit, int slot) { rules::SkillReach(*this, unit, slot); }
 
 void TForm1::EndPartyTurn() {
   // Every done mark goes (the party's too, as from the battle menu), the

@@ -4,117 +4,34 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/Midi.h"
+
 namespace plat {
 
 namespace {
 
-uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint16_t Be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
 
-// Reads a variable-length quantity; false when it runs past end.
-bool ReadVlq(const uint8_t*& p, const uint8_t* end, uint32_t& v) {
-  v = 0;
-  for (int i = 0; i < 4; ++i) {
-    if (p >= end) return false;
-    const uint8_t b = *p++;
-    v = (v << 7) | (b & 0x7F);
-    if (!(b & 0x80)) return true;
-  }
-  return false;  // longer than four bytes: not a valid quantity
-}
-
-// How reading one event of a track ended.
-enum class EventRead {
-  Complete,    // read to its end
-  EndOfTrack,  // the End of Track meta event, read to its end
-  Cut,         // runs past the track (or cannot be read): the walk stops
-};
-
-// The status byte of the event at p: a new one (p moves past it) or the
-// running status; 0 for a data byte with no running status to apply.
-uint8_t EventStatus(const uint8_t*& p, uint8_t running) {
-  if (*p >= 0x80) return *p++;
-  return running;
-}
-
-// Steps over a body given by a length before it (meta events, SysEx);
-// `body` is where it starts, `len` its length.
-bool SkipSized(const uint8_t*& p, const uint8_t* end, const uint8_t*& body, uint32_t& len) {
-  if (!ReadVlq(p, end, len) || len > size_t(end - p)) return false;
-  body = p;
-  p += len;
-  return true;
-}
-
-// A meta event after its 0xFF; a tempo change is recorded at `tick`.
-EventRead ReadMeta(const uint8_t*& p, const uint8_t* end, uint64_t tick, std::multimap<uint64_t, uint32_t>& tempos) {
-  if (p >= end) return EventRead::Cut;
-  const uint8_t type = *p++;
-  const uint8_t* body = nullptr;
-  uint32_t len = 0;
-  if (!SkipSized(p, end, body, len)) return EventRead::Cut;
-  if (type == 0x51 && len >= 3) tempos.emplace(tick, uint32_t(body[0]) << 16 | uint32_t(body[1]) << 8 | body[2]);
-  return type == 0x2F ? EventRead::EndOfTrack : EventRead::Complete;
-}
-
-// The data bytes of a channel or system message with status b; a channel
-// message's status becomes the running status.
-EventRead ReadMessage(const uint8_t*& p, const uint8_t* end, uint8_t b, uint8_t& running) {
-  size_t data;
-  if (b >= 0xF0) {
-    // System messages have no place in a file; step over them with their
-    // usual data length rather than giving up on the track.
-    data = (b == 0xF2) ? 2 : (b == 0xF1 || b == 0xF3) ? 1 : 0;
-  } else {
-    running = b;  // running status applies to channel messages only
-    const uint8_t kind = b & 0xF0;
-    data = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
-  }
-  if (data > size_t(end - p)) return EventRead::Cut;
-  p += data;
-  return EventRead::Complete;
-}
-
-// The event with status b at p, after its status byte.
-EventRead ReadEvent(const uint8_t*& p, const uint8_t* end, uint8_t b, uint64_t tick, uint8_t& running,
-                    std::multimap<uint64_t, uint32_t>& tempos) {
-  if (b == 0xFF) return ReadMeta(p, end, tick, tempos);
-  if (b == 0xF0 || b == 0xF7) {  // SysEx or escape: length-prefixed
-    const uint8_t* body = nullptr;
-    uint32_t len = 0;
-    return SkipSized(p, end, body, len) ? EventRead::Complete : EventRead::Cut;
-  }
-  return ReadMessage(p, end, b, running);
-}
-
 // Walks one track; records its tempo changes and returns the tick of its
-// last event that could be read completely.
-uint64_t WalkTrack(const uint8_t* p, const uint8_t* end, std::multimap<uint64_t, uint32_t>& tempos) {
-  uint64_t tick = 0, last = 0;
-  uint8_t running = 0;
-  while (p < end) {
-    uint32_t delta;
-    if (!ReadVlq(p, end, delta)) break;
-    tick += delta;
-    if (p >= end) break;
-    const uint8_t b = EventStatus(p, running);
-    if (b == 0) break;  // data byte with no running status to apply
-    const EventRead read = ReadEvent(p, end, b, tick, running, tempos);
-    if (read == EventRead::Cut) break;
-    last = tick;
-    if (read == EventRead::EndOfTrack) break;
+// last event that could be read completely, End of Track the last of all.
+uint64_t WalkTrack(const midi::Chunk& track, std::multimap<uint64_t, uint32_t>& tempos) {
+  midi::TrackReader reader(track);
+  midi::Event e;
+  uint64_t last = 0;
+  while (reader.Next(e) == midi::Read::Event) {
+    if (e.IsMeta(0x51) && e.size >= 3) tempos.emplace(e.tick, midi::Be24(e.data));
+    last = e.tick;
+    if (e.IsEndOfTrack()) break;
   }
   return last;
 }
 
-}  // namespace
-
-namespace {
-
 // The player's reader, step by step: a read cursor over the whole file, a
 // byte pushed back for running status, the running status of the whole file
 // (it carries from one track into the next) and the byte count of the track.
+// It reads the file as the player does, as one stream in which an event may
+// run on past its chunk, so it is a model of that player rather than a use of
+// the chunk reader (platform/Midi.h) that every other look at a file takes.
 class SmfReader {
  public:
   explicit SmfReader(const std::vector<uint8_t>& b) : b_(b) {}
@@ -165,9 +82,7 @@ class SmfReader {
     }
     return false;
   }
-  static int32_t Length(const uint8_t* s) {
-    return int32_t(uint32_t(s[0]) << 24 | uint32_t(s[1]) << 16 | uint32_t(s[2]) << 8 | s[3]);
-  }
+  static int32_t Length(const uint8_t* s) { return int32_t(midi::Be32(s)); }
 
   bool Track(int& added) {
     uint8_t id[4];
@@ -265,28 +180,19 @@ bool MidiPlayable(const std::vector<uint8_t>& smf, bool* endless) {
 }
 
 uint32_t MidiLengthMs(const std::vector<uint8_t>& smf) {
-  const uint8_t* p = smf.data();
-  const uint8_t* end = p + smf.size();
-  if (smf.size() < 14 || Be32(p) != 0x4D546864) return 0;  // "MThd"
-  const uint32_t hlen = Be32(p + 4);
-  if (hlen < 6 || hlen > smf.size() - 8) return 0;
-  const uint16_t ntracks = Be16(p + 10);
-  const uint16_t division = Be16(p + 12);
-  if (division == 0) return 0;
-  p += 8 + hlen;
+  midi::Header header;
+  std::vector<midi::Chunk> chunks;
+  if (!midi::ReadChunks(smf, header, chunks) || header.division == 0) return 0;
+  const uint16_t division = header.division;
 
   std::multimap<uint64_t, uint32_t> tempos;
   uint64_t lastTick = 0;
-  for (unsigned t = 0; t < ntracks && end - p >= 8; ++t) {
-    const uint32_t id = Be32(p);
-    uint64_t len = Be32(p + 4);
-    p += 8;
-    len = std::min<uint64_t>(len, uint64_t(end - p));  // a cut file: read what is there
-    if (id == 0x4D54726B)
-      lastTick = std::max(lastTick, WalkTrack(p, p + len, tempos));  // "MTrk"
-    else
-      --t;  // an unknown chunk is skipped and does not count as a track
-    p += len;
+  unsigned tracks = 0;  // an unknown chunk is skipped and does not count as a track
+  for (const midi::Chunk& c : chunks) {
+    if (tracks == header.tracks) break;
+    if (!c.IsTrack()) continue;
+    ++tracks;
+    lastTick = std::max(lastTick, WalkTrack(c, tempos));  // a cut chunk: read what is there
   }
 
   double ms = 0;

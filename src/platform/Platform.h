@@ -129,7 +129,6 @@ class Host {
   virtual bool ChangeDisplayMode(int w, int h) = 0;
   // Returns the logical display to the desktop. false = failed.
   virtual bool RestoreDisplay() = 0;
-  virtual int ColourDepth() = 0;
   virtual void SetBorderless(bool none) = 0;  // border style none / single
   virtual void SetStayOnTop(bool onTop) = 0;
   virtual void SetClientSize(int w, int h) = 0;

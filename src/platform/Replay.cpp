@@ -615,11 +615,6 @@ bool RecordingHost::RestoreDisplay() {
   return Query('r', inner_.RestoreDisplay() ? 1 : 0) != 0;
 }
 
-int RecordingHost::ColourDepth() {
-  Enter();
-  return Query('d', inner_.ColourDepth());
-}
-
 void RecordingHost::SetBorderless(bool none) {
   Enter();
   inner_.SetBorderless(none);

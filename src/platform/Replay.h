@@ -167,7 +167,6 @@ class RecordingHost : public Host, private DispatchTap {
   int ScreenHeight() override;
   bool ChangeDisplayMode(int w, int h) override;
   bool RestoreDisplay() override;
-  int ColourDepth() override;
   void SetBorderless(bool none) override;
   void SetStayOnTop(bool onTop) override;
   void SetClientSize(int w, int h) override;

@@ -16,7 +16,7 @@ fail() { echo "loudness: $*" >&2; exit 1; }
 for tool in fluidsynth sox c++; do command -v "$tool" >/dev/null || fail "$tool is missing (tools/deps.sh --test)"; done
 
 measure=$work/music-measure
-c++ -std=c++20 -O2 -o "$measure" "$root/tools/music-measure.cpp"
+c++ -std=c++20 -O2 -I"$root/src" -o "$measure" "$root/tools/music-measure.cpp" "$root/src/platform/Midi.cpp"
 
 # 1. The measure. A 1 kHz sine at -23 dBFS in both channels is -23 LUFS, in
 # one channel alone 3 dB less (the standard's own reference points);

@@ -500,9 +500,11 @@ TEST_F(AiDecisionMap, NoPartyUnitDoesNothing) {
   form.CurrentUnit = 1;
   form.ChoiceFlag = 1;
   form.AiGrid[0] = 1;
+  form.ScratchFlag = 7;
   form.EnemyDecision();
   EXPECT_EQ(form.ChoiceFlag, 0);
   EXPECT_EQ(form.HoverItem, 0);
+  EXPECT_EQ(form.ScratchFlag, 7);  // no candidate looked at
   EXPECT_EQ(form.CurrentUnit, 1);
   EXPECT_EQ(form.Units[0].X, 5);
   EXPECT_EQ(form.Units[0].Y, 5);
@@ -511,6 +513,30 @@ TEST_F(AiDecisionMap, NoPartyUnitDoesNothing) {
     EXPECT_EQ(form.AiGrid[c], 0);
   }
   EXPECT_EQ(ai_scene::CheckGrids(form), "");
+}
+
+// ScratchFlag ends the decision with the answer for the last party unit
+// looked at (the highest slot): whether the enemy could strike it from
+// where it may go, whatever the flag held before.
+TEST_F(AiDecisionMap, TheFlagTellsWhetherTheLastCandidateCanBeStruck) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    int flag;
+  };
+  const std::string open(20, '.');
+  const Case cases[] = {
+      // Move 3 and range 1: slot 0 two tiles away can be struck, slot 1 ten tiles away cannot.
+      {"the far unit last", {open, open, open, open, open, ".....E.0.......1....", open, open, open, open, open}, 0},
+      {"the near unit last", {open, open, open, open, open, ".....E.1.......0....", open, open, open, open, open}, 1},
+  };
+  for (const Case& c : cases) {
+    Scene s{c.rows, 0, 1, 3};
+    ASSERT_TRUE(ai_scene::Build(form, s)) << c.name;
+    form.ScratchFlag = 7;
+    form.EnemyDecision();
+    EXPECT_EQ(form.ScratchFlag, c.flag) << c.name;
+  }
 }
 
 // A map that breaks the rules (a "party" unit recorded on the enemy's own

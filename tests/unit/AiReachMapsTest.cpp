@@ -9,6 +9,7 @@
 #include "AiOracle.h"
 #include "app/Unit1.h"
 #include "platform/headless/HeadlessHost.h"
+#include "rules/Rules.h"
 #include "support/BattleBuilder.h"
 
 namespace {
@@ -32,11 +33,9 @@ class AiReachMaps : public ::testing::Test {
 
   enum class Check { Diamond, DiamondOpen, Lines };
   bool Found(Check which, int r, int x, int y) {
-    form.ScratchFlag = 0;
-    if (which == Check::Diamond) form.AiCheckDiamond(r, x, y);
-    if (which == Check::DiamondOpen) form.AiCheckDiamondOpen(r, x, y);
-    if (which == Check::Lines) form.AiCheckLines(r, x, y);
-    return form.ScratchFlag == 1;
+    if (which == Check::Diamond) return rules::CheckDiamond(form, r, x, y);
+    if (which == Check::DiamondOpen) return rules::CheckDiamondOpen(form, r, x, y);
+    return rules::CheckLines(form, r, x, y);
   }
   int MarkedCount() {
     int n = 0;
@@ -114,10 +113,10 @@ TEST_F(AiReachMaps, StartTileCountsFromRangeTwo) {
   EXPECT_TRUE(Found(Check::DiamondOpen, 2, 8, 4));
   EXPECT_FALSE(Found(Check::Lines, 20, 8, 4));  // lines never look at the start
 
-  form.AiMarkDiamond(1, 8, 4);
+  rules::MarkDiamond(form, 1, 8, 4);
   EXPECT_EQ(form.ReachGrid[Cell(8, 4)], 1);
   EXPECT_EQ(MarkedCount(), 4);
-  form.AiMarkDiamond(2, 8, 4);
+  rules::MarkDiamond(form, 2, 8, 4);
   EXPECT_EQ(form.ReachGrid[Cell(8, 4)], 3);
   EXPECT_EQ(MarkedCount(), 13);  // 12 tiles within 2 steps, and the start
 
@@ -127,7 +126,7 @@ TEST_F(AiReachMaps, StartTileCountsFromRangeTwo) {
   for (auto [x, y] : {std::pair{7, 4}, {9, 4}, {8, 3}, {8, 5}}) form.TerrainGrid[Cell(x, y)] = 255;
   EXPECT_FALSE(Found(Check::Diamond, 5, 8, 4));
   EXPECT_TRUE(Found(Check::DiamondOpen, 2, 8, 4));  // walls do not matter to it
-  form.AiMarkDiamond(5, 8, 4);
+  rules::MarkDiamond(form, 5, 8, 4);
   EXPECT_EQ(MarkedCount(), 0);
 
   // A start on a wall is not stepped back onto either.
@@ -135,7 +134,7 @@ TEST_F(AiReachMaps, StartTileCountsFromRangeTwo) {
   form.TerrainGrid[Cell(8, 4)] = 255;
   form.ReachGrid[Cell(8, 4)] = 1;
   EXPECT_FALSE(Found(Check::Diamond, 4, 8, 4));
-  form.AiMarkDiamond(2, 8, 4);
+  rules::MarkDiamond(form, 2, 8, 4);
   EXPECT_EQ(form.ReachGrid[Cell(8, 4)], 1);
   EXPECT_EQ(MarkedCount(), 12);
 }
@@ -153,7 +152,7 @@ TEST_F(AiReachMaps, MarkerLeavesTwoAndThreeAndGoesThrough) {
               "....................",
               "....................",});
   // From (5, 5): (4, 5) holds 2, (3, 5) holds 3 beyond it, (6, 5) holds 1.
-  form.AiMarkDiamond(3, 5, 5);
+  rules::MarkDiamond(form, 3, 5, 5);
   EXPECT_EQ(form.ReachGrid[Cell(4, 5)], 2);
   EXPECT_EQ(form.ReachGrid[Cell(3, 5)], 3);
   EXPECT_EQ(form.ReachGrid[Cell(2, 5)], 2);  // reached through them
@@ -169,17 +168,17 @@ TEST_F(AiReachMaps, MarkerLeavesTwoAndThreeAndGoesThrough) {
       if (form.ReachGrid[c] != once[c]) return false;
     return true;
   };
-  EXPECT_TRUE(unchangedBySecondRun([&] { form.AiMarkDiamond(3, 5, 5); }));
+  EXPECT_TRUE(unchangedBySecondRun([&] { rules::MarkDiamond(form, 3, 5, 5); }));
   Draw(form, kOpenMap);
   form.ReachGrid[Cell(5, 2)] = 1;
-  form.AiMarkLines(4, 5, 5);
+  rules::MarkLines(form, 4, 5, 5);
   EXPECT_EQ(form.ReachGrid[Cell(5, 2)], 3);
-  EXPECT_TRUE(unchangedBySecondRun([&] { form.AiMarkLines(4, 5, 5); }));
+  EXPECT_TRUE(unchangedBySecondRun([&] { rules::MarkLines(form, 4, 5, 5); }));
 }
 
 TEST_F(AiReachMaps, MarkLinesToTheEdgesAndWalls) {
   Draw(form, kOpenMap);
-  form.AiMarkLines(20, 0, 5);
+  rules::MarkLines(form, 20, 0, 5);
   for (int x = 0; x < MapW; ++x)
     for (int y = 0; y < MapH; ++y) {
       const bool onLine = (y == 5 && x >= 1) || (x == 0 && y != 5);
@@ -188,14 +187,14 @@ TEST_F(AiReachMaps, MarkLinesToTheEdgesAndWalls) {
 
   Draw(form, kOpenMap);
   form.TerrainGrid[Cell(3, 5)] = 255;
-  form.AiMarkLines(20, 0, 5);
+  rules::MarkLines(form, 20, 0, 5);
   EXPECT_EQ(form.ReachGrid[Cell(2, 5)], 2);
   for (int x = 3; x < MapW; ++x) EXPECT_EQ(form.ReachGrid[Cell(x, 5)], 0) << x;
 
   // Range limits each line; units do not matter.
   Draw(form, kOpenMap);
   form.KindGrid[Cell(10, 4)] = 3;
-  form.AiMarkLines(2, 10, 5);
+  rules::MarkLines(form, 2, 10, 5);
   EXPECT_EQ(MarkedCount(), 8);
   EXPECT_EQ(form.ReachGrid[Cell(10, 3)], 2);
   EXPECT_EQ(form.ReachGrid[Cell(10, 2)], 0);
@@ -224,15 +223,6 @@ TEST_F(AiReachMaps, CheckLinesLooksPastZerosAndTwos) {
   form.ReachGrid[Cell(6, 6)] = 1;
   EXPECT_FALSE(Found(Check::Lines, 20, 5, 5));
   EXPECT_TRUE(Found(Check::Lines, 20, 6, 0));
-}
-
-TEST_F(AiReachMaps, ChecksNeverClearTheFlag) {
-  Draw(form, kOpenMap);
-  form.ScratchFlag = 1;
-  form.AiCheckDiamond(3, 5, 5);
-  form.AiCheckDiamondOpen(3, 5, 5);
-  form.AiCheckLines(3, 5, 5);
-  EXPECT_EQ(form.ScratchFlag, 1);
 }
 
 // Every operation against its literal walk, on random maps: walls, values
@@ -266,10 +256,10 @@ TEST_F(AiReachMaps, MatchTheLiteralWalksOnRandomMaps) {
     for (int c = 0; c < GridCells; ++c) ASSERT_EQ(form.ReachGrid[c], reach[c]) << "a check wrote";
 
     ai_oracle::MarkDiamond(form.TerrainGrid, reach, r, x, y);
-    form.AiMarkDiamond(r, x, y);
+    rules::MarkDiamond(form, r, x, y);
     for (int c = 0; c < GridCells; ++c) ASSERT_EQ(form.ReachGrid[c], reach[c]) << "diamond cell " << c;
     ai_oracle::MarkLines(form.TerrainGrid, reach, r, x, y);
-    form.AiMarkLines(r, x, y);
+    rules::MarkLines(form, r, x, y);
     for (int c = 0; c < GridCells; ++c) ASSERT_EQ(form.ReachGrid[c], reach[c]) << "lines cell " << c;
   }
 }

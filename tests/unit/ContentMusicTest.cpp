@@ -15,6 +15,8 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/Midi.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,52 +42,33 @@ Smf ReadSmf(const fs::path& f) {
   std::ifstream in(f, std::ios::binary);
   const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Smf s;
-  auto be = [&](size_t o, int n) {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v = v << 8 | b.at(o + size_t(i));
-    return v;
-  };
-  if (b.size() < 14 || std::string(b.begin(), b.begin() + 4) != "MThd") return s;
-  s.division = int(be(12, 2));
-  for (size_t o = 14; o + 8 <= b.size();) {
-    const size_t stop = o + 8 + be(o + 4, 4);
-    size_t p = o + 8;
-    uint32_t tick = 0;
-    uint8_t status = 0;
-    auto var = [&] {
-      uint32_t v = 0;
-      uint8_t c;
-      do {
-        c = b.at(p++);
-        v = v << 7 | (c & 0x7F);
-      } while (c & 0x80);
-      return v;
-    };
-    while (p < stop) {
-      tick += var();
-      if (b.at(p) & 0x80) status = b.at(p++);
-      MidiEvent e{tick, status, {}};
-      size_t n;
-      if (status == 0xFF) {
-        e.data.push_back(b.at(p++));
-        n = var();
-      } else if (status == 0xF0) {
-        n = var();
-      } else {
-        n = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
-      }
-      e.data.insert(e.data.end(), b.begin() + long(p), b.begin() + long(p + n));
-      p += n;
-      if (status == 0xFF && e.data[0] == 0x51) s.usPerQuarter = be(p - 3, 3);
-      if (status == 0xFF && e.data[0] == 0x58) s.meterNum = e.data[1], s.meterDen = 1 << e.data[2];
-      s.events.push_back(e);
+  plat::midi::Header header;
+  std::vector<plat::midi::Chunk> chunks;
+  if (!plat::midi::ReadChunks(b, header, chunks)) return s;
+  s.division = header.division;
+  bool whole = true;  // every chunk there and every event read
+  for (const plat::midi::Chunk& c : chunks) {
+    whole = whole && !c.cut;
+    if (!c.IsTrack()) continue;
+    plat::midi::TrackReader reader(c);
+    plat::midi::Event e;
+    plat::midi::Read read;
+    uint64_t tick = 0;
+    while ((read = reader.Next(e)) == plat::midi::Read::Event) {
+      tick = e.tick;
+      MidiEvent m{uint32_t(e.tick), e.status, {}};
+      if (e.status == 0xFF) m.data.push_back(e.type);
+      m.data.insert(m.data.end(), e.data, e.data + e.size);
+      if (e.IsMeta(0x51) && e.size == 3) s.usPerQuarter = plat::midi::Be24(e.data);
+      if (e.IsMeta(0x58) && e.size >= 2) s.meterNum = e.data[0], s.meterDen = 1 << e.data[1];
+      s.events.push_back(m);
     }
-    s.trackEnds.push_back(tick);
-    o = stop;
+    whole = whole && read == plat::midi::Read::End;
+    s.trackEnds.push_back(uint32_t(tick));
   }
   std::stable_sort(s.events.begin(), s.events.end(),
                    [](const MidiEvent& a, const MidiEvent& c) { return a.tick < c.tick; });
-  s.ok = !s.trackEnds.empty();
+  s.ok = whole && !s.trackEnds.empty();
   return s;
 }
 

@@ -55,10 +55,41 @@ inline void MoveReach(const Maps& m, int x, int y, int move, int depth = INT_MAX
   MoveWalk(m, move, x, y, depth);
 }
 
+inline bool Passable(const Maps& m, int x, int y) { return m.terrain[Cell(x, y)] != 255; }
+inline bool HoldsUnit(const Maps& m, int x, int y) { return m.kind[Cell(x, y)] != Nothing; }
+
+// The four straight lines of r tiles, each ending at a wall or the edge
+// (with stopAtUnit also on its first unit).
+inline void MarkLines(const Maps& m, int x, int y, int r, bool stopAtUnit) {
+  for (int d = 0; d < 4; ++d)
+    for (int i = 1; i <= r; ++i) {
+      const int tx = x + DirX[d] * i, ty = y + DirY[d] * i;
+      if (!OnMap(tx, ty) || !Passable(m, tx, ty)) break;
+      m.reach[Cell(tx, ty)] = 1;
+      if (stopAtUnit && HoldsUnit(m, tx, ty)) break;
+    }
+}
+
+// The four diagonals, walked a step at a time, each ending at a wall, the
+// edge or its first unit.
+inline void MarkDiagonals(const Maps& m, int x, int y, int r) {
+  const int dx[4] = {-1, 1, -1, 1}, dy[4] = {-1, -1, 1, 1};
+  bool ended[4] = {};
+  for (int i = 1; i <= r; ++i)
+    for (int d = 0; d < 4; ++d) {
+      if (ended[d]) continue;
+      const int tx = x + dx[d] * i, ty = y + dy[d] * i;
+      if (!OnMap(tx, ty) || !Passable(m, tx, ty)) {
+        ended[d] = true;
+        continue;
+      }
+      m.reach[Cell(tx, ty)] = 1;
+      if (HoldsUnit(m, tx, ty)) ended[d] = true;
+    }
+}
+
 inline void SkillReach(const Maps& m, int x, int y, int shape, int r) {
   Clear(m);
-  auto passable = [&](int tx, int ty) { return m.terrain[Cell(tx, ty)] != 255; };
-  auto unit = [&](int tx, int ty) { return m.kind[Cell(tx, ty)] != Nothing; };
   switch (shape) {
     case 0: StepWalk(m, 1, r, x, y); break;
     case 6:
@@ -67,35 +98,12 @@ inline void SkillReach(const Maps& m, int x, int y, int shape, int r) {
       break;
     case 1:
     case 2:
-    case 5:
-      for (int d = 0; d < 4; ++d)
-        for (int i = 1; i <= r; ++i) {
-          const int tx = x + DirX[d] * i, ty = y + DirY[d] * i;
-          if (!OnMap(tx, ty) || !passable(tx, ty)) break;
-          m.reach[Cell(tx, ty)] = 1;
-          if (shape == 5 && unit(tx, ty)) break;
-        }
-      break;
-    case 3: {
-      const int dx[4] = {-1, 1, -1, 1}, dy[4] = {-1, -1, 1, 1};
-      bool ended[4] = {};
-      for (int i = 1; i <= r; ++i)
-        for (int d = 0; d < 4; ++d) {
-          if (ended[d]) continue;
-          const int tx = x + dx[d] * i, ty = y + dy[d] * i;
-          if (!OnMap(tx, ty) || !passable(tx, ty)) {
-            ended[d] = true;
-            continue;
-          }
-          m.reach[Cell(tx, ty)] = 1;
-          if (unit(tx, ty)) ended[d] = true;
-        }
-      break;
-    }
+    case 5: MarkLines(m, x, y, r, shape == 5); break;
+    case 3: MarkDiagonals(m, x, y, r); break;
     case 4:
       for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-          if (OnMap(x + dx, y + dy) && passable(x + dx, y + dy)) m.reach[Cell(x + dx, y + dy)] = 2;
+          if (OnMap(x + dx, y + dy) && Passable(m, x + dx, y + dy)) m.reach[Cell(x + dx, y + dy)] = 2;
       m.reach[Cell(x, y)] = 1;
       break;
     default: break;

@@ -196,7 +196,6 @@ class HeadlessHost : public Host {
   int ScreenHeight() override;
   bool ChangeDisplayMode(int w, int h) override;
   bool RestoreDisplay() override;
-  int ColourDepth() override { return 24; }
   void SetBorderless(bool none) override;
   void SetStayOnTop(bool onTop) override { onTop_ = onTop; }
   void SetClientSize(int w, int h) override;

@@ -23,7 +23,6 @@ const char* QueryName(char code) {
     case 'h': return "the window height";
     case 's': return "the window scale";
     case 'S': return "the largest window scale";
-    case 'd': return "the colour depth";
     case 'f': return "a change of display mode";
     case 'r': return "the display restored";
     case 'p': return "whether the music plays";
@@ -271,7 +270,6 @@ int ReplayHost::ScreenWidth() { return Enter() ? Query('W', QueryName('W')) : 64
 int ReplayHost::ScreenHeight() { return Enter() ? Query('H', QueryName('H')) : 480; }
 bool ReplayHost::ChangeDisplayMode(int, int) { return Enter() && Query('f', QueryName('f')) != 0; }
 bool ReplayHost::RestoreDisplay() { return Enter() && Query('r', QueryName('r')) != 0; }
-int ReplayHost::ColourDepth() { return Enter() ? Query('d', QueryName('d')) : 24; }
 void ReplayHost::SetBorderless(bool) { Enter(); }
 void ReplayHost::SetStayOnTop(bool) { Enter(); }
 void ReplayHost::SetClientSize(int, int) { Enter(); }

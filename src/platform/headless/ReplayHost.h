@@ -79,7 +79,6 @@ class ReplayHost : public Host {
   int ScreenHeight() override;
   bool ChangeDisplayMode(int w, int h) override;
   bool RestoreDisplay() override;
-  int ColourDepth() override;
   void SetBorderless(bool none) override;
   void SetStayOnTop(bool onTop) override;
   void SetClientSize(int w, int h) override;

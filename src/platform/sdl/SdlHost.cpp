@@ -204,7 +204,6 @@ class SdlHost final : public Host, private PadSink {
   int ScreenHeight() override;
   bool ChangeDisplayMode(int w, int h) override;
   bool RestoreDisplay() override;
-  int ColourDepth() override;
   void SetBorderless(bool none) override;
   void SetStayOnTop(bool onTop) override;
   void SetClientSize(int w, int h) override;
@@ -916,13 +915,6 @@ int SdlHost::ScreenHeight() {
   if (fullScreen_) return kLogicalH;
   SDL_DisplayMode m;
   return SDL_GetDesktopDisplayMode(DisplayIndex(), &m) == 0 ? m.h : kLogicalH;
-}
-
-int SdlHost::ColourDepth() {
-  Settle();
-  SDL_DisplayMode m;
-  if (SDL_GetDesktopDisplayMode(DisplayIndex(), &m) != 0) return 24;
-  return int(SDL_BITSPERPIXEL(m.format));
 }
 
 // Full screen is a borderless, top-most window covering the whole display,
