@@ -1,5 +1,6 @@
 // Game paths and whole-file reads and writes.
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -228,31 +229,78 @@ bool IsTemporaryOf(const std::string& name, const std::string& base) {
 
 }  // namespace
 
+namespace {
+
+// Says on stderr why a file was not written (the game's own message says
+// that it was not).
+bool Refuse(const std::string& real, const std::string& why) {
+  std::fprintf(stderr, "velmora: %s not written: %s\n", real.c_str(), why.c_str());
+  return false;
+}
+
+}  // namespace
+
+bool FollowOwnLinks(const std::string& real, std::string& to, std::string& why) {
+  to = real;
+  const unsigned uid = unsigned(::getuid());
+  for (int hop = 0; hop < 16; ++hop) {
+    struct stat st;
+    if (::lstat(to.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    if (unsigned(st.st_uid) != uid || JudgeFolder(StatFolder(FolderOf(to)), uid) != FolderVerdict::Players) {
+      why = "it is a link that is not the player's own";
+      return false;
+    }
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlink(to.c_str(), target.data(), target.size() - 1);
+    if (n <= 0) return true;
+    target.resize(size_t(n));
+    to = target[0] == '/' ? target : FolderOf(to) + "/" + target;
+  }
+  return true;
+}
+
+int CreateTemporaryBeside(const std::string& realPath, std::string& temp, unsigned mode) {
+  IgnoreFileSizeSignal();
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    uint32_t r = 0;
+    if (::getrandom(&r, sizeof r, 0) != ssize_t(sizeof r)) {
+      std::random_device device;
+      r = device();
+    }
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".tmp%08x", unsigned(r));
+    temp = realPath + suffix;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  temp.clear();
+  return -1;
+}
+
 bool WriteFileAtomic(const std::string& gamePath, const std::vector<uint8_t>& data, Links links) {
   IgnoreFileSizeSignal();
   const std::string mapped = MapPath(gamePath);
   // Replacing: the rename puts a plain file where the link was and the file
   // it pointed to stays as it is. Following: the file the link points to is
   // replaced (in its own folder) and the link stays.
-  std::string real = links == Links::Follow ? LinkTarget(mapped) : mapped;
+  std::string real = mapped;
+  std::string why;
+  if (links == Links::Follow && !FollowOwnLinks(mapped, real, why)) return Refuse(mapped, why);
   // Only a link to a regular file (or to none yet) is followed: a link to a
   // device or a folder is replaced like any other.
   struct stat target;
   if (real != mapped && ::stat(real.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) real = mapped;
   const std::string folder = FolderOf(real);
+  // Never in a folder another user owns or may write to: they could take
+  // the file away or put theirs in its place.
+  if (JudgeFolder(StatFolder(folder), unsigned(::getuid())) == FolderVerdict::NotPlayers)
+    return Refuse(real, "the folder " + folder + " is not the player's own (another user's, or writable by others)");
 
   // The temporary file sits beside the target so that the rename stays
   // within one file system and replaces the old file in one step.
-  static std::mt19937 rng(std::random_device{}());
   std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".tmp%08x", unsigned(rng()));
-    temp = real + suffix;
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) break;
-  }
+  const int fd = CreateTemporaryBeside(real, temp, 0644);
   if (fd < 0) return false;
   // A file replaced keeps its permissions.
   struct stat old;

@@ -213,8 +213,21 @@ enum class Links {
 };
 // Writes a whole file through a temporary file in the same folder, flushed
 // and renamed over the old one; false (old file untouched) on failure,
-// including a write beyond the process's file-size limit.
+// including a write beyond the process's file-size limit. Refused (false,
+// nothing written) in a folder that is not the player's own and, with
+// Links::Follow, through a link that is not the player's own.
 bool WriteFileAtomic(const std::string& gamePath, const std::vector<uint8_t>& data, Links links = Links::Replace);
+// Follows the links at real path `real` only while each is the player's
+// own: owned by the user, in a folder of the player's (plat::JudgeFolder). A
+// link another user planted could point anywhere, the player's files
+// included. false (why says so) for such a link; `to` is the file the chain
+// stands for (`real` itself when it is no link).
+bool FollowOwnLinks(const std::string& real, std::string& to, std::string& why);
+// Creates a new file beside realPath (a real path) under an unpredictable
+// name, realPath + ".tmp" + 8 hex digits, never through a link or over a
+// file already there (O_CREAT|O_EXCL|O_NOFOLLOW); the descriptor, or -1.
+// The caller renames temp into place, or removes it.
+int CreateTemporaryBeside(const std::string& realPath, std::string& temp, unsigned mode);
 // Removes the temporary files that a WriteFileAtomic of gamePath killed
 // before its rename left behind (gamePath + ".tmp" + 8 hex digits); returns
 // how many. Call before the first write, while no other copy runs.

@@ -398,10 +398,9 @@ std::shared_ptr<SdlAudio::Wave> SdlAudio::LoadWave(const std::string& file) {
   auto it = waves_.find(file);
   if (it != waves_.end()) return it->second;
   std::vector<uint8_t> bytes;
-  if (!ReadFile(file, bytes, kMaxWaveBytes)) return nullptr;
   // SDL's reader allocates what a chunk header claims: a few damaged bytes
   // could ask for gigabytes.
-  FitRiffChunks(bytes);
+  if (!ReadFile(file, bytes, kMaxWaveBytes) || !JudgeWave(bytes)) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   if (!rw) return nullptr;
   SDL_AudioSpec wav{};
