@@ -201,8 +201,8 @@ namespace {
 // bot's whole game is under half a megabyte and 100 000 entries; the caps
 // keep a small file that unpacks to a flood (a gzip of newlines) from
 // taking the machine's memory.
-constexpr size_t kMaxRecordingText = 64u << 20;
-constexpr size_t kMaxRecordingEntries = 2u << 20;
+constexpr size_t kMaxRecordingText = 32u << 20;
+constexpr size_t kMaxRecordingEntries = 1u << 20;
 
 // Opens a recording for reading: a regular file only, opened without
 // blocking (a named pipe would wait for a writer forever); -1 with error.
