@@ -128,10 +128,12 @@ void TForm1::LoadOptions() {
   Options = TOptions();
   if (!PlayerDefaults) Options.MakeDesigned();
   std::vector<std::string> lines;
-  try {
-    lines = plat::ReadLines(OptionsPath());
-  } catch (const plat::Error&) {
-    return;  // no file: every option at its default
+  plat::ReadError why;
+  if (!plat::ReadLines(OptionsPath(), lines, plat::kMaxOptionsBytes, &why)) {
+    // No file: every option at its default. A file past the cap (or no
+    // file at all) is named in a message, and the defaults hold.
+    if (!why.missing) Host.MessageBox(why.message);
+    return;
   }
   for (const std::string& raw : lines) {
     const size_t eq = raw.find('=');

@@ -141,10 +141,16 @@ bool ReadFile(const std::string& gamePath, std::vector<uint8_t>& out, size_t max
 }
 
 std::vector<std::string> ReadLines(const std::string& gamePath, size_t maxBytes) {
-  std::vector<uint8_t> bytes;
-  ReadError why;
-  if (!ReadFile(gamePath, bytes, maxBytes, &why)) throw Error(why.message);
   std::vector<std::string> lines;
+  ReadError why;
+  if (!ReadLines(gamePath, lines, maxBytes, &why)) throw Error(why.message);
+  return lines;
+}
+
+bool ReadLines(const std::string& gamePath, std::vector<std::string>& lines, size_t maxBytes, ReadError* error) {
+  lines.clear();
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(gamePath, bytes, maxBytes, error)) return false;
   std::string cur;
   bool open = false;  // a line has begun that no line end closed yet
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -160,7 +166,7 @@ std::vector<std::string> ReadLines(const std::string& gamePath, size_t maxBytes)
     }
   }
   if (open) lines.push_back(std::move(cur));
-  return lines;
+  return true;
 }
 
 namespace {

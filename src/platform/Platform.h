@@ -186,6 +186,7 @@ constexpr size_t kMaxPictureBytes = 32u << 20;  // a BMP well above 640x480 at 3
 constexpr size_t kMaxScriptBytes = 1u << 20;
 constexpr size_t kMaxStageBytes = 1u << 20;  // map description and grid files
 constexpr size_t kMaxSettingsBytes = 4096;   // the configuration and other small settings files
+constexpr size_t kMaxOptionsBytes = 16384;   // velmora.ini: a few hundred bytes as the game writes it
 constexpr size_t kMaxSaveBytes = 4096;
 constexpr size_t kMaxMusicBytes = 4u << 20;
 constexpr size_t kMaxWaveBytes = 32u << 20;
@@ -201,6 +202,8 @@ struct ReadError {
 // Reads a text file as lines split at CR LF, CR or LF; bytes kept as they
 // are. Throws plat::Error naming the file when it cannot be read.
 std::vector<std::string> ReadLines(const std::string& gamePath, size_t maxBytes = kMaxFileBytes);
+// The same without throwing: false (lines empty, *error filled) on failure.
+bool ReadLines(const std::string& gamePath, std::vector<std::string>& lines, size_t maxBytes, ReadError* error);
 // Reads a whole regular file of at most maxBytes. Never blocks on a named
 // pipe or a device: what is not a regular file is refused, as is a file
 // larger than maxBytes. false (out empty, *error filled) on failure.

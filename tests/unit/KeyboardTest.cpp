@@ -143,6 +143,35 @@ TEST(OptionsFile, ValuesAreReadAndBadOnesFallBackToTheirDefaults) {
   }
 }
 
+// The options file is a few hundred bytes as the game writes it: one far
+// larger (60 MB of newlines once took the game to 2 GB, silently) is not
+// read; a message names it and every option keeps its default. One just
+// under the cap is read as usual.
+TEST(OptionsFile, AFileFarLargerThanAnyOptionsIsNamedAndNotRead) {
+  const struct {
+    const char* name;
+    size_t bytes;
+    bool refused;
+  } cases[] = {
+      {"60 MB of newlines", size_t(60) << 20, true},
+      {"one byte past the cap", 16385, true},
+      {"at the cap", 16384, false},
+  };
+  for (const auto& c : cases) {
+    ShellGame g;
+    g.host.SetDesktop(4000, 3000);
+    std::string text = "WindowScale=2\n";
+    text.resize(c.bytes, '\n');
+    WriteBytes(g.folder.dir / "data/velmora.ini", std::vector<uint8_t>(text.begin(), text.end()));
+    g.form->FormCreate();
+    EXPECT_EQ(g.form->Options.WindowScale, c.refused ? 1 : 2) << c.name;
+    ASSERT_EQ(g.host.MessageBoxes.size(), c.refused ? 1u : 0u) << c.name;
+    if (c.refused) {
+      EXPECT_NE(g.host.MessageBoxes[0].find("velmora.ini"), std::string::npos) << g.host.MessageBoxes[0];
+    }
+  }
+}
+
 // ---------------------------------------------------------------- battle
 
 class KeyBattle : public BattleBoard {
