@@ -93,6 +93,14 @@ std::string PasswordHome() {
   return pw.pw_dir;
 }
 
+std::string ChooseLockPath(const std::string& name, unsigned uid, const std::string& lockDir,
+                           const FolderFacts& runtime) {
+  if (!lockDir.empty()) return lockDir + "/" + name + ".lock";
+  const std::string id = std::to_string(uid);
+  if (JudgeFolder(runtime, uid) == FolderVerdict::Players) return "/run/user/" + id + "/" + name + ".lock";
+  return "/tmp/" + name + "-" + id + ".lock";
+}
+
 std::string PlayerFolder(const std::string& gameFolder, PlayerFile kind) {
   PlayerFolderFacts facts;
   facts.installed = GameFolderInstalled();

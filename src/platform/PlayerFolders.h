@@ -59,6 +59,14 @@ FolderFacts StatFolder(const std::string& realPath);
 // The user's home in the password database (empty when there is none).
 std::string PasswordHome();
 
+// The single-instance lock's path for `name`, without the machine: lockDir
+// ($VELMORA_LOCK_DIR, tests only) when set; else the user's runtime folder
+// /run/user/<uid> when it is the user's (JudgeFolder over its facts); else a
+// name of the user's own in /tmp. The lock itself refuses a file there that
+// is not the user's.
+std::string ChooseLockPath(const std::string& name, unsigned uid, const std::string& lockDir,
+                           const FolderFacts& runtime);
+
 // The folder for the player's files of this kind, made (mode 0700) when it is
 // a user folder that does not exist yet. A folder that cannot be made, or
 // that is not the player's, is still returned: writing there is refused
