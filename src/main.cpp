@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     plat::ReleaseInstanceLock();
     return 2;
   }
+  int exitCode = 0;
   try {
     host->SetCaption("Velmora");
     // VELMORA_RECORD=path: the game runs on a recorder wrapped around the
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
       try {
         recorder = std::make_unique<plat::RecordingHost>(*host, path);
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "velmora: %s (playing without recording)\n", e.what());
+        host->MessageBox(std::string(e.what()) + " (playing without recording)");
       }
     }
     plat::Host& gameHost = recorder ? static_cast<plat::Host&>(*recorder) : *host;
@@ -110,14 +111,17 @@ int main(int argc, char** argv) {
         form.FormCreate();
         gameHost.Run(form);
       } catch (const std::exception& e) {
+        // The game could not go on (a start-up error such as a missing
+        // picture folder): said in the window, and not ended as if played.
         host->MessageBox(e.what());
+        exitCode = 1;
       }
       if (recorder) {
         recorder->SetStateCheck(nullptr);
         if (recorder->Finish(GameStateHash(form)))
           std::fprintf(stderr, "velmora: the session is recorded in %s\n", recorder->Path().c_str());
         else
-          std::fprintf(stderr, "velmora: the recording %s could not be written in full\n", recorder->Path().c_str());
+          host->MessageBox("The recording " + recorder->Path() + " could not be written in full");
       }
       form.FormDestroy();
       Form1 = nullptr;
@@ -128,5 +132,5 @@ int main(int argc, char** argv) {
   }
   host.reset();
   plat::ReleaseInstanceLock();
-  return 0;
+  return exitCode;
 }

@@ -203,7 +203,10 @@ void TForm1::KeyDown(plat::Key k) {
       Options.TacticalInfo = !Options.TacticalInfo;
       SaveOptions();
       break;
-    case Key::Screenshot: plat::SaveScreenshot(Host.Screen()); break;
+    case Key::Screenshot:
+      // A picture not written is said in passing: play goes on.
+      if (plat::SaveScreenshot(Host.Screen()).empty()) Host.Notice(SJ("スクリーンショットを保存できませんでした"));
+      break;
     case Key::Bigger: ChangeWindowScale(1); break;
     case Key::Smaller: ChangeWindowScale(-1); break;
     default: break;

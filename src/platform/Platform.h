@@ -168,6 +168,9 @@ class Host {
 
   // --- dialogs
   virtual void MessageBox(const std::string& sjisText) = 0;  // OK button, blocking
+  // A short notice that does not stop play (a screenshot not written): the
+  // real window shows it for a few seconds; by default it goes to stderr.
+  virtual void Notice(const std::string& sjisText);
 };
 
 // --- files (shared code, same for both hosts)

@@ -172,6 +172,28 @@ TEST(OptionsFile, AFileFarLargerThanAnyOptionsIsNamedAndNotRead) {
   }
 }
 
+// A screenshot that cannot be written (here: a picture folder nobody can
+// make) is said in a short notice, with no box that would stop play; one
+// that is written says nothing in the window.
+TEST_F(KeyShell, AScreenshotNotWrittenIsANoticeThatDoesNotStopPlay) {
+  g.StartToTitle();
+  const char* old = std::getenv("XDG_PICTURES_DIR");
+  const std::string saved = old ? old : "";
+  setenv("XDG_PICTURES_DIR", "/proc/velmora-none", 1);
+  Press(Key::Screenshot);
+  EXPECT_EQ(g.host.Notices.size(), 1u);
+  EXPECT_TRUE(g.host.MessageBoxes.empty());
+  Press(Key::Down);
+  EXPECT_EQ(g.form->HoverItem, 1) << "play goes on after the notice";
+  setenv("XDG_PICTURES_DIR", (g.folder.dir / "pictures").c_str(), 1);
+  Press(Key::Screenshot);
+  EXPECT_EQ(g.host.Notices.size(), 1u);
+  if (old)
+    setenv("XDG_PICTURES_DIR", saved.c_str(), 1);
+  else
+    unsetenv("XDG_PICTURES_DIR");
+}
+
 // ---------------------------------------------------------------- battle
 
 class KeyBattle : public BattleBoard {

@@ -144,6 +144,7 @@ class HeadlessHost : public Host {
   };
   std::vector<Presented> Presents;  // every Repaint
   std::vector<std::string> MessageBoxes;
+  std::vector<std::string> Notices;  // what Notice showed (Shift-JIS)
   // Each box as the real window shows it over the screen (the screen itself
   // stays as it is); kept only with SetKeepFrames(true).
   std::vector<Bitmap> MessageBoxPictures;
@@ -210,6 +211,7 @@ class HeadlessHost : public Host {
   bool MidiPlaying() override;
   void PlayWave(const std::string& path, bool sync) override;
   void MessageBox(const std::string& sjisText) override;
+  void Notice(const std::string& sjisText) override { Notices.push_back(sjisText); }
 
   // Window state, for tests.
   bool Borderless() const { return borderless_; }
