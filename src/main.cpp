@@ -1,5 +1,7 @@
 // Program entry: the command line, one copy at a time, the main window, the
 // message loop.
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +58,10 @@ int ParseCommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (const int rc = ParseCommandLine(argc, argv); rc >= 0) return rc;
+  // One malloc arena: the audio thread's soundfont samples, loaded and freed
+  // as tracks change presets, would otherwise pile up in an arena of its
+  // own that hands little back (peak memory grew play after play).
+  mallopt(M_ARENA_MAX, 1);
   // A write beyond the file-size limit fails (and the file it would have
   // replaced stays) instead of ending the game.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -301,6 +301,9 @@ void SdlAudio::MidiPlay(bool notify) {
     }
     play_ = p;
     if (dev_) SDL_UnlockAudioDevice(dev_);
+    // The last track's samples, freed by the reset, go back to the system
+    // before the new track's are loaded.
+    malloc_trim(0);
   } else {
     play_ = p;  // no sound: the track "plays" silently and never ends
   }
