@@ -54,6 +54,60 @@ int ParseCommandLine(int argc, char** argv) {
   return -1;
 }
 
+// The game on the window `host` (wrapped in a recorder when VELMORA_RECORD
+// names a file); the exit code: 1 when an error ended it.
+int Play(plat::Host& host) {
+  int exitCode = 0;
+  try {
+    host.SetCaption("Velmora");
+    // VELMORA_RECORD=path: the game runs on a recorder wrapped around the
+    // window, which writes down what the game reads and every input.
+    std::unique_ptr<plat::RecordingHost> recorder;
+    if (const char* path = std::getenv("VELMORA_RECORD"); path && *path) {
+      try {
+        recorder = std::make_unique<plat::RecordingHost>(host, path);
+      } catch (const std::exception& e) {
+        host.MessageBox(std::string(e.what()) + " (playing without recording)");
+      }
+    }
+    plat::Host& gameHost = recorder ? static_cast<plat::Host&>(*recorder) : host;
+    {
+      TForm1 form(gameHost);
+      Form1 = &form;
+      form.PlayerDefaults = true;  // the additions on unless velmora.ini says otherwise
+      std::unique_ptr<BattleEndWatch> watch;
+      if (recorder) {
+        form.ExeDir = host.ExeFolder();
+        recorder->Begin(ReadPlayerFiles(form), form.PlayerDefaults);
+        watch = std::make_unique<BattleEndWatch>(form);
+        recorder->SetStateCheck([w = watch.get()](std::string& what, uint64_t& hash) { return (*w)(what, hash); });
+      }
+      try {
+        form.FormCreate();
+        gameHost.Run(form);
+      } catch (const std::exception& e) {
+        // The game could not go on (a start-up error such as a missing
+        // picture folder): said in the window, and not ended as if played.
+        host.MessageBox(e.what());
+        exitCode = 1;
+      }
+      if (recorder) {
+        recorder->SetStateCheck(nullptr);
+        if (recorder->Finish(GameStateHash(form)))
+          std::fprintf(stderr, "velmora: the session is recorded in %s\n", recorder->Path().c_str());
+        else
+          host.MessageBox("The recording " + recorder->Path() + " could not be written in full");
+      }
+      form.FormDestroy();
+      Form1 = nullptr;
+    }
+    recorder.reset();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velmora: %s\n", e.what());
+  }
+  return exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,54 +142,7 @@ int main(int argc, char** argv) {
     plat::ReleaseInstanceLock();
     return 2;
   }
-  int exitCode = 0;
-  try {
-    host->SetCaption("Velmora");
-    // VELMORA_RECORD=path: the game runs on a recorder wrapped around the
-    // window, which writes down what the game reads and every input.
-    std::unique_ptr<plat::RecordingHost> recorder;
-    if (const char* path = std::getenv("VELMORA_RECORD"); path && *path) {
-      try {
-        recorder = std::make_unique<plat::RecordingHost>(*host, path);
-      } catch (const std::exception& e) {
-        host->MessageBox(std::string(e.what()) + " (playing without recording)");
-      }
-    }
-    plat::Host& gameHost = recorder ? static_cast<plat::Host&>(*recorder) : *host;
-    {
-      TForm1 form(gameHost);
-      Form1 = &form;
-      form.PlayerDefaults = true;  // the additions on unless velmora.ini says otherwise
-      std::unique_ptr<BattleEndWatch> watch;
-      if (recorder) {
-        form.ExeDir = host->ExeFolder();
-        recorder->Begin(ReadPlayerFiles(form), form.PlayerDefaults);
-        watch = std::make_unique<BattleEndWatch>(form);
-        recorder->SetStateCheck([w = watch.get()](std::string& what, uint64_t& hash) { return (*w)(what, hash); });
-      }
-      try {
-        form.FormCreate();
-        gameHost.Run(form);
-      } catch (const std::exception& e) {
-        // The game could not go on (a start-up error such as a missing
-        // picture folder): said in the window, and not ended as if played.
-        host->MessageBox(e.what());
-        exitCode = 1;
-      }
-      if (recorder) {
-        recorder->SetStateCheck(nullptr);
-        if (recorder->Finish(GameStateHash(form)))
-          std::fprintf(stderr, "velmora: the session is recorded in %s\n", recorder->Path().c_str());
-        else
-          host->MessageBox("The recording " + recorder->Path() + " could not be written in full");
-      }
-      form.FormDestroy();
-      Form1 = nullptr;
-    }
-    recorder.reset();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "velmora: %s\n", e.what());
-  }
+  const int exitCode = Play(*host);
   host.reset();
   plat::ReleaseInstanceLock();
   return exitCode;

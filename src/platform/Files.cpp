@@ -209,20 +209,31 @@ std::string FolderOf(const std::string& real) {
   return slash == std::string::npos ? "." : (slash == 0 ? "/" : real.substr(0, slash));
 }
 
-// The file a link at `real` stands for (a chain of links followed, a
-// relative target read from the link's folder); `real` itself when it is no
-// link. A link that points nowhere still names the file to create.
-std::string LinkTarget(std::string real) {
+// Follows the chain of links at `real` (a relative target read from the
+// link's folder) while `follow` allows each link (its lstat given); `to` is
+// where it stopped: the first path that is no link, or the link refused
+// (then false). A link that points nowhere still names the file to create.
+template <class Allow>
+bool WalkLinks(const std::string& real, std::string& to, Allow follow) {
+  to = real;
   for (int hop = 0; hop < 16; ++hop) {
     struct stat st;
-    if (::lstat(real.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return real;
-    std::string to(4096, '\0');
-    const ssize_t n = ::readlink(real.c_str(), to.data(), to.size() - 1);
-    if (n <= 0) return real;
-    to.resize(size_t(n));
-    real = to[0] == '/' ? to : FolderOf(real) + "/" + to;
+    if (::lstat(to.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    if (!follow(to, st)) return false;
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlink(to.c_str(), target.data(), target.size() - 1);
+    if (n <= 0) return true;
+    target.resize(size_t(n));
+    to = target[0] == '/' ? target : FolderOf(to) + "/" + target;
   }
-  return real;
+  return true;
+}
+
+// The file a link at `real` stands for; `real` itself when it is no link.
+std::string LinkTarget(const std::string& real) {
+  std::string to;
+  WalkLinks(real, to, [](const std::string&, const struct stat&) { return true; });
+  return to;
 }
 
 bool IsTemporaryOf(const std::string& name, const std::string& base) {
@@ -247,22 +258,12 @@ bool Refuse(const std::string& real, const std::string& why) {
 }  // namespace
 
 bool FollowOwnLinks(const std::string& real, std::string& to, std::string& why) {
-  to = real;
   const unsigned uid = unsigned(::getuid());
-  for (int hop = 0; hop < 16; ++hop) {
-    struct stat st;
-    if (::lstat(to.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-    if (unsigned(st.st_uid) != uid || JudgeFolder(StatFolder(FolderOf(to)), uid) != FolderVerdict::Players) {
-      why = "it is a link that is not the player's own";
-      return false;
-    }
-    std::string target(4096, '\0');
-    const ssize_t n = ::readlink(to.c_str(), target.data(), target.size() - 1);
-    if (n <= 0) return true;
-    target.resize(size_t(n));
-    to = target[0] == '/' ? target : FolderOf(to) + "/" + target;
-  }
-  return true;
+  const bool followed = WalkLinks(real, to, [uid](const std::string& link, const struct stat& st) {
+    return unsigned(st.st_uid) == uid && JudgeFolder(StatFolder(FolderOf(link)), uid) == FolderVerdict::Players;
+  });
+  if (!followed) why = "it is a link that is not the player's own";
+  return followed;
 }
 
 int CreateTemporaryBeside(const std::string& realPath, std::string& temp, unsigned mode) {

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/ProcStatus.h"
 #include "platform/MediaInfo.h"
 #include "platform/MessagePanel.h"
 #include "platform/Platform.h"
@@ -685,13 +686,7 @@ TEST_F(SdlHostTest, HostileMusicAndWaveFilesAreRefusedWithoutHanging) {
 // ------------------------------------------------------------------ waves
 
 // The most memory the process has mapped so far (VmPeak, kB).
-uint64_t PeakMappedKb() {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind("VmPeak:", 0) == 0) return std::stoull(line.substr(7));
-  return 0;
-}
+uint64_t PeakMappedKb() { return testgame::ProcStatusKb("VmPeak"); }
 
 // A few bytes that claim gigabytes: a file that starts with WAVE and no
 // RIFF header before it (which SDL's reader takes, with the chunk lengths

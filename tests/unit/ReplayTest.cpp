@@ -18,6 +18,7 @@
 
 #include "GameFixture.h"
 #include "replay/ReplayGame.h"
+#include "support/ProcStatus.h"
 
 namespace {
 
@@ -320,13 +321,7 @@ TEST_F(Replays, ASessionWithAnErrorBoxReplaysAsPlayed) {
 namespace {
 
 // The peak resident memory of this process (VmHWM, kB).
-uint64_t PeakResidentKb() {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6));
-  return 0;
-}
+uint64_t PeakResidentKb() { return testgame::ProcStatusKb("VmHWM"); }
 
 // gzip of `head` then `fill` repeated until `bytes` bytes unpacked.
 void WriteFlood(const std::string& path, const std::string& head, const std::string& fill, size_t bytes) {
