@@ -1089,10 +1089,12 @@ class PlayBot {
     if (f_.History.turn != turn - 1) return Fail("the turn was not taken back");
     ++Battles.back().rewinds;
     Battles.back().turns = std::max(0, Battles.back().turns - 1);
-    // Everything from the turn taken back on is to be looked at afresh.
+    // Everything from the turn taken back on is to be looked at afresh
+    // (the party as that turn began is kept before its entry goes).
+    const uint32_t partyThen = before->second;
     for (auto it = phaseParty_.begin(); it != phaseParty_.end();)
       it = it->first >= turn - 1 ? phaseParty_.erase(it) : ++it;
-    phaseParty_[turn - 1] = before->second;
+    phaseParty_[turn - 1] = partyThen;
     return true;
   }
 
