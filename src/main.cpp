@@ -1,5 +1,7 @@
 // Program entry: the command line, one copy at a time, the main window, the
 // message loop.
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -56,10 +58,69 @@ int ParseCommandLine(int argc, char** argv) {
   return -1;
 }
 
+// The game on the window `host` (wrapped in a recorder when VELMORA_RECORD
+// names a file); the exit code: 1 when an error ended it.
+int Play(plat::Host& host) {
+  int exitCode = 0;
+  try {
+    host.SetCaption("Velmora");
+    // VELMORA_RECORD=path: the game runs on a recorder wrapped around the
+    // window, which writes down what the game reads and every input.
+    std::unique_ptr<plat::RecordingHost> recorder;
+    if (const char* path = std::getenv("VELMORA_RECORD"); path && *path) {
+      try {
+        recorder = std::make_unique<plat::RecordingHost>(host, path);
+      } catch (const std::exception& e) {
+        host.MessageBox(std::string(e.what()) + " (playing without recording)");
+      }
+    }
+    plat::Host& gameHost = recorder ? static_cast<plat::Host&>(*recorder) : host;
+    {
+      TForm1 form(gameHost);
+      Form1 = &form;
+      form.PlayerDefaults = true;  // the additions on unless velmora.ini says otherwise
+      form.PlayerLanguage = plat::EnvironmentLanguage();
+      std::unique_ptr<BattleEndWatch> watch;
+      if (recorder) {
+        form.ExeDir = host.ExeFolder();
+        recorder->Begin(ReadPlayerFiles(form), form.PlayerDefaults, form.PlayerLanguage);
+        watch = std::make_unique<BattleEndWatch>(form);
+        recorder->SetStateCheck([w = watch.get()](std::string& what, uint64_t& hash) { return (*w)(what, hash); });
+      }
+      try {
+        form.FormCreate();
+        gameHost.Run(form);
+      } catch (const std::exception& e) {
+        // The game could not go on (a start-up error such as a missing
+        // picture folder): said in the window, and not ended as if played.
+        host.MessageBox(e.what());
+        exitCode = 1;
+      }
+      if (recorder) {
+        recorder->SetStateCheck(nullptr);
+        if (recorder->Finish(GameStateHash(form)))
+          std::fprintf(stderr, "velmora: the session is recorded in %s\n", recorder->Path().c_str());
+        else
+          host.MessageBox("The recording " + recorder->Path() + " could not be written in full");
+      }
+      form.FormDestroy();
+      Form1 = nullptr;
+    }
+    recorder.reset();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velmora: %s\n", e.what());
+  }
+  return exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (const int rc = ParseCommandLine(argc, argv); rc >= 0) return rc;
+  // One malloc arena: the audio thread's soundfont samples, loaded and freed
+  // as tracks change presets, would otherwise pile up in an arena of its
+  // own that hands little back (peak memory grew play after play).
+  mallopt(M_ARENA_MAX, 1);
   // A write beyond the file-size limit fails (and the file it would have
   // replaced stays) instead of ending the game.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -88,52 +149,8 @@ int main(int argc, char** argv) {
     plat::ReleaseInstanceLock();
     return 2;
   }
-  try {
-    host->SetCaption("Velmora");
-    // VELMORA_RECORD=path: the game runs on a recorder wrapped around the
-    // window, which writes down what the game reads and every input.
-    std::unique_ptr<plat::RecordingHost> recorder;
-    if (const char* path = std::getenv("VELMORA_RECORD"); path && *path) {
-      try {
-        recorder = std::make_unique<plat::RecordingHost>(*host, path);
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "velmora: %s (playing without recording)\n", e.what());
-      }
-    }
-    plat::Host& gameHost = recorder ? static_cast<plat::Host&>(*recorder) : *host;
-    {
-      TForm1 form(gameHost);
-      Form1 = &form;
-      form.PlayerDefaults = true;  // the additions on unless velmora.ini says otherwise
-      form.PlayerLanguage = plat::EnvironmentLanguage();
-      std::unique_ptr<BattleEndWatch> watch;
-      if (recorder) {
-        form.ExeDir = host->ExeFolder();
-        recorder->Begin(ReadPlayerFiles(form), form.PlayerDefaults, form.PlayerLanguage);
-        watch = std::make_unique<BattleEndWatch>(form);
-        recorder->SetStateCheck([w = watch.get()](std::string& what, uint64_t& hash) { return (*w)(what, hash); });
-      }
-      try {
-        form.FormCreate();
-        gameHost.Run(form);
-      } catch (const std::exception& e) {
-        host->MessageBox(e.what());
-      }
-      if (recorder) {
-        recorder->SetStateCheck(nullptr);
-        if (recorder->Finish(GameStateHash(form)))
-          std::fprintf(stderr, "velmora: the session is recorded in %s\n", recorder->Path().c_str());
-        else
-          std::fprintf(stderr, "velmora: the recording %s could not be written in full\n", recorder->Path().c_str());
-      }
-      form.FormDestroy();
-      Form1 = nullptr;
-    }
-    recorder.reset();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "velmora: %s\n", e.what());
-  }
+  const int exitCode = Play(*host);
   host.reset();
   plat::ReleaseInstanceLock();
-  return 0;
+  return exitCode;
 }

@@ -122,4 +122,18 @@ if [ -z "${VELMORA_BENCH_NO_HOST:-}" ]; then
     status=1
   fi
 fi
+
+# Peak memory over long play, about a minute a cycle: VELMORA_BENCH_CYCLES=25.
+if [ -n "${VELMORA_BENCH_CYCLES:-}" ]; then
+  echo "== peak memory over $VELMORA_BENCH_CYCLES cycles of play (bench/host_cycles.sh)"
+  cycles=$OUT/cycles.txt
+  if bench/host_cycles.sh "$VELMORA_BENCH_CYCLES" "$BUILD/game" >"$cycles" 2>&1; then
+    line "VmHWM over $VELMORA_BENCH_CYCLES cycles of play, music on" \
+      "$(sed -n 's|^VmHWM over [0-9]* cycles[^:]*: \([0-9.]*\).*|\1|p' "$cycles")" MB 80
+  else
+    echo "cycle measure failed:"
+    cat "$cycles"
+    status=1
+  fi
+fi
 exit "$status"

@@ -251,7 +251,11 @@ void TForm1::KeyDown(plat::Key k) {
       break;
     case Key::Rewind: RewindTurn(); break;
     case Key::Screenshot:
-      if (!plat::SaveScreenshot(Host.Screen()).empty()) ShowNotice(SJ("画面を保存しました"));
+      // Said in passing either way: play goes on.
+      if (plat::SaveScreenshot(Host.Screen()).empty())
+        ShowNotice(SJ("スクリーンショットを保存できませんでした"));
+      else
+        ShowNotice(SJ("画面を保存しました"));
       break;
     case Key::Bigger: ChangeWindowScale(1); break;
     case Key::Smaller: ChangeWindowScale(-1); break;

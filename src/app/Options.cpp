@@ -135,10 +135,14 @@ void TForm1::LoadOptions() {
   else
     Options.MakeDesigned();
   std::vector<std::string> lines;
-  try {
-    lines = plat::ReadLines(OptionsPath());
-  } catch (const plat::Error&) {
-    return;  // no file: every option at its default
+  plat::ReadError why;
+  if (!plat::ReadLines(OptionsPath(), lines, plat::kMaxOptionsBytes, &why)) {
+    // No file: every option at its default. A file past the cap, or one
+    // that cannot be read, is named in a message, and the defaults hold; a
+    // folder in the file's place is said once when a change cannot be
+    // written (SaveOptions).
+    if (!why.missing && plat::FileExists(OptionsPath())) Host.MessageBox(why.message);
+    return;
   }
   for (const std::string& raw : lines) {
     const size_t eq = raw.find('=');

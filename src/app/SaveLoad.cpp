@@ -16,6 +16,7 @@ namespace {
 
 constexpr size_t kSaveSize = 92;
 constexpr size_t kMemberBytes = 11;
+constexpr int32_t kLastResumableNumber = 98;  // the scene or battle after it is number 99
 constexpr int kYesX = 20, kNoX = 120, kAnswerY = 200;
 
 // The roster fields the save keeps, in file order.
@@ -36,6 +37,9 @@ struct SaveImage {
 bool Playable(const SaveImage& s) {
   if (s.resumeKind != 1 && s.resumeKind != 2) return false;
   if (s.stage > s.scenario) return false;  // every battle follows a scene
+  // The next scene's script and battle's stage are named with two digits:
+  // a number past them names a file no game has.
+  if (s.scenario > kLastResumableNumber) return false;
   for (const PDATA& p : s.roster) {
     if (p.SkillCount < 1 || p.SkillCount > 4) return false;
     if (p.Level < 1 || p.Level > 51) return false;

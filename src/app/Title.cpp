@@ -1,6 +1,7 @@
 // The start-up logo and the title menu.
 #include "app/Resources.h"
 #include "app/Unit1.h"
+#include "platform/PictureCache.h"
 
 namespace {
 
@@ -37,6 +38,10 @@ void TForm1::InitTitle() {
   auto picture = std::make_unique<Bitmap>(640, 480);
   picture->LoadFromFile(PicturePath("title"));
   TitlePicture = std::move(picture);
+  // On the title no battle is on: its pictures (and its attack scenes')
+  // go until the next battle loads its own.
+  static_cast<BattlePictures&>(*this) = BattlePictures();
+  plat::DropCachedPictures();
   BackBuffer.Canvas.Brush = plat::BrushStyle::Clear;
   BackBuffer.Canvas.FontSize = 20;
   BackBuffer.Canvas.FontColor = plat::clWhite;

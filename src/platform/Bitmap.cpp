@@ -2,6 +2,7 @@
 #include "platform/Bitmap.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -388,15 +389,36 @@ void Put32(std::vector<uint8_t>& v, uint32_t x) {
 }  // namespace
 
 void Bitmap::LoadFromFile(const std::string& gamePath) {
+  FileStamp now;
+  now.path = MapPath(gamePath);
+  struct stat st;
+  const bool stamped = ::stat(now.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (stamped) {
+    now.device = uint64_t(st.st_dev);
+    now.inode = uint64_t(st.st_ino);
+    now.size = uint64_t(st.st_size);
+    now.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    const FileStamp& was = loadedFrom_;
+    if (was.path == now.path && was.device == now.device && was.inode == now.inode && was.size == now.size &&
+        was.modifiedNs == now.modifiedNs && was.generation == Generation())
+      return;
+  }
   std::vector<uint8_t> bytes;
   ReadError why;
   if (!ReadFile(gamePath, bytes, kMaxPictureBytes, &why)) throw Error(why.message);
   LoadBmp(*this, bytes.data(), bytes.size(), gamePath);
+  if (stamped) {
+    now.generation = Generation();
+    loadedFrom_ = std::move(now);
+  } else {
+    loadedFrom_ = FileStamp();
+  }
 }
 
 void Bitmap::LoadFromMemory(const void* data, size_t size, const std::string& name) {
   if (!data || size > 0x7FFFFFFF) throw Error("Bitmap image is not valid: \"" + name + "\"");
   LoadBmp(*this, static_cast<const uint8_t*>(data), size, name);
+  loadedFrom_ = FileStamp();
 }
 
 bool Bitmap::SaveToFile(const std::string& path) const {

@@ -74,7 +74,10 @@ class Bitmap {
 
   // Loads a Windows BMP file (any depth, RLE included), whatever its
   // extension. The path is a game path (backslashes allowed). Throws
-  // plat::Error naming the file when it cannot be opened or read.
+  // plat::Error naming the file when it cannot be opened or read. The same
+  // file, unchanged, into a picture unchanged since it was loaded from it
+  // keeps what is there: a scene that loads its sheets again costs neither
+  // the read nor a second copy of the pixels beside the first.
   void LoadFromFile(const std::string& gamePath);
   // Loads a BMP held in memory (compiled-in resources). Throws plat::Error.
   void LoadFromMemory(const void* data, size_t size, const std::string& name);
@@ -114,6 +117,14 @@ class Bitmap {
   bool comparesCopies_ = false;
   mutable bool changed_ = true;
   mutable uint64_t generation_ = 0;
+  // The file the pixels came from (real path and its stamp) and their
+  // generation then; no path when they came from anywhere else.
+  struct FileStamp {
+    std::string path;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedNs = 0;
+    uint64_t generation = 0;
+  } loadedFrom_;
   friend void BitBlt(Bitmap&, int, int, int, int, const Bitmap&, int, int, Rop);
 };
 

@@ -3,11 +3,14 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 
 #include "platform/Platform.h"
 
 namespace plat {
+
+void Host::Notice(const std::string& sjisText) { std::fprintf(stderr, "velmora: %s\n", FromSjis(sjisText).c_str()); }
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Game paths and whole-file reads and writes.
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,10 +141,16 @@ bool ReadFile(const std::string& gamePath, std::vector<uint8_t>& out, size_t max
 }
 
 std::vector<std::string> ReadLines(const std::string& gamePath, size_t maxBytes) {
-  std::vector<uint8_t> bytes;
-  ReadError why;
-  if (!ReadFile(gamePath, bytes, maxBytes, &why)) throw Error(why.message);
   std::vector<std::string> lines;
+  ReadError why;
+  if (!ReadLines(gamePath, lines, maxBytes, &why)) throw Error(why.message);
+  return lines;
+}
+
+bool ReadLines(const std::string& gamePath, std::vector<std::string>& lines, size_t maxBytes, ReadError* error) {
+  lines.clear();
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(gamePath, bytes, maxBytes, error)) return false;
   std::string cur;
   bool open = false;  // a line has begun that no line end closed yet
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -159,7 +166,7 @@ std::vector<std::string> ReadLines(const std::string& gamePath, size_t maxBytes)
     }
   }
   if (open) lines.push_back(std::move(cur));
-  return lines;
+  return true;
 }
 
 namespace {
@@ -202,20 +209,31 @@ std::string FolderOf(const std::string& real) {
   return slash == std::string::npos ? "." : (slash == 0 ? "/" : real.substr(0, slash));
 }
 
-// The file a link at `real` stands for (a chain of links followed, a
-// relative target read from the link's folder); `real` itself when it is no
-// link. A link that points nowhere still names the file to create.
-std::string LinkTarget(std::string real) {
+// Follows the chain of links at `real` (a relative target read from the
+// link's folder) while `follow` allows each link (its lstat given); `to` is
+// where it stopped: the first path that is no link, or the link refused
+// (then false). A link that points nowhere still names the file to create.
+template <class Allow>
+bool WalkLinks(const std::string& real, std::string& to, Allow follow) {
+  to = real;
   for (int hop = 0; hop < 16; ++hop) {
     struct stat st;
-    if (::lstat(real.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return real;
-    std::string to(4096, '\0');
-    const ssize_t n = ::readlink(real.c_str(), to.data(), to.size() - 1);
-    if (n <= 0) return real;
-    to.resize(size_t(n));
-    real = to[0] == '/' ? to : FolderOf(real) + "/" + to;
+    if (::lstat(to.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    if (!follow(to, st)) return false;
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlink(to.c_str(), target.data(), target.size() - 1);
+    if (n <= 0) return true;
+    target.resize(size_t(n));
+    to = target[0] == '/' ? target : FolderOf(to) + "/" + target;
   }
-  return real;
+  return true;
+}
+
+// The file a link at `real` stands for; `real` itself when it is no link.
+std::string LinkTarget(const std::string& real) {
+  std::string to;
+  WalkLinks(real, to, [](const std::string&, const struct stat&) { return true; });
+  return to;
 }
 
 bool IsTemporaryOf(const std::string& name, const std::string& base) {
@@ -228,31 +246,68 @@ bool IsTemporaryOf(const std::string& name, const std::string& base) {
 
 }  // namespace
 
+namespace {
+
+// Says on stderr why a file was not written (the game's own message says
+// that it was not).
+bool Refuse(const std::string& real, const std::string& why) {
+  std::fprintf(stderr, "velmora: %s not written: %s\n", real.c_str(), why.c_str());
+  return false;
+}
+
+}  // namespace
+
+bool FollowOwnLinks(const std::string& real, std::string& to, std::string& why) {
+  const unsigned uid = unsigned(::getuid());
+  const bool followed = WalkLinks(real, to, [uid](const std::string& link, const struct stat& st) {
+    return unsigned(st.st_uid) == uid && JudgeFolder(StatFolder(FolderOf(link)), uid) == FolderVerdict::Players;
+  });
+  if (!followed) why = "it is a link that is not the player's own";
+  return followed;
+}
+
+int CreateTemporaryBeside(const std::string& realPath, std::string& temp, unsigned mode) {
+  IgnoreFileSizeSignal();
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    uint32_t r = 0;
+    if (::getrandom(&r, sizeof r, 0) != ssize_t(sizeof r)) {
+      std::random_device device;
+      r = device();
+    }
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".tmp%08x", unsigned(r));
+    temp = realPath + suffix;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  temp.clear();
+  return -1;
+}
+
 bool WriteFileAtomic(const std::string& gamePath, const std::vector<uint8_t>& data, Links links) {
   IgnoreFileSizeSignal();
   const std::string mapped = MapPath(gamePath);
   // Replacing: the rename puts a plain file where the link was and the file
   // it pointed to stays as it is. Following: the file the link points to is
   // replaced (in its own folder) and the link stays.
-  std::string real = links == Links::Follow ? LinkTarget(mapped) : mapped;
+  std::string real = mapped;
+  std::string why;
+  if (links == Links::Follow && !FollowOwnLinks(mapped, real, why)) return Refuse(mapped, why);
   // Only a link to a regular file (or to none yet) is followed: a link to a
   // device or a folder is replaced like any other.
   struct stat target;
   if (real != mapped && ::stat(real.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) real = mapped;
   const std::string folder = FolderOf(real);
+  // Never in a folder another user owns or may write to: they could take
+  // the file away or put theirs in its place.
+  if (JudgeFolder(StatFolder(folder), unsigned(::getuid())) == FolderVerdict::NotPlayers)
+    return Refuse(real, "the folder " + folder + " is not the player's own (another user's, or writable by others)");
 
   // The temporary file sits beside the target so that the rename stays
   // within one file system and replaces the old file in one step.
-  static std::mt19937 rng(std::random_device{}());
   std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".tmp%08x", unsigned(rng()));
-    temp = real + suffix;
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) break;
-  }
+  const int fd = CreateTemporaryBeside(real, temp, 0644);
   if (fd < 0) return false;
   // A file replaced keeps its permissions.
   struct stat old;

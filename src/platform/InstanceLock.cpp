@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/PlayerFolders.h"
 
 namespace plat {
 
@@ -39,25 +40,15 @@ void AnswerSecondStarts(int fd) {
     std::fprintf(stderr, "velmora: cannot name this copy in its lock file: %s\n", std::strerror(errno));
 }
 
-// A folder only counts when it is ours and no one else may write to it.
-bool UsableDir(const std::string& dir) {
-  if (dir.empty() || dir[0] != '/') return false;
-  struct stat st;
-  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0022) == 0;
-}
-
 }  // namespace
 
 std::string InstanceLockPath(const std::string& name) {
   // Tests only: each test's game gets a lock of its own. Never set in play.
-  if (const char* dir = std::getenv("VELMORA_LOCK_DIR"); dir && *dir) return std::string(dir) + "/" + name + ".lock";
+  const char* dir = std::getenv("VELMORA_LOCK_DIR");
   // Not XDG_RUNTIME_DIR: every copy of one user must meet the same lock,
-  // however it was started. The user's runtime folder when the system
-  // made one, else a name of the user's own in /tmp.
-  const std::string uid = std::to_string(unsigned(::getuid()));
-  const std::string runtime = "/run/user/" + uid;
-  if (UsableDir(runtime)) return runtime + "/" + name + ".lock";
-  return "/tmp/" + name + "-" + uid + ".lock";
+  // however it was started.
+  const unsigned uid = unsigned(::getuid());
+  return ChooseLockPath(name, uid, dir ? dir : "", StatFolder("/run/user/" + std::to_string(uid)));
 }
 
 bool AcquireInstanceLock(const std::string& name, std::string* problem) {

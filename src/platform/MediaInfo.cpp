@@ -238,6 +238,12 @@ void FitRiffChunks(std::vector<uint8_t>& riff) {
   }
 }
 
+bool JudgeWave(std::vector<uint8_t>& wav) {
+  if (wav.size() < 12 || Le32(wav.data()) != 0x46464952 || Le32(wav.data() + 8) != 0x45564157) return false;
+  FitRiffChunks(wav);
+  return true;
+}
+
 bool WaveLengthMs(const std::vector<uint8_t>& wav, uint32_t& ms) {
   ms = 0;
   if (wav.size() < 12 || Le32(wav.data()) != 0x46464952 || Le32(wav.data() + 8) != 0x45564157) return false;

@@ -33,4 +33,10 @@ bool WaveLengthMs(const std::vector<uint8_t>& wav, uint32_t& ms);
 // part it has (as WaveLengthMs counts it). Anything else is left as it is.
 void FitRiffChunks(std::vector<uint8_t>& riff);
 
+// The judge of a sound file before any wave reader sees it: false unless it
+// starts with a RIFF header of form WAVE (a reader that takes other starts
+// would also take their chunk lengths as they claim); then every chunk
+// length is fitted to the bytes there (FitRiffChunks).
+bool JudgeWave(std::vector<uint8_t>& wav);
+
 }  // namespace plat

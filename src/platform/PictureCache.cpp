@@ -109,4 +109,10 @@ std::shared_ptr<const CachedPicture> LoadCachedPicture(const std::string& gamePa
   return loaded;
 }
 
+void DropCachedPictures() {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  while (!c.entries.empty()) c.Drop(c.entries.begin());
+}
+
 }  // namespace plat

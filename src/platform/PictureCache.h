@@ -27,4 +27,8 @@ struct CachedPicture {
 std::shared_ptr<const CachedPicture> LoadCachedPicture(const std::string& gamePath, bool keyed, TColor key,
                                                        size_t budgetBytes);
 
+// Empties the cache (a picture still in use stays with its user): for a
+// screen after which none of its pictures is needed soon.
+void DropCachedPictures();
+
 }  // namespace plat

@@ -177,6 +177,9 @@ class Host {
 
   // --- dialogs
   virtual void MessageBox(const std::string& sjisText) = 0;  // OK button, blocking
+  // A short notice that does not stop play (a screenshot not written): the
+  // real window shows it for a few seconds; by default it goes to stderr.
+  virtual void Notice(const std::string& sjisText);
 };
 
 // --- files (shared code, same for both hosts)
@@ -195,6 +198,7 @@ constexpr size_t kMaxPictureBytes = 32u << 20;  // a BMP well above 640x480 at 3
 constexpr size_t kMaxScriptBytes = 1u << 20;
 constexpr size_t kMaxStageBytes = 1u << 20;  // map description and grid files
 constexpr size_t kMaxSettingsBytes = 4096;   // the configuration and other small settings files
+constexpr size_t kMaxOptionsBytes = 16384;   // velmora.ini: a few hundred bytes as the game writes it
 constexpr size_t kMaxSaveBytes = 4096;
 constexpr size_t kMaxMusicBytes = 4u << 20;
 constexpr size_t kMaxWaveBytes = 32u << 20;
@@ -210,6 +214,8 @@ struct ReadError {
 // Reads a text file as lines split at CR LF, CR or LF; bytes kept as they
 // are. Throws plat::Error naming the file when it cannot be read.
 std::vector<std::string> ReadLines(const std::string& gamePath, size_t maxBytes = kMaxFileBytes);
+// The same without throwing: false (lines empty, *error filled) on failure.
+bool ReadLines(const std::string& gamePath, std::vector<std::string>& lines, size_t maxBytes, ReadError* error);
 // Reads a whole regular file of at most maxBytes. Never blocks on a named
 // pipe or a device: what is not a regular file is refused, as is a file
 // larger than maxBytes. false (out empty, *error filled) on failure.
@@ -222,8 +228,21 @@ enum class Links {
 };
 // Writes a whole file through a temporary file in the same folder, flushed
 // and renamed over the old one; false (old file untouched) on failure,
-// including a write beyond the process's file-size limit.
+// including a write beyond the process's file-size limit. Refused (false,
+// nothing written) in a folder that is not the player's own and, with
+// Links::Follow, through a link that is not the player's own.
 bool WriteFileAtomic(const std::string& gamePath, const std::vector<uint8_t>& data, Links links = Links::Replace);
+// Follows the links at real path `real` only while each is the player's
+// own: owned by the user, in a folder of the player's (plat::JudgeFolder). A
+// link another user planted could point anywhere, the player's files
+// included. false (why says so) for such a link; `to` is the file the chain
+// stands for (`real` itself when it is no link).
+bool FollowOwnLinks(const std::string& real, std::string& to, std::string& why);
+// Creates a new file beside realPath (a real path) under an unpredictable
+// name, realPath + ".tmp" + 8 hex digits, never through a link or over a
+// file already there (O_CREAT|O_EXCL|O_NOFOLLOW); the descriptor, or -1.
+// The caller renames temp into place, or removes it.
+int CreateTemporaryBeside(const std::string& realPath, std::string& temp, unsigned mode);
 // Removes the temporary files that a WriteFileAtomic of gamePath killed
 // before its rename left behind (gamePath + ".tmp" + 8 hex digits); returns
 // how many. Call before the first write, while no other copy runs.

@@ -1,8 +1,13 @@
 // Recorded play-throughs: the file format and the recording host (see Replay.h).
 #include "platform/Replay.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -193,21 +198,65 @@ std::string HashText(uint64_t hash) {
 
 namespace {
 
+// The most a recording may hold: its unpacked text, and its entries. The
+// bot's whole game is under half a megabyte and 100 000 entries; the caps
+// keep a small file that unpacks to a flood (a gzip of newlines) from
+// taking the machine's memory.
+constexpr size_t kMaxRecordingText = 32u << 20;
+constexpr size_t kMaxRecordingEntries = 1u << 20;
+
+// Opens a recording for reading: a regular file only, opened without
+// blocking (a named pipe would wait for a writer forever); -1 with error.
+int OpenRecordingForReading(const std::string& path, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = path + ": cannot open the file";
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    error = path + ": cannot open the file: not a regular file";
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 // The whole text of a gzip (or plain) file. cut: the data ends early;
-// false with *error for a file that cannot be opened or is damaged.
+// false with *error for a file that cannot be opened or is damaged. Nothing
+// after an empty line is kept (no recording has one, so it ends the reading
+// there with an error) but the rest is still unpacked, to tell a damaged
+// file as such.
 bool ReadText(const std::string& path, std::string& all, bool& cut, std::string& error) {
-  gzFile f = gzopen(path.c_str(), "rb");
+  const int fd = OpenRecordingForReading(path, error);
+  if (fd < 0) return false;
+  gzFile f = gzdopen(fd, "rb");
   if (!f) {
+    ::close(fd);
     error = path + ": cannot open the file";
     return false;
   }
   cut = false;
-  bool damaged = false;
+  bool damaged = false, tooLarge = false, keep = true;
   char buf[65536];
   for (;;) {
     const int n = gzread(f, buf, sizeof buf);
-    if (n > 0) all.append(buf, size_t(n));
-    if (all.size() > (256u << 20)) break;
+    if (n > 0 && keep) {
+      size_t take = size_t(n);
+      for (size_t k = 0; k < size_t(n); ++k)
+        if (buf[k] == '\n' && ((k == 0 && (all.empty() || all.back() == '\n')) || (k > 0 && buf[k - 1] == '\n'))) {
+          take = k + 1;  // the empty line stays, for the parser to name
+          keep = false;
+          break;
+        }
+      if (all.size() + take > kMaxRecordingText) {
+        tooLarge = true;
+        keep = false;
+      } else {
+        all.append(buf, take);
+      }
+    }
     if (n < int(sizeof buf)) {
       int code = Z_OK;
       gzerror(f, &code);
@@ -221,12 +270,48 @@ bool ReadText(const std::string& path, std::string& all, bool& cut, std::string&
     error = path + ": the compressed data is damaged after " + std::to_string(all.size()) + " bytes";
     return false;
   }
-  if (all.size() > (256u << 20)) {
-    error = path + ": larger than any recording (over 256 MB unpacked)";
+  if (tooLarge) {
+    error = path + ": larger than any recording (over " + std::to_string(kMaxRecordingText >> 20) + " MB unpacked)";
     return false;
   }
   return true;
 }
+
+// Walks the lines of a text one at a time (a vector of them would cost far
+// more than the text for short lines). A last line without its line break
+// was cut in the middle: it is not handed out and cut is set.
+class LineCursor {
+ public:
+  LineCursor(const std::string& all, bool& cut) : all_(all), cut_(cut) { Advance(); }
+  bool AtEnd() const { return atEnd_; }
+  const std::string& Line() const { return line_; }
+  size_t Index() const { return index_; }
+  void Next() {
+    ++index_;
+    Advance();
+  }
+
+ private:
+  void Advance() {
+    if (pos_ >= all_.size()) {
+      atEnd_ = true;
+      return;
+    }
+    const size_t j = all_.find('\n', pos_);
+    if (j == std::string::npos) {
+      cut_ = true;
+      atEnd_ = true;
+      return;
+    }
+    line_.assign(all_, pos_, j - pos_);
+    pos_ = j + 1;
+  }
+  const std::string& all_;
+  bool& cut_;
+  std::string line_;
+  size_t pos_ = 0, index_ = 0;
+  bool atEnd_ = false;
+};
 
 // One header line into out; false when it is none.
 bool ParseHeaderLine(const std::string& line, Recording& out, bool& haveClock, std::string& why) {
@@ -328,22 +413,6 @@ bool ParseItemLine(const std::string& s, ReplayItem& it, uint32_t& tick, uint64_
   return bad("cannot read");
 }
 
-// The lines of `all`; a last line without its line break was cut in the
-// middle: it is dropped and cut set.
-std::vector<std::string> SplitLines(const std::string& all, bool& cut) {
-  std::vector<std::string> lines;
-  for (size_t i = 0; i < all.size();) {
-    const size_t j = all.find('\n', i);
-    if (j == std::string::npos) {
-      cut = true;
-      break;
-    }
-    lines.push_back(all.substr(i, j - i));
-    i = j + 1;
-  }
-  return lines;
-}
-
 }  // namespace
 
 bool ReadRecording(const std::string& path, Recording& out, std::string& error) {
@@ -352,52 +421,83 @@ bool ReadRecording(const std::string& path, Recording& out, std::string& error) 
   std::string all;
   bool cut = false;
   if (!ReadText(path, all, cut, error)) return false;
-  const std::vector<std::string> lines = SplitLines(all, cut);
-  auto fail = [&](size_t line, const std::string& why) {
-    error = path + ":" + std::to_string(line + 1) + ": " + why;
+  LineCursor line(all, cut);
+  auto fail = [&](size_t at, const std::string& why) {
+    error = path + ":" + std::to_string(at + 1) + ": " + why;
     return false;
   };
-  if (lines.empty() || lines[0].rfind("velmora-replay ", 0) != 0)
+  if (line.AtEnd() || line.Line().rfind("velmora-replay ", 0) != 0)
     return fail(0, "not a recording of the game (no 'velmora-replay' line)");
   int64_t version;
-  if (!ParseInt(lines[0], 15, lines[0].size(), version)) return fail(0, "unreadable version '" + lines[0] + "'");
+  if (!ParseInt(line.Line(), 15, line.Line().size(), version))
+    return fail(0, "unreadable version '" + line.Line() + "'");
   if (version != kReplayVersion)
     return fail(0, "recorded in version " + std::to_string(version) + " of the format; this game reads version " +
                        std::to_string(kReplayVersion));
   out.version = int(version);
-  size_t i = 1;
   bool haveClock = false;
   std::string why;
-  for (; i < lines.size() && lines[i] != "begin"; ++i)
-    if (!ParseHeaderLine(lines[i], out, haveClock, why)) return fail(i, why);
-  if (i == lines.size()) return fail(i, "the recording is cut short before its first event");
-  if (!haveClock) return fail(i, "the header gives no clock");
+  for (line.Next(); !line.AtEnd() && line.Line() != "begin"; line.Next())
+    if (!ParseHeaderLine(line.Line(), out, haveClock, why)) return fail(line.Index(), why);
+  if (line.AtEnd()) return fail(line.Index(), "the recording is cut short before its first event");
+  if (!haveClock) return fail(line.Index(), "the header gives no clock");
   uint32_t tick = out.tick;
   uint64_t pump = 0;
-  for (++i; i < lines.size(); ++i) {
-    const std::string& s = lines[i];
+  for (line.Next(); !line.AtEnd(); line.Next()) {
+    const std::string& s = line.Line();
+    const size_t i = line.Index();
     if (s.empty()) return fail(i, "empty line");
     if (s == "end") {
-      if (i + 1 != lines.size()) return fail(i + 1, "lines after the end mark");
+      line.Next();
+      if (!line.AtEnd()) return fail(i + 1, "lines after the end mark");
       out.complete = true;
       if (cut) return fail(i, "the file is damaged after its end mark");
       return true;
     }
+    if (out.items.size() >= kMaxRecordingEntries)
+      return fail(i, "more entries than any recording holds (over " + std::to_string(kMaxRecordingEntries) + ")");
     ReplayItem it;
     it.line = int(i + 1);
     if (!ParseItemLine(s, it, tick, pump, why)) return fail(i, why);
     out.items.push_back(std::move(it));
   }
   out.cut = true;
-  return fail(i, "the recording is cut short (no end mark after " + std::to_string(out.items.size()) +
-                     " entries): the game was ended before it could finish it");
+  return fail(line.Index(), "the recording is cut short (no end mark after " + std::to_string(out.items.size()) +
+                                " entries): the game was ended before it could finish it");
 }
 
 // ---------------------------------------------------------------- recording
 
+namespace {
+
+// A new file in place of the recording's path, made beside it under a name
+// no one can guess and renamed there at once (so that a game that dies
+// leaves what it recorded under the name asked for). Never through another
+// user's link, never a pipe or a device (opening one could wait forever):
+// plat::Error saying why.
+int OpenRecordingFile(const std::string& path) {
+  std::string real, why;
+  if (!FollowOwnLinks(path, real, why)) throw Error("Cannot write the recording " + path + ": " + why);
+  struct stat st;
+  if (::stat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    throw Error("Cannot write the recording " + path + ": not a regular file");
+  std::string temp;
+  const int fd = CreateTemporaryBeside(real, temp, 0644);
+  if (fd < 0) throw Error("Cannot write the recording " + path + ": " + std::strerror(errno));
+  if (std::rename(temp.c_str(), real.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    ::close(fd);
+    throw Error("Cannot write the recording " + path + ": " + std::strerror(err));
+  }
+  return fd;
+}
+
+}  // namespace
+
 RecordingHost::RecordingHost(Host& inner, const std::string& path, uint32_t flushMs)
     : inner_(inner), path_(path), flushMs_(flushMs) {
-  gzFile f = gzopen(path.c_str(), "wb9");
+  gzFile f = gzdopen(OpenRecordingFile(path), "wb9");
   if (!f) throw Error("Cannot write the recording " + path);
   file_ = f;
   Dispatch::SetTap(this);

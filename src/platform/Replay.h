@@ -188,6 +188,7 @@ class RecordingHost : public Host, private DispatchTap {
   bool MidiPlaying() override;
   void PlayWave(const std::string& path, bool sync) override;
   void MessageBox(const std::string& sjisText) override;
+  void Notice(const std::string& sjisText) override { inner_.Notice(sjisText); }
 
  private:
   // DispatchTap

@@ -33,6 +33,29 @@ seed bmp "$shared"/testdata/bmpsuite/{g,q,b}/*.bmp "$game"/lc/*.lc
 seed media "$shared"/testdata/midi/*.mid "$game"/mus/*.mid "$game"/snd/*.wav
 seed music_host "$shared"/testdata/midi/*.mid "$game"/mus/*.mid
 seed wave_host "$game"/snd/*.wav
+# Waves whose few bytes claim gigabytes: WAVE at the very start with no RIFF
+# header (72 bytes, once 2.8 GB mapped by the real host), a RIFF of a huge
+# length, a RIFF form that is not WAVE; each a PCM fmt chunk, then a data
+# chunk claiming 2756461651 bytes.
+wfmt=666d742010000000010001002256000044ac0000020010006461746153444ca4
+wpad=000000000000000000000000000000000000000000000000000000000000000000000000
+for t in wave_host media; do
+  hex $t claims-gigabytes-no-riff 57415645$wfmt$wpad
+  hex $t claims-gigabytes-riff-huge 52494646ffffffff57415645$wfmt$wpad
+  hex $t claims-gigabytes-not-wave 52494646ffffffff41564920$wfmt$wpad
+done
+
+# Recordings: the bot's (one short, gzip), a hand-made plain one.
+seed replay "$(dirname "$0")"/../replays/bot-last-battle.vrp
+mkdir -p "$out/replay" "$out/options" "$out/folders"
+printf 'velmora-replay 1\nclock 0\ntick 0\nfile save -\nbegin\nt5\nm10,20\nk0 battle 00000000000000ff\nend\n' >"$out/replay/plain"
+# Options: what the game writes, with comments, spaces and bad values.
+printf '# Velmora options\nWindowScale=2\nRewind=1\nEndTurn=2\nMusicVolume=40\nLanguage=en\n' >"$out/options/written"
+printf '  TextSpeed = 9 \r\n;x\nClassic=1\nAutoSpeed=-1\nLanguage=fr\n' >"$out/options/odd"
+# Folder facts: own, another's, open to all; homes set and unset.
+hex folders own 030000000000c0410000000d2f686f6d652f706c617965720000
+hex folders other 03e9030000ff41000001042f746d7000050f2f686f6d652f700a2f72756e2f757365722f30
+hex folders none 0000000000000000000000000000
 
 # Settings: the defaults, every field at its other value, short and empty files.
 hex config defaults 00020101

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/ProcStatus.h"
 #include "platform/MediaInfo.h"
 #include "platform/MessagePanel.h"
 #include "platform/Platform.h"
@@ -683,6 +684,42 @@ TEST_F(SdlHostTest, HostileMusicAndWaveFilesAreRefusedWithoutHanging) {
 }
 
 // ------------------------------------------------------------------ waves
+
+// The most memory the process has mapped so far (VmPeak, kB).
+uint64_t PeakMappedKb() { return testgame::ProcStatusKb("VmPeak"); }
+
+// A few bytes that claim gigabytes: a file that starts with WAVE and no
+// RIFF header before it (which SDL's reader takes, with the chunk lengths
+// as they claim), and its kin. None of them may make the host map more than
+// a little: the 72-byte one once made the game map 2.8 GB.
+TEST_F(SdlHostTest, AWaveThatClaimsGigabytesIsRefusedBeforeItIsRead) {
+  auto hex = [](const std::string& h) {
+    std::vector<uint8_t> b;
+    for (size_t i = 0; i + 1 < h.size(); i += 2) b.push_back(uint8_t(std::stoi(h.substr(i, 2), nullptr, 16)));
+    return b;
+  };
+  const std::string fmt =
+      "666d7420100000000100010022560000"
+      "44ac000002001000";                        // "fmt " PCM 22050 Hz mono 16-bit
+  const std::string claim = "6461746153444ca4";  // "data", 2756461651 bytes
+  const std::string zeros(72, '0');
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"WAVE without RIFF", "57415645" + fmt + claim + zeros},
+      {"RIFF of a huge length, WAVE", "52494646ffffffff57415645" + fmt + claim + zeros},
+      {"RIFF form not WAVE", "52494646ffffffff41564920" + fmt + claim + zeros},
+  };
+  const uint64_t before = PeakMappedKb();
+  for (const auto& c : cases) {
+    const fs::path p = dir_ / (std::string(c.name) + ".wav");
+    WriteBytes(p, hex(c.bytes));
+    host_->PlayWave(p.string(), false);
+    host_->PlayWave(p.string(), true);
+    EXPECT_LT(PeakMappedKb(), before + (512u << 10)) << c.name << ": " << PeakMappedKb() - before << " kB more mapped";
+  }
+}
 
 TEST_F(SdlHostTest, ABlockingWaveLastsItsLengthAndAMissingOneNothing) {
   WriteBytes(dir_ / "w.wav", Wave(300));

@@ -173,6 +173,57 @@ TEST_F(KeyShell, AnOptionsFileThatCannotBeWrittenIsToldOnce) {
   EXPECT_FALSE(g.host.Finished());
 }
 
+// The options file is a few hundred bytes as the game writes it: one far
+// larger (60 MB of newlines once took the game to 2 GB, silently) is not
+// read; a message names it and every option keeps its default. One just
+// under the cap is read as usual.
+TEST(OptionsFile, AFileFarLargerThanAnyOptionsIsNamedAndNotRead) {
+  const struct {
+    const char* name;
+    size_t bytes;
+    bool refused;
+  } cases[] = {
+      {"60 MB of newlines", size_t(60) << 20, true},
+      {"one byte past the cap", 16385, true},
+      {"at the cap", 16384, false},
+  };
+  for (const auto& c : cases) {
+    ShellGame g;
+    g.host.SetDesktop(4000, 3000);
+    std::string text = "WindowScale=2\n";
+    text.resize(c.bytes, '\n');
+    WriteBytes(g.folder.dir / "data/velmora.ini", std::vector<uint8_t>(text.begin(), text.end()));
+    g.form->FormCreate();
+    EXPECT_EQ(g.form->Options.WindowScale, c.refused ? 1 : 2) << c.name;
+    ASSERT_EQ(g.host.MessageBoxes.size(), c.refused ? 1u : 0u) << c.name;
+    if (c.refused) {
+      EXPECT_NE(g.host.MessageBoxes[0].find("velmora.ini"), std::string::npos) << g.host.MessageBoxes[0];
+    }
+  }
+}
+
+// A screenshot that cannot be written (here: a picture folder nobody can
+// make) is said in a short notice in the picture, with no box that would
+// stop play; one that is written says that it was kept.
+TEST_F(KeyShell, AScreenshotNotWrittenIsANoticeThatDoesNotStopPlay) {
+  g.StartToTitle();
+  const char* old = std::getenv("XDG_PICTURES_DIR");
+  const std::string saved = old ? old : "";
+  setenv("XDG_PICTURES_DIR", "/proc/velmora-none", 1);
+  Press(Key::Screenshot);
+  EXPECT_EQ(g.form->NoticeText, TForm1::SJ("スクリーンショットを保存できませんでした"));
+  EXPECT_TRUE(g.host.MessageBoxes.empty());
+  Press(Key::Down);
+  EXPECT_EQ(g.form->HoverItem, 1) << "play goes on after the notice";
+  setenv("XDG_PICTURES_DIR", (g.folder.dir / "pictures").c_str(), 1);
+  Press(Key::Screenshot);
+  EXPECT_EQ(g.form->NoticeText, TForm1::SJ("画面を保存しました"));
+  if (old)
+    setenv("XDG_PICTURES_DIR", saved.c_str(), 1);
+  else
+    unsetenv("XDG_PICTURES_DIR");
+}
+
 // ---------------------------------------------------------------- battle
 
 class KeyBattle : public BattleBoard {

@@ -171,6 +171,44 @@ TEST(BmpFile, SaveThenLoadGivesTheSamePixels) {
   std::filesystem::remove(path);
 }
 
+// A picture loaded again from the same file keeps what it holds only while
+// both are unchanged: a file written anew, or a picture drawn on since, is
+// read again; each load gives the file's pixels, never stale ones.
+TEST(BmpFile, LoadingAgainGivesTheFilesPixelsWhateverChanged) {
+  char tmpl[] = "/tmp/velmora-reload-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string path = std::string(tmpl) + "/p.bmp";
+  auto picture = [](int w, TColor c) {
+    Bitmap b(w, 3);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < w; ++x) b.SetPixel(x, y, c + TColor(x));
+    return b;
+  };
+  ASSERT_TRUE(picture(4, 0x102030).SaveToFile(path));
+  Bitmap b;
+  b.LoadFromFile(path);
+  const Bitmap first = b;
+  b.LoadFromFile(path);  // unchanged, both
+  EXPECT_EQ(b.Pixel(3, 2), 0x102033u);
+  b.SetPixel(1, 1, 0xFFFFFF);  // the picture drawn on
+  b.LoadFromFile(path);
+  EXPECT_EQ(b.Pixel(1, 1), 0x102031u);
+  // The file made anew (written beside and renamed, as the content build
+  // does), of the same size and maybe within the same clock tick.
+  ASSERT_TRUE(picture(4, 0x405060).SaveToFile(path + ".new"));
+  std::filesystem::rename(path + ".new", path);
+  b.LoadFromFile(path);
+  EXPECT_EQ(b.Pixel(1, 1), 0x405061u);
+  // Another file's picture assigned in between, then the first file again.
+  b = first;
+  ASSERT_TRUE(picture(5, 0x708090).SaveToFile(path + ".new"));
+  std::filesystem::rename(path + ".new", path);
+  b.LoadFromFile(path);
+  EXPECT_EQ(b.Width(), 5);
+  EXPECT_EQ(b.Pixel(4, 0), 0x708094u);
+  std::filesystem::remove_all(tmpl);
+}
+
 TEST(BmpFile, MissingOrBadFileThrowsNamingTheGamePath) {
   Bitmap b(2, 2);
   try {

@@ -4,8 +4,13 @@
 // the headless host with every kind of input (and an error box) replay as
 // they were played.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -13,9 +18,11 @@
 
 #include "GameFixture.h"
 #include "replay/ReplayGame.h"
+#include "support/ProcStatus.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 const std::string kReplays = VELMORA_REPLAY_DIR;
 
 // The text lines of a recording (gzip or plain).
@@ -313,3 +320,79 @@ TEST_F(Replays, ASessionWithAnErrorBoxReplaysAsPlayed) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- hostile files
+
+namespace {
+
+// The peak resident memory of this process (VmHWM, kB).
+uint64_t PeakResidentKb() { return testgame::ProcStatusKb("VmHWM"); }
+
+// gzip of `head` then `fill` repeated until `bytes` bytes unpacked.
+void WriteFlood(const std::string& path, const std::string& head, const std::string& fill, size_t bytes) {
+  gzFile f = gzopen(path.c_str(), "wb9");
+  ASSERT_NE(f, nullptr);
+  gzwrite(f, head.data(), unsigned(head.size()));
+  std::string block;
+  while (block.size() < (1u << 20)) block += fill;
+  for (size_t done = head.size(); done < bytes; done += block.size()) gzwrite(f, block.data(), unsigned(block.size()));
+  gzclose(f);
+}
+
+}  // namespace
+
+// A small file that unpacks to a flood, and what is no file at all: each is
+// refused with a message naming it, at once (a named pipe once waited for a
+// writer forever), and within a bounded memory: a 200 KB gzip of newlines
+// once took gigabytes, one string a line. Each read runs in a child whose
+// peak memory is measured from its start, ended by an alarm if it blocks.
+TEST(ReplayReader, AFloodOrAPipeIsRefusedQuicklyAndInBoundedMemory) {
+  char tmpl[] = "/tmp/velmora-flood-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  const std::string header = "velmora-replay " + std::to_string(plat::kReplayVersion) + "\nclock 0\ntick 0\nbegin\n";
+  WriteFlood(dir + "/newlines.vrp", "", "\n", 200u << 20);
+  WriteFlood(dir + "/newlines-after-header.vrp", header, "\n", 200u << 20);
+  WriteFlood(dir + "/ticks.vrp", header, "t1\n", 200u << 20);
+  ASSERT_EQ(mkfifo((dir + "/pipe.vrp").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    std::string path;
+    std::string says;
+  } cases[] = {
+      {"newlines", dir + "/newlines.vrp", "not a recording"},
+      {"newlines after a header", dir + "/newlines-after-header.vrp", "empty line"},
+      {"two hundred megabytes of tick reads", dir + "/ticks.vrp", "larger than any recording"},
+      {"a named pipe", dir + "/pipe.vrp", "not a regular file"},
+      {"a device", "/dev/zero", "not a regular file"},
+  };
+  EXPECT_LT(fs::file_size(dir + "/newlines.vrp"), 400u << 10);
+  for (const auto& c : cases) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      alarm(20);
+      std::ofstream("/proc/self/clear_refs") << "5";  // the peak from here on
+      const uint64_t before = PeakResidentKb();
+      plat::Recording rec;
+      std::string error;
+      const bool read = plat::ReadRecording(c.path, rec, error);
+      const uint64_t grown = PeakResidentKb() - before;
+      if (read) _exit(1);
+      if (error.find(c.path) == std::string::npos || error.find(c.says) == std::string::npos) {
+        std::fprintf(stderr, "%s: %s\n", c.name, error.c_str());
+        _exit(2);
+      }
+      if (grown > (100u << 10)) {
+        std::fprintf(stderr, "%s: %llu kB\n", c.name, static_cast<unsigned long long>(grown));
+        _exit(3);
+      }
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << c.name << ": " << (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) : "ended by a signal");
+  }
+  fs::remove_all(dir);
+}

@@ -203,6 +203,43 @@ TEST_F(SaveLoadTest, FilesTheGameCannotGoOnFromAreRefusedWhole) {
   EXPECT_EQ(form->Roster[2].Level, 51);
 }
 
+// What a save resumes with is the next scene's script (snr_NN.sx) or the
+// next battle's stage (mpgoNN.*), two digits: a scene number past them is
+// refused when the file is loaded, not later on a file that is not there.
+TEST_F(SaveLoadTest, ASceneNumberPastAnyScriptIsRefusedAtLoad) {
+  Prepare();
+  const struct {
+    const char* what;
+    uint8_t kind, scenario, stage;
+    bool refused;
+  } cases[] = {
+      {"scene 255, a scene follows", 2, 255, 2, true},
+      {"scene 255, a battle follows", 1, 255, 2, true},
+      {"scene and stage 255", 1, 255, 255, true},
+      {"scene 99", 2, 99, 2, true},
+      {"scene 98, the last whose next has two digits", 2, 98, 98, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    form->FillRoster();
+    form->ChapterNo = form->ScenarioNo = form->StageNo = 0;
+    std::vector<uint8_t> b = GoodSave(c.kind);
+    b[2] = c.scenario;
+    b[3] = c.stage;
+    WriteBytes("data\\mpgo00.onp", b);
+    host.MessageBoxes.clear();
+    form->LoadGame();
+    if (c.refused) {
+      ASSERT_EQ(host.MessageBoxes.size(), 1u);
+      EXPECT_EQ(host.MessageBoxes[0], TForm1::SJ("ひらけんがな"));
+      EXPECT_EQ(form->ScenarioNo, 0) << "nothing may change";
+    } else {
+      EXPECT_TRUE(host.MessageBoxes.empty());
+      EXPECT_EQ(form->ScenarioNo, c.scenario);
+    }
+  }
+}
+
 TEST_F(SaveLoadTest, AFailedLoadGoesBackToTheTitle) {
   Prepare();
   struct Case {

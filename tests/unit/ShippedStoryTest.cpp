@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -422,16 +422,27 @@ const std::map<int, std::vector<std::string>>& KindWords() {
 }
 
 // The same in English, as whole words in any case ("wolf" is not "Wolff",
-// "mage" not "damage").
-const std::map<int, std::regex>& EnglishKindWords() {
-  const auto word = [](const char* w) { return std::regex(w, std::regex::icase); };
-  static const std::map<int, std::regex> words = {
-      {8, word("\\bbandits?\\b")},   {9, word("\\bmercenar(y|ies)\\b")},  {10, word("\\bcavalry\\b")},
-      {11, word("\\barchers?\\b")},  {12, word("\\bwol(f|ves)\\b")},      {13, word("\\bheavy knights?\\b")},
-      {14, word("\\bmages?\\b")},    {15, word("\\bstone soldiers?\\b")}, {16, word("\\bcannons?\\b")},
-      {17, word("\\bmist king\\b")},
+// "mage" not "damage"), each kind by its singular and plural.
+const std::map<int, std::vector<std::string>>& EnglishKindWords() {
+  static const std::map<int, std::vector<std::string>> words = {
+      {8, {"bandit", "bandits"}},  {9, {"mercenary", "mercenaries"}},
+      {10, {"cavalry"}},           {11, {"archer", "archers"}},
+      {12, {"wolf", "wolves"}},    {13, {"heavy knight", "heavy knights"}},
+      {14, {"mage", "mages"}},     {15, {"stone soldier", "stone soldiers"}},
+      {16, {"cannon", "cannons"}}, {17, {"mist king"}},
   };
   return words;
+}
+
+// Whether `lower` (lower-case text) holds `word` with no letter or digit
+// right before or after it.
+bool HasWholeWord(const std::string& lower, const std::string& word) {
+  const auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  for (size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1)) {
+    const size_t end = at + word.size();
+    if ((at == 0 || !isWordChar(lower[at - 1])) && (end == lower.size() || !isWordChar(lower[end]))) return true;
+  }
+  return false;
 }
 
 // The kinds the scene before a battle names: the text after the script's
@@ -453,8 +464,11 @@ std::set<int> NamedKinds(const Script& s, bool english = false) {
   }
   std::set<int> kinds;
   if (english) {
-    for (const auto& [kind, word] : EnglishKindWords())
-      if (std::regex_search(text, word)) kinds.insert(kind);
+    std::string lower = text;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const auto& [kind, words] : EnglishKindWords())
+      for (const std::string& w : words)
+        if (HasWholeWord(lower, w)) kinds.insert(kind);
     return kinds;
   }
   for (const auto& [kind, words] : KindWords())

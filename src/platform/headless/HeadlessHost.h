@@ -144,6 +144,7 @@ class HeadlessHost : public Host {
   };
   std::vector<Presented> Presents;  // every Repaint
   std::vector<std::string> MessageBoxes;
+  std::vector<std::string> Notices;  // what Notice showed (Shift-JIS)
   // Each box as the real window shows it over the screen (the screen itself
   // stays as it is); kept only with SetKeepFrames(true).
   std::vector<Bitmap> MessageBoxPictures;
@@ -215,6 +216,7 @@ class HeadlessHost : public Host {
   void PlayWave(const std::string& path, bool sync) override;
   void SetVolume(int musicPercent, int soundPercent) override { Volumes.push_back({now_, musicPercent, soundPercent}); }
   void MessageBox(const std::string& sjisText) override;
+  void Notice(const std::string& sjisText) override { Notices.push_back(sjisText); }
 
   // Window state, for tests.
   bool Borderless() const { return borderless_; }

@@ -302,6 +302,9 @@ void SdlAudio::MidiPlay(bool notify) {
     }
     play_ = p;
     if (dev_) SDL_UnlockAudioDevice(dev_);
+    // The last track's samples, freed by the reset, go back to the system
+    // before the new track's are loaded.
+    malloc_trim(0);
   } else {
     play_ = p;  // no sound: the track "plays" silently and never ends
   }
@@ -399,10 +402,9 @@ std::shared_ptr<SdlAudio::Wave> SdlAudio::LoadWave(const std::string& file) {
   auto it = waves_.find(file);
   if (it != waves_.end()) return it->second;
   std::vector<uint8_t> bytes;
-  if (!ReadFile(file, bytes, kMaxWaveBytes)) return nullptr;
   // SDL's reader allocates what a chunk header claims: a few damaged bytes
   // could ask for gigabytes.
-  FitRiffChunks(bytes);
+  if (!ReadFile(file, bytes, kMaxWaveBytes) || !JudgeWave(bytes)) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   if (!rw) return nullptr;
   SDL_AudioSpec wav{};

@@ -197,7 +197,8 @@ class SdlHost final : public Host, private PadSink {
   void SetIcon(const Bitmap& picture) override;
   void SetCaption(const std::string& utf8) override {
     Settle();
-    SDL_SetWindowTitle(window_, utf8.c_str());
+    caption_ = utf8;
+    if (!noticeUntil_) SDL_SetWindowTitle(window_, utf8.c_str());
   }
 
   int ScreenWidth() override;
@@ -227,6 +228,7 @@ class SdlHost final : public Host, private PadSink {
   void SetVolume(int musicPercent, int soundPercent) override { audio_->SetVolume(musicPercent, soundPercent); }
 
   void MessageBox(const std::string& sjisText) override;
+  void Notice(const std::string& sjisText) override;
 
  private:
   bool MessageInWindow(const std::string& sjisText);
@@ -283,6 +285,8 @@ class SdlHost final : public Host, private PadSink {
 
   Dispatch dispatch_{*this};
   bool shown_ = false;
+  std::string caption_ = "Velmora";
+  uint32_t noticeUntil_ = 0;     // tick at which the notice leaves the caption (0: none shown)
   bool placedUnframed_ = false;  // placed before the frame's size was known
 
   // mouse, in logical client coordinates
@@ -754,6 +758,10 @@ void SdlHost::Present() {
 // a present.
 void SdlHost::Repaint() {
   ShowIfHidden();
+  if (noticeUntil_ && Reached(Ticks(), noticeUntil_)) {
+    noticeUntil_ = 0;
+    SDL_SetWindowTitle(window_, caption_.c_str());
+  }
   if (screen_.Width() != kLogicalW || screen_.Height() != kLogicalH) return;
   const uint64_t generation = screen_.Generation();
   if (!stale_ && generation == shownGeneration_) {
@@ -1141,9 +1149,12 @@ void SdlHost::MessageBox(const std::string& sjisText) {
   // Also on stderr: the text is worth keeping, and it is the last resort
   // when no box can be shown.
   std::fprintf(stderr, "velmora: %s\n", text.c_str());
+  // Before the window is up (a start-up error, a lock that is not the
+  // player's) the window is shown for the box: the system's own box needs
+  // the X server's core fonts, which many displays lack.
+  if (window_ && !shown_) ShowIfHidden();
   if (shown_ && MessageInWindow(sjisText)) return;
-  // Before the window is up (a start-up error) the system's own box, which
-  // needs the X server's core fonts; without them stderr is all there is.
+  // No font for the game's own box: the system's, else stderr is all there is.
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Velmora", text.c_str(), shown_ ? window_ : nullptr) != 0)
     std::fprintf(stderr, "velmora: (no message box: %s)\n", SDL_GetError());
 }
@@ -1158,6 +1169,17 @@ int PadInBox(const SDL_Event& e, std::vector<SDL_Event>& later) {
                         e.cbutton.button == SDL_CONTROLLER_BUTTON_START);
   if (!answers) later.push_back(e);
   return answers ? 1 : 0;
+}
+
+// In the window's title for a few seconds, beside the game's caption: play
+// goes on, and the title is the one part of the window the game never draws.
+void SdlHost::Notice(const std::string& sjisText) {
+  Settle();
+  const std::string text = FromSjis(sjisText);
+  std::fprintf(stderr, "velmora: %s\n", text.c_str());
+  noticeUntil_ = Ticks() + 5000;
+  if (!noticeUntil_) noticeUntil_ = 1;
+  SDL_SetWindowTitle(window_, (caption_ + " \xE2\x80\x94 " + text).c_str());
 }
 
 // The box drawn inside the window, modal: the caller waits for the answer,
