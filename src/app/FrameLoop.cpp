@@ -12,6 +12,7 @@ void TForm1::FrameLoop() {
       GameState == gs::EnemyBanner || (GameState >= gs::EnemyPhase && GameState <= gs::EnemyDefeats);
   const uint32_t pace = enemyPhase && (Options.FastEnemyPhase || RaceKeyHeld || RightHeld) ? 66 / 4 : 66;
 
+  if (Options.Language != PicturesLanguage) FollowLanguage();
   switch (GameState) {
     case gs::Logo:
       ShowLogo();

@@ -122,7 +122,7 @@ void TForm1::DrawLoadChoices() {
     LoadList.shownCard = c.chapter;
     LoadList.card = std::make_unique<Bitmap>();
     try {
-      LoadList.card->LoadFromFile(ExeDir + "lc\\sub_" + ZeroPad(std::to_string(c.chapter), 2) + ".lc");
+      LoadList.card->LoadFromFile(PicturePath("sub_" + ZeroPad(std::to_string(c.chapter), 2)));
     } catch (const std::exception&) {
       LoadList.card.reset();  // no card: the chapter's number says it
     }

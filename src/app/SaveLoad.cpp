@@ -121,7 +121,7 @@ void StartNextScene(TForm1& f) {
 void TForm1::OpenSaveScreen() {
   if (Options.ClearPrompts) KeyPointer = false;
   SaveLoadPicture = std::make_unique<Bitmap>();
-  SaveLoadPicture->LoadFromFile(ExeDir + "lc\\hozon.lc");
+  SaveLoadPicture->LoadFromFile(PicturePath("hozon"));
   BackBuffer.Canvas.FontSize = 20;
   BackBuffer.Canvas.FontColor = plat::clWhite;
 }
@@ -129,7 +129,7 @@ void TForm1::OpenSaveScreen() {
 void TForm1::OpenLoadScreen() {
   if (Options.ClearPrompts) KeyPointer = false;
   SaveLoadPicture = std::make_unique<Bitmap>();
-  SaveLoadPicture->LoadFromFile(ExeDir + "lc\\yomidasi.lc");
+  SaveLoadPicture->LoadFromFile(PicturePath("yomidasi"));
   BackBuffer.Canvas.FontSize = 20;
   BackBuffer.Canvas.FontColor = plat::clWhite;
   ListLoadChoices();

@@ -26,7 +26,7 @@ const SettingsLabel* LabelOf(int item) {
 
 void TForm1::OpenSettings() {
   auto picture = std::make_unique<Bitmap>();
-  picture->LoadFromFile(ExeDir + "lc\\sette.lc");
+  picture->LoadFromFile(PicturePath("sette"));
   SettingsPicture = std::move(picture);
 }
 

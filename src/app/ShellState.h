@@ -69,6 +69,8 @@ struct ShellState {
   std::unique_ptr<plat::Bitmap> TitlePicture;
   std::unique_ptr<plat::Bitmap> SettingsPicture;
   std::unique_ptr<plat::Bitmap> SaveLoadPicture;
+  // The language the pictures with words were loaded in (gfx/Pictures.cpp).
+  int PicturesLanguage = 0;
 
   // The game's random numbers, seeded from the clock in FormCreate; drawn by
   // the level-up gains (rules/Experience.cpp) and the enemy table (battle/Tables.cpp).

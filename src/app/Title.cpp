@@ -36,7 +36,7 @@ void TForm1::ShowLogo() {
 void TForm1::InitTitle() {
   // Loaded aside first, so a failed load keeps the picture we had.
   auto picture = std::make_unique<Bitmap>(640, 480);
-  picture->LoadFromFile(ExeDir + "lc\\title.lc");
+  picture->LoadFromFile(PicturePath("title"));
   TitlePicture = std::move(picture);
   // On the title no battle is on: its pictures (and its attack scenes')
   // go until the next battle loads its own.

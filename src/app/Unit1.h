@@ -156,6 +156,12 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   // ===== drawing helpers (gfx/) ===========================================
   static std::string ZeroPad(std::string text, int width);
   void LoadKeyedPair(Bitmap& orLayer, Bitmap& andLayer, const std::string& path);
+  // The file of picture `name` (as "title") in the player's language: lc_en/
+  // when English and the picture has an English edition, else lc/.
+  std::string PicturePath(const std::string& name) const;
+  // After a change of language: the pictures with words the screens hold
+  // now, read again in the new language.
+  void FollowLanguage();
   static void DrawKeyed(Bitmap& dest, const Bitmap& orLayer, const Bitmap& andLayer, int x, int y, int w, int h, int sx,
                         int sy);
   void Present();

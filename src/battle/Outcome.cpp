@@ -36,7 +36,7 @@ void ClosingPicture(TForm1& f, const Bitmap& q) {
 void TForm1::Victory() {
   StopMusic();
   auto picture = std::make_unique<Bitmap>();
-  picture->LoadFromFile(ExeDir + "lc\\kati.lc");
+  picture->LoadFromFile(PicturePath("kati"));
   ClosingPicture(*this, *picture);
   // Defeated party units keep what they earned too.
   for (int i = 0; i < UnitCount && i < 30; ++i) {
@@ -51,7 +51,7 @@ void TForm1::Victory() {
 void TForm1::Defeat() {
   StopMusic();
   auto picture = std::make_unique<Bitmap>();
-  picture->LoadFromFile(ExeDir + "lc\\make.lc");
+  picture->LoadFromFile(PicturePath("make"));
   ClosingPicture(*this, *picture);
   if (Options.RetryAfterDefeat) {
     History.defeatPicture = std::move(picture);

@@ -116,9 +116,9 @@ LoadedPictures LoadBattlePictures(TForm1& f, int mapNo) {
   p.map->LoadFromFile(lc + "btl_mp" + TForm1::ZeroPad(std::to_string(mapNo), 2) + ".lc");
   p.faces.LoadFromFile(lc + "bf.lc");
   f.LoadKeyedPair(*p.sprites, *p.spritesMask, lc + "u.lc");
-  p.select->LoadFromFile(lc + "select.lc");
+  p.select->LoadFromFile(f.PicturePath("select"));
   f.LoadKeyedPair(*p.digits, *p.digitsMask, lc + "num.lc");
-  f.LoadKeyedPair(*p.banner, *p.bannerMask, lc + "turn.lc");
+  f.LoadKeyedPair(*p.banner, *p.bannerMask, f.PicturePath("turn"));
   return p;
 }
 
@@ -182,7 +182,7 @@ void TForm1::SetupBattle() {
 
   // The battle-start picture goes straight to the window while the rest loads.
   Bitmap startPicture;
-  startPicture.LoadFromFile(ExeDir + "lc\\btlset.lc");
+  startPicture.LoadFromFile(PicturePath("btlset"));
   plat::BitBlt(Host.Screen(), 0, 0, layout::kScreenW, layout::kScreenH, startPicture, 0, 0);
   Host.Repaint();
 

@@ -252,7 +252,7 @@ void TForm1::ShowChapterCard() {
 
   Bitmap background, title;
   background.LoadFromFile(ExeDir + "lc\\sub_00.lc");
-  title.LoadFromFile(ExeDir + "lc\\sub_" + ZeroPad(std::to_string(ChapterNo), 2) + ".lc");
+  title.LoadFromFile(PicturePath("sub_" + ZeroPad(std::to_string(ChapterNo), 2)));
   plat::BitBlt(BackBuffer, 0, 0, 640, 480, background, 0, 0);
   plat::BitBlt(BackBuffer, 0, 120, 380, 85, title, 0, 0);
 

@@ -37,7 +37,7 @@ class GameCopy {
       problem_ = "no built game in " + gameDir;
       return;
     }
-    for (const char* sub : {"lc", "sx", "sx_en", "data", "mus", "snd"}) {
+    for (const char* sub : {"lc", "lc_en", "sx", "sx_en", "data", "mus", "snd"}) {
       fs::create_directory(fs::path(dir_) / sub);
       std::error_code ec;
       for (const auto& e : fs::directory_iterator(game / sub, ec)) {

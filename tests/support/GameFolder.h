@@ -139,7 +139,7 @@ class TempGameFolder {
     if (!mkdtemp(tmpl.data())) return;
     dir_ = tmpl;
     std::error_code ec;
-    for (const char* sub : {"lc", "sx", "sx_en", "data", "mus", "snd"})
+    for (const char* sub : {"lc", "lc_en", "sx", "sx_en", "data", "mus", "snd"})
       std::filesystem::create_directory(dir_ + "/" + sub, ec);
   }
   ~TempGameFolder() {

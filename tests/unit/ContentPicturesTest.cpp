@@ -42,9 +42,9 @@ class ContentPictures : public ::testing::Test {
   }
 
   // Loads with the game's own picture loader.
-  static plat::Bitmap Load(const std::string& name) {
+  static plat::Bitmap Load(const std::string& name, const char* folder = "lc") {
     plat::Bitmap b;
-    b.LoadFromFile((kGame / "lc" / (name + ".lc")).string());
+    b.LoadFromFile((kGame / folder / (name + ".lc")).string());
     return b;
   }
 
@@ -311,6 +311,100 @@ TEST_F(ContentPictures, AHallsCarpetRunsToTheThroneAndAGateRoadIsARoad) {
       }
     EXPECT_EQ(red > 128, t.carpet) << t.map << " tile (" << t.x << "," << t.y << "): " << red << " red pixels of 256";
   }
+}
+
+// ------------------------------------------------- the English edition
+
+// The pictures that hold words: the title, the settings heading, the save
+// and load prompts, the battle menus and turn banners, the battle's start,
+// victory and defeat, and the chapter cards.
+std::vector<std::string> WordedPictures() {
+  std::vector<std::string> v = {"title", "sette", "hozon", "yomidasi", "select", "turn", "btlset", "kati", "make"};
+  for (int c = 1; c <= 6; ++c) v.push_back("sub_" + Two(c));
+  return v;
+}
+
+struct Box {
+  int l, t, r, b;  // r and b outside
+};
+
+// Pixels of the box where the two pictures differ.
+int Differing(const plat::Bitmap& a, const plat::Bitmap& b, const Box& x) {
+  int n = 0;
+  for (int y = x.t; y < x.b; ++y)
+    for (int xx = x.l; xx < x.r; ++xx) n += a.Pixel(xx, y) != b.Pixel(xx, y);
+  return n;
+}
+
+TEST_F(ContentPictures, EveryPictureWithWordsHasAnEnglishEditionOfItsSize) {
+  for (const std::string& name : WordedPictures()) {
+    SCOPED_TRACE(name);
+    plat::Bitmap ja, en;
+    ASSERT_NO_THROW(ja = Load(name));
+    ASSERT_NO_THROW(en = Load(name, "lc_en")) << "no lc_en/" << name << ".lc";
+    ASSERT_EQ(en.Width(), ja.Width());
+    ASSERT_EQ(en.Height(), ja.Height());
+    EXPECT_GT(Differing(ja, en, {0, 0, ja.Width(), ja.Height()}), 100) << "the words were not drawn again";
+  }
+  // A picture without words has no second edition: the game falls back on it.
+  for (const char* name : {"wk", "sub_00", "btl_waku", "num", "nf", "vl_bk01"})
+    EXPECT_FALSE(fs::exists(kGame / "lc_en" / (std::string(name) + ".lc"))) << name;
+}
+
+// Where the game puts its items on a picture (its hit boxes, the answers it
+// writes, the plates it copies out), the English edition is the Japanese
+// one pixel for pixel: only the words around them change.
+TEST_F(ContentPictures, TheEnglishEditionsKeepTheItemsWhereTheGameLooksForThem) {
+  struct Case {
+    const char* name;
+    const char* what;
+    Box box;
+  };
+  const Case cases[] = {
+      {"title", "the banner behind the menu (hit boxes x 297..348, y 240..383)", {254, 218, 386, 414}},
+      {"hozon", "the band of the answers (y 200) between its rules", {0, 170, 340, 245}},
+      {"yomidasi", "the band of the answers (y 200) between its rules", {0, 170, 340, 245}},
+      {"yomidasi", "where the load screen lists its further choices", {0, 275, 340, 480}},
+      {"sette", "the rule under the heading", {0, 78, 200, 100}},
+      {"select", "the skill bars", {0, 96, 640, 128}},
+      {"btlset", "the card's frame", {0, 0, 640, 70}},
+      {"kati", "the place above the band", {0, 0, 640, 200}},
+      {"make", "the place below the band", {0, 280, 640, 480}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ": " + c.what);
+    const plat::Bitmap ja = Load(c.name), en = Load(c.name, "lc_en");
+    ASSERT_EQ(en.Width(), ja.Width());
+    EXPECT_EQ(Differing(ja, en, c.box), 0);
+  }
+  // Each plate of the battle menus, where the game copies it from: its
+  // frame is the Japanese one and its middle holds the English word, in ink
+  // on the plain plate and in white on the lit one.
+  const plat::Bitmap ja = Load("select"), en = Load("select", "lc_en");
+  const int plates[][2] = {{0, 32}, {0, 64}, {384, 0}, {384, 32}, {384, 64}, {192, 32}, {192, 64}};
+  for (const auto& p : plates)
+    for (int lit = 0; lit < 2; ++lit) {
+      const int x = p[0] + 96 * lit, y = p[1];
+      SCOPED_TRACE("plate at " + std::to_string(x) + "," + std::to_string(y));
+      int frame = 0, word = 0;
+      for (int yy = y; yy < y + 32; ++yy)
+        for (int xx = x; xx < x + 96; ++xx) {
+          const bool edge = xx < x + 2 || xx >= x + 94 || yy < y + 2 || yy >= y + 30;
+          if (edge) frame += en.Pixel(xx, yy) != ja.Pixel(xx, yy);
+          const plat::TColor c = en.Pixel(xx, yy);
+          const int light = int(c >> 16 & 255) + int(c >> 8 & 255) + int(c & 255);
+          if (!edge) word += lit ? light > 3 * 230 : light < 3 * 80;
+        }
+      EXPECT_EQ(frame, 0) << "the plate moved";
+      EXPECT_GT(word, 20) << "no word on the plate";
+      EXPECT_GT(Differing(ja, en, {x + 2, y + 2, x + 94, y + 30}), 20) << "still the Japanese word";
+    }
+  // The turn banners stand where they did: the same pixels are see-through.
+  const plat::Bitmap tja = Load("turn"), ten = Load("turn", "lc_en");
+  int moved = 0;
+  for (int y = 0; y < tja.Height(); ++y)
+    for (int x = 0; x < tja.Width(); ++x) moved += (tja.Pixel(x, y) == kKey) != (ten.Pixel(x, y) == kKey);
+  EXPECT_EQ(moved, 0);
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ class GameFixture : public ::testing::Test {
     namespace fs = std::filesystem;
     const fs::path game = VELMORA_GAME_DIR;
     if (!fs::exists(game / "sx" / "snr_01.sx")) return false;
-    for (const char* sub : {"lc", "sx", "sx_en", "data", "mus", "snd"})
+    for (const char* sub : {"lc", "lc_en", "sx", "sx_en", "data", "mus", "snd"})
       for (const auto& e : fs::directory_iterator(game / sub)) {
         const std::string name = e.path().filename().string();
         if (name.rfind("mpgo00.", 0) == 0) continue;

@@ -98,6 +98,32 @@ class GoldenFrames : public GameFixture {
     ASSERT_TRUE(RunUntilState(2, 60000)) << "no title menu; state " << form->GameState;
   }
 
+  void InEnglish() { WriteText("data\\velmora.ini", {"Language=en"}); }
+
+  void ShowTitle() {
+    ASSERT_NO_FATAL_FAILURE(BootToTitle());
+    Hover(320, 250);
+    ASSERT_EQ(form->HoverItem, 1);
+  }
+
+  void ShowSettings() {
+    ASSERT_NO_FATAL_FAILURE(BootToTitle());
+    ClickAt(320, 330);
+    ASSERT_EQ(form->GameState, 3) << "no settings screen";
+    Hover(110, 275);
+    ASSERT_EQ(form->HoverItem, 3);
+  }
+
+  // The prompt the game opens after the first scene, opened over the title.
+  void ShowSavePrompt() {
+    ASSERT_NO_FATAL_FAILURE(BootToTitle());
+    form->ScenarioNo = 1;
+    form->OpenSaveScreen();
+    form->GameState = 51;
+    Hover(30, 210);
+    ASSERT_EQ(form->HoverItem, 1);
+  }
+
   // From the title's "読出" and the load screen's "はい" into the player
   // phase of the battle the prepared save resumes with.
   void StartBattle() {
@@ -236,20 +262,40 @@ class GoldenFrames : public GameFixture {
 
 // The title menu with the mouse on "開始" (the red bar under the hover).
 TEST_F(GoldenFrames, Title) {
-  ASSERT_NO_FATAL_FAILURE(BootToTitle());
-  Hover(320, 250);
-  ASSERT_EQ(form->HoverItem, 1);
+  ASSERT_NO_FATAL_FAILURE(ShowTitle());
   ExpectFrame();
 }
 
 // The settings screen from the title, the mouse on "SOUND": the default
 // values in aqua and the hovered label on red.
 TEST_F(GoldenFrames, Settings) {
-  ASSERT_NO_FATAL_FAILURE(BootToTitle());
-  ClickAt(320, 330);
-  ASSERT_EQ(form->GameState, 3) << "no settings screen";
-  Hover(110, 275);
-  ASSERT_EQ(form->HoverItem, 3);
+  ASSERT_NO_FATAL_FAILURE(ShowSettings());
+  ExpectFrame();
+}
+
+// The save prompt before a story scene, the mouse on "はい".
+TEST_F(GoldenFrames, SavePrompt) {
+  ASSERT_NO_FATAL_FAILURE(ShowSavePrompt());
+  ExpectFrame();
+}
+
+// The same three screens in English: the pictures of lc_en/ under the
+// same items.
+TEST_F(GoldenFrames, EnglishTitle) {
+  InEnglish();
+  ASSERT_NO_FATAL_FAILURE(ShowTitle());
+  ExpectFrame();
+}
+
+TEST_F(GoldenFrames, EnglishSettings) {
+  InEnglish();
+  ASSERT_NO_FATAL_FAILURE(ShowSettings());
+  ExpectFrame();
+}
+
+TEST_F(GoldenFrames, EnglishSavePrompt) {
+  InEnglish();
+  ASSERT_NO_FATAL_FAILURE(ShowSavePrompt());
   ExpectFrame();
 }
 

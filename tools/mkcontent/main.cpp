@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   }
   mk::Paths p{argv[1], argv[2]};
   try {
-    for (const char* d : {"lc", "sx", "sx_en", "data", "mus", "snd"})
+    for (const char* d : {"lc", "lc_en", "sx", "sx_en", "data", "mus", "snd"})
       std::filesystem::create_directories(std::filesystem::path(p.game) / d);
     mk::BuildPictures(p);
     mk::BuildSounds(p);

@@ -3,6 +3,7 @@
 // title, settings, save and load screens, battle start, victory and defeat.
 // Menus and banners: parchment and lantern gold on night blue.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -59,25 +60,41 @@ void SkillBar(Bitmap& b, int x, int y, int w, int h, bool lit) {
   FillBox(b, x + 286, y + 5, x + 287, y + h - 5, lit ? pal::Gold : pal::AmberDark);  // before the cost column
 }
 
-void BuildSelect(Out& out) {
+// The words of a picture in each edition, in the order its builder draws them.
+template <size_t N>
+using Words = std::array<std::array<const char*, N>, 2>;
+template <size_t N>
+const std::array<const char*, N>& Pick(const Words<N>& w, Lang lang) {
+  return w[lang == Lang::En ? 1 : 0];
+}
+
+// The battle menus' plates: skill, wait, end turn, settings, to the title,
+// yes, no, and the question of the last three.
+constexpr Words<8> kSelectWords = {{
+    {"技を使う", "待機", "手番終了", "設定", "タイトルへ", "はい", "いいえ", "タイトルに戻りますか？"},
+    {"Skill", "Wait", "End Turn", "Settings", "To Title", "Yes", "No", "Back to the title?"},
+}};
+
+void BuildSelect(Out& out, Lang lang) {
+  const auto& w = Pick(kSelectWords, lang);
   Bitmap b(640, 128);
   Fill(b, pal::NightDeep);
   for (int lit = 0; lit < 2; ++lit) {
-    Plate(b, 0 + 96 * lit, 32, 96, 32, "技を使う", lit);
-    Plate(b, 0 + 96 * lit, 64, 96, 32, "待機", lit);
+    Plate(b, 0 + 96 * lit, 32, 96, 32, w[0], lit);
+    Plate(b, 0 + 96 * lit, 64, 96, 32, w[1], lit);
     SkillBar(b, 320 * lit, 96, 320, 32, lit);
-    Plate(b, 384 + 96 * lit, 0, 96, 32, "手番終了", lit);
-    Plate(b, 384 + 96 * lit, 32, 96, 32, "設定", lit);
-    Plate(b, 384 + 96 * lit, 64, 96, 32, "タイトルへ", lit);
-    Plate(b, 192 + 96 * lit, 32, 96, 32, "はい", lit);
-    Plate(b, 192 + 96 * lit, 64, 96, 32, "いいえ", lit);
+    Plate(b, 384 + 96 * lit, 0, 96, 32, w[2], lit);
+    Plate(b, 384 + 96 * lit, 32, 96, 32, w[3], lit);
+    Plate(b, 384 + 96 * lit, 64, 96, 32, w[4], lit);
+    Plate(b, 192 + 96 * lit, 32, 96, 32, w[5], lit);
+    Plate(b, 192 + 96 * lit, 64, 96, 32, w[6], lit);
   }
   // the question: a wide dark plate
   FillBox(b, 192, 0, 384, 32, pal::NightDeep);
   VGradient(b, 193, 1, 383, 31, pal::Slate, pal::Night);
   Frame(b, 193, 1, 383, 31, pal::Gold, 1);
-  TextCentred(b, 192, 0, 384, 32, "タイトルに戻りますか？", FitSize("タイトルに戻りますか？", 180, 14), pal::Parchment);
-  out.Save("select", b, false);
+  TextCentred(b, 192, 0, 384, 32, w[7], FitSize(w[7], 180, 14), pal::Parchment);
+  out.Save("select", b, false, lang);
 }
 
 // 5x7 digit glyphs.
@@ -169,7 +186,14 @@ void BuildDigits(Out& out) {
   out.Save("num", b, true);
 }
 
-void BuildTurn(Out& out) {
+// The turn banners: the party's turn and its motto, the enemy's and theirs.
+constexpr Words<4> kTurnWords = {{
+    {"味方の手番", "灯のもとに", "敵の手番", "霧が動く"},
+    {"Your Turn", "by lantern light", "Enemy Turn", "the Mist moves"},
+}};
+
+void BuildTurn(Out& out, Lang lang) {
+  const auto& w = Pick(kTurnWords, lang);
   Bitmap b(150, 150);
   Fill(b, kKey);
   auto banner = [&](int y, TColor body, TColor body2, TColor edge, TColor ink, const std::string& word,
@@ -189,9 +213,9 @@ void BuildTurn(Out& out) {
     TextCentred(b, 12, y + 44, 138, y + 64, sub, 10, ink);
     OutlineKeyed(b, 0, y, 150, y + 75, pal::NightDeep);
   };
-  banner(0, pal::Parchment, pal::ParchmentDark, pal::Gold, pal::Ink, "味方の手番", "灯のもとに");
-  banner(75, pal::SlateLight, pal::Slate, pal::Haze, pal::Mist, "敵の手番", "霧が動く");
-  out.Save("turn", b, true);
+  banner(0, pal::Parchment, pal::ParchmentDark, pal::Gold, pal::Ink, w[0], w[1]);
+  banner(75, pal::SlateLight, pal::Slate, pal::Haze, pal::Mist, w[2], w[3]);
+  out.Save("turn", b, true, lang);
 }
 
 void BuildPanel(Out& out) {
@@ -235,8 +259,34 @@ void BuildBattleFrame(Out& out) {
   out.Save("btl_waku", b, false);
 }
 
-const char* kChapters[6][2] = {{"第一章", "灯の消えた夜"}, {"第二章", "南への道"}, {"第三章", "燃える谷"},
-                               {"第四章", "王都"},         {"第五章", "鍵"},       {"第六章", "霧の王"}};
+// Each chapter's number and name.
+constexpr Words<12> kChapterWords = {{
+    {"第一章", "灯の消えた夜", "第二章", "南への道", "第三章", "燃える谷", "第四章", "王都", "第五章", "鍵", "第六章",
+     "霧の王"},
+    {"Chapter One", "The Night the Lanterns Died", "Chapter Two", "The Road South", "Chapter Three",
+     "The Burning Valley", "Chapter Four", "The Capital", "Chapter Five", "The Key", "Chapter Six", "The Mist King"},
+}};
+constexpr int kChapterNameSize = 30;
+
+// The cards' title area: the chapter's number above its name, on the part
+// of the background the game puts them over.
+void BuildChapterTitles(Out& out, const Bitmap& card, Lang lang) {
+  const auto& w = Pick(kChapterWords, lang);
+  for (int c = 0; c < 6; ++c) {
+    Bitmap t(380, 85);
+    for (int y = 0; y < 85; ++y)
+      for (int x = 0; x < 380; ++x) t.Row(y)[x] = card.Pixel(x, 120 + y);
+    const std::string name = w[2 * c + 1];
+    Text(t, 40, 6, w[2 * c], 14, pal::Gold);
+    // A long name is set smaller, on the line a full-size one takes.
+    const int size = FitSize(name, 380 - 40 - 16, kChapterNameSize);
+    const int y = 28 + (TextH(name, kChapterNameSize) - TextH(name, size)) / 2;
+    TextEdged(t, 40, y, name, size, pal::Parchment, pal::NightDeep);
+    char file[16];
+    std::snprintf(file, sizeof file, "sub_%02d", c + 1);
+    out.Save(file, t, false, lang);
+  }
+}
 
 void BuildChapterCards(Out& out) {
   Bitmap card(640, 480);
@@ -268,21 +318,19 @@ void BuildChapterCards(Out& out) {
   FillBox(card, 30, 110, 400, 112, pal::AmberDark);
   FillBox(card, 30, 214, 400, 216, pal::AmberDark);
   out.Save("sub_00", card, false);
-  for (int c = 0; c < 6; ++c) {
-    Bitmap t(380, 85);
-    for (int y = 0; y < 85; ++y)
-      for (int x = 0; x < 380; ++x) t.Row(y)[x] = card.Pixel(x, 120 + y);
-    Text(t, 40, 6, kChapters[c][0], 14, pal::Gold);
-    TextEdged(t, 40, 28, kChapters[c][1], 30, pal::Parchment, pal::NightDeep);
-    char name[16];
-    std::snprintf(name, sizeof name, "sub_%02d", c + 1);
-    out.Save(name, t, false);
-  }
+  for (Lang lang : {Lang::Ja, Lang::En}) BuildChapterTitles(out, card, lang);
 }
 
 void Darken(Bitmap& b, int l, int t, int r, int bt, double amount) { Tint(b, l, t, r, bt, pal::NightDeep, amount); }
 
-void BuildTitle(Out& out) {
+// The game's name, its subtitle and the small mark in the corner.
+constexpr Words<3> kTitleWords = {{
+    {"ヴェルモラ", "― 灯守の剣 ―", "Velmora"},
+    {"VELMORA", "Sword of the Wardens", ""},
+}};
+
+void BuildTitle(Out& out, Lang lang) {
+  const auto& w = Pick(kTitleWords, lang);
   Bitmap b(640, 480);
   RenderScene(b, "fort_dusk");
   // night falls from the top; the lanterns are the last light
@@ -298,14 +346,23 @@ void BuildTitle(Out& out) {
     }
   FillBox(b, 254, 218, 386, 224, pal::EarthDark);  // the pole
   FillBox(b, 254, 218, 386, 219, pal::EarthLight);
-  TextEdged(b, (640 - TextW("ヴェルモラ", 44)) / 2, 60, "ヴェルモラ", 44, pal::Gold, pal::NightDeep);
-  const std::string sub = "― 灯守の剣 ―";
+  TextEdged(b, (640 - TextW(w[0], 44)) / 2, 60, w[0], 44, pal::Gold, pal::NightDeep);
+  const std::string sub = w[1];
   TextEdged(b, (640 - TextW(sub, 16)) / 2, 130, sub, 16, pal::Parchment, pal::NightDeep);
-  Text(b, 640 - TextW("Velmora", 10) - 12, 480 - 18, "Velmora", 10, pal::Haze);
-  out.Save("title", b, false);
+  if (lang == Lang::En) {
+    // The subtitle between two rules, as the Japanese one between its dashes.
+    const int l = (640 - TextW(sub, 16)) / 2, r = l + TextW(sub, 16), y = 130 + TextH(sub, 16) / 2;
+    for (int x0 : {l - 24, r + 8}) {
+      FillBox(b, x0 - 1, y - 2, x0 + 17, y + 1, pal::NightDeep);
+      FillBox(b, x0, y - 1, x0 + 16, y, pal::Parchment);
+    }
+  }
+  const std::string corner = w[2];
+  if (!corner.empty()) Text(b, 640 - TextW(corner, 10) - 12, 480 - 18, corner, 10, pal::Haze);
+  out.Save("title", b, false, lang);
 }
 
-void BuildQuestion(Out& out, const std::string& name, const std::string& question, const std::string& note) {
+void BuildQuestion(Out& out, const std::string& name, const std::string& question, const std::string& note, Lang lang) {
   Bitmap b(640, 480);
   RenderScene(b, "camp_night");
   Darken(b, 0, 0, 640, 480, 0.55);
@@ -317,20 +374,47 @@ void BuildQuestion(Out& out, const std::string& name, const std::string& questio
   Text(b, 20, 250, note, 12, pal::HazeLight);
   FillBox(b, 20, 178, 300, 179, pal::AmberDark);
   FillBox(b, 20, 238, 300, 239, pal::AmberDark);
-  out.Save(name, b, false);
+  out.Save(name, b, false, lang);
 }
 
-void BuildSettings(Out& out) {
+// The save and load prompts: each one's question and the note below it.
+constexpr Words<4> kQuestionWords = {{
+    {"セーブしますか？", "記録はひとつだけ。上書きされます。", "ロードしますか？", "記録したところから旅を続けます。"},
+    {"Save the game?", "There is one record only: saving replaces it.", "Load the game?",
+     "The journey goes on from the last record."},
+}};
+
+void BuildQuestions(Out& out, Lang lang) {
+  const auto& w = Pick(kQuestionWords, lang);
+  BuildQuestion(out, "hozon", w[0], w[1], lang);
+  BuildQuestion(out, "yomidasi", w[2], w[3], lang);
+}
+
+// The settings screen's heading and the small line under it.
+constexpr Words<2> kSettingsWords = {{
+    {"設定", "SETTINGS"},
+    {"Settings", "SCREEN  MUSIC  SOUND"},
+}};
+
+void BuildSettings(Out& out, Lang lang) {
+  const auto& w = Pick(kSettingsWords, lang);
   Bitmap b(200, 100);
   VGradient(b, 0, 0, 200, 100, pal::Slate, pal::NightDeep);
-  TextEdged(b, 20, 22, "設定", 28, pal::Gold, pal::NightDeep);
-  Text(b, 22, 64, "SETTINGS", 10, pal::Haze);
+  TextEdged(b, 20, 22, w[0], 28, pal::Gold, pal::NightDeep);
+  Text(b, 22, 64, w[1], 10, pal::Haze);
   FillBox(b, 20, 80, 190, 81, pal::AmberDark);
   FillBox(b, 0, 98, 200, 100, pal::NightDeep);
-  out.Save("sette", b, false);
+  out.Save("sette", b, false, lang);
 }
 
-void BuildBattleStart(Out& out) {
+// The battle-start card's word and the line under it.
+constexpr Words<2> kBattleStartWords = {{
+    {"出陣", "戦闘開始"},
+    {"To Battle", "Battle begins"},
+}};
+
+void BuildBattleStart(Out& out, Lang lang) {
+  const auto& w = Pick(kBattleStartWords, lang);
   Bitmap b(640, 480);
   Fill(b, pal::NightDeep);
   Parchment(b, 80, 60, 560, 420, 71);
@@ -348,13 +432,13 @@ void BuildBattleStart(Out& out) {
     p.Ellipse(x1 + dx * 56, y1 + dy * 56, 8, 8, pal::Gold);                             // the pommel
   }
   p.ResolveOver(b, 0, 0);
-  TextEdged(b, (640 - TextW("出陣", 48)) / 2, 190, "出陣", 48, pal::Blood, pal::Parchment);
-  TextCentred(b, 80, 300, 560, 340, "戦闘開始", 16, pal::Ink);
-  out.Save("btlset", b, false);
+  TextEdged(b, (640 - TextW(w[0], 48)) / 2, 190, w[0], 48, pal::Blood, pal::Parchment);
+  TextCentred(b, 80, 300, 560, 340, w[1], 16, pal::Ink);
+  out.Save("btlset", b, false, lang);
 }
 
 void BuildEnding(Out& out, const std::string& name, const std::string& place, const std::string& word, TColor ink,
-                 double dark) {
+                 double dark, Lang lang) {
   Bitmap b(640, 480);
   RenderScene(b, place);
   Darken(b, 0, 0, 640, 480, dark);
@@ -362,25 +446,34 @@ void BuildEnding(Out& out, const std::string& name, const std::string& place, co
   Tint(b, 0, 196, 640, 200, pal::Gold, 0.6);
   Tint(b, 0, 280, 640, 284, pal::Gold, 0.6);
   TextEdged(b, (640 - TextW(word, 44)) / 2, 240 - TextH(word, 44) / 2, word, 44, ink, pal::NightDeep);
-  out.Save(name, b, false);
+  out.Save(name, b, false, lang);
 }
+
+// The battle's end: the victory card's word and the defeat card's.
+constexpr Words<2> kEndingWords = {{
+    {"勝利", "敗北"},
+    {"Victory", "Defeat"},
+}};
 
 }  // namespace
 
 void BuildInterface(Out& out) {
-  BuildSelect(out);
   BuildDigits(out);
-  BuildTurn(out);
   BuildPanel(out);
   BuildBattleFrame(out);
   BuildChapterCards(out);
-  BuildTitle(out);
-  BuildQuestion(out, "hozon", "セーブしますか？", "記録はひとつだけ。上書きされます。");
-  BuildQuestion(out, "yomidasi", "ロードしますか？", "記録したところから旅を続けます。");
-  BuildSettings(out);
-  BuildBattleStart(out);
-  BuildEnding(out, "kati", "dawn", "勝利", pal::Gold, 0.1);
-  BuildEnding(out, "make", "mist_lake", "敗北", pal::Blood, 0.45);
+  // The pictures with words, in both editions.
+  for (Lang lang : {Lang::Ja, Lang::En}) {
+    BuildSelect(out, lang);
+    BuildTurn(out, lang);
+    BuildTitle(out, lang);
+    BuildQuestions(out, lang);
+    BuildSettings(out, lang);
+    BuildBattleStart(out, lang);
+    const auto& ending = Pick(kEndingWords, lang);
+    BuildEnding(out, "kati", "dawn", ending[0], pal::Gold, 0.1, lang);
+    BuildEnding(out, "make", "mist_lake", ending[1], pal::Blood, 0.45, lang);
+  }
 }
 
 }  // namespace art

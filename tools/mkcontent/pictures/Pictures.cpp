@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 #include "mkcontent.h"
 
@@ -130,7 +131,15 @@ std::vector<PictureSpec> GamePictures(const std::vector<std::pair<int, int>>& ef
   return v;
 }
 
-void Out::Save(const std::string& name, const Bitmap& b, bool keyed) {
+const char* Folder(Lang lang) { return lang == Lang::En ? "lc_en" : "lc"; }
+
+std::vector<std::string> WordedPictures() {
+  std::vector<std::string> v = {"title", "sette", "hozon", "yomidasi", "btlset", "select", "turn", "kati", "make"};
+  for (int i = 1; i <= 6; ++i) v.push_back("sub_" + Two(i));
+  return v;
+}
+
+void Out::Save(const std::string& name, const Bitmap& b, bool keyed, Lang lang) {
   if (keyed) {
     bool any = false;
     for (int y = 0; y < b.Height(); ++y)
@@ -139,15 +148,16 @@ void Out::Save(const std::string& name, const Bitmap& b, bool keyed) {
         if (c == kKey)
           any = true;
         else if (NearKey(c))
-          throw std::runtime_error("lc/" + name + ".lc: almost-green pixel at " + std::to_string(x) + "," +
-                                   std::to_string(y));
+          throw std::runtime_error(std::string(Folder(lang)) + "/" + name + ".lc: almost-green pixel at " +
+                                   std::to_string(x) + "," + std::to_string(y));
       }
-    if (!any) throw std::runtime_error("lc/" + name + ".lc: keyed picture without the key colour");
+    if (!any)
+      throw std::runtime_error(std::string(Folder(lang)) + "/" + name + ".lc: keyed picture without the key colour");
   }
-  const std::string file = game + "/lc/" + name + ".lc";
+  const std::string file = game + "/" + Folder(lang) + "/" + name + ".lc";
   if (!SaveIndexed(b, file) && !b.SaveToFile(file)) throw std::runtime_error("cannot write " + file);
   std::lock_guard<std::mutex> l(m_);
-  saved_.push_back({name, b.Width(), b.Height(), keyed});
+  saved_.push_back({name, b.Width(), b.Height(), keyed, lang});
 }
 
 void WriteContactSheets(const Out& out, const std::string& dir);
@@ -170,7 +180,9 @@ ArtSources ReadSources(const std::string& content) {
 void WriteContactSheets(const Out& out, const std::string& dir) {
   fs::create_directories(dir);
   auto saved = out.saved();
-  std::sort(saved.begin(), saved.end(), [](const Out::Saved& a, const Out::Saved& b) { return a.name < b.name; });
+  std::sort(saved.begin(), saved.end(), [](const Out::Saved& a, const Out::Saved& b) {
+    return std::tie(a.name, a.lang) < std::tie(b.name, b.lang);
+  });
   constexpr int CW = 200, CH = 170, N = 5;
   int sheet = 0;
   for (size_t first = 0; first < saved.size(); first += N * N) {
@@ -178,7 +190,8 @@ void WriteContactSheets(const Out& out, const std::string& dir) {
     Fill(s, 0x303030);
     for (size_t i = first; i < std::min(saved.size(), first + N * N); ++i) {
       Bitmap pic;
-      pic.LoadFromFile(out.game + "/lc/" + saved[i].name + ".lc");
+      const std::string folder = Folder(saved[i].lang);
+      pic.LoadFromFile(out.game + "/" + folder + "/" + saved[i].name + ".lc");
       if (saved[i].name.rfind("ba", 0) == 0 && pic.Height() > 240) {
         // an effect strip: six of its frames side by side, as the battle scene shows them
         Bitmap bk, bd, row(240 * 6, 240);
@@ -198,10 +211,34 @@ void WriteContactSheets(const Out& out, const std::string& dir) {
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) s.Row(cy + 5 + y)[cx + 5 + x] = pic.Pixel(int(x / k), int(y / k));
       Text(s, cx + 5, cy + CH - 20,
-           saved[i].name + " " + std::to_string(pic.Width()) + "x" + std::to_string(pic.Height()), 10, 0xFFFFFF);
+           (saved[i].lang == Lang::Ja ? "" : folder + "/") + saved[i].name + " " + std::to_string(pic.Width()) + "x" +
+               std::to_string(pic.Height()),
+           10, 0xFFFFFF);
     }
     s.SaveToFile(dir + "/sheet_" + std::to_string(++sheet) + ".bmp");
   }
+}
+
+// Every picture that holds words has its English edition, the same size
+// and just as keyed: the game puts its hit boxes on either in one place.
+void CheckEnglishEdition(const Out& out) {
+  const auto saved = out.saved();
+  auto find = [&](const std::string& name, Lang lang) -> const Out::Saved* {
+    for (const Out::Saved& s : saved)
+      if (s.name == name && s.lang == lang) return &s;
+    return nullptr;
+  };
+  for (const std::string& name : WordedPictures()) {
+    const Out::Saved *ja = find(name, Lang::Ja), *en = find(name, Lang::En);
+    if (!ja || !en) throw std::runtime_error("lc_en/" + name + ".lc: no English edition of lc/" + name + ".lc");
+    if (ja->w != en->w || ja->h != en->h || ja->keyed != en->keyed)
+      throw std::runtime_error("lc_en/" + name + ".lc is " + std::to_string(en->w) + "x" + std::to_string(en->h) +
+                               (en->keyed ? " keyed" : "") + ", lc/" + name + ".lc " + std::to_string(ja->w) + "x" +
+                               std::to_string(ja->h) + (ja->keyed ? " keyed" : ""));
+  }
+  for (const Out::Saved& s : saved)
+    if (s.lang == Lang::En && !find(s.name, Lang::Ja))
+      throw std::runtime_error("lc_en/" + s.name + ".lc has no Japanese edition");
 }
 
 }  // namespace art
@@ -243,9 +280,10 @@ void BuildPictures(const Paths& p) {
                                std::to_string(s.w) + "x" + std::to_string(s.h));
     bool keyedSaved = false;
     for (const auto& sv : out.saved())
-      if (sv.name == s.name) keyedSaved = sv.keyed;
+      if (sv.name == s.name && sv.lang == Lang::Ja) keyedSaved = sv.keyed;
     if (s.keyed && !keyedSaved) throw std::runtime_error("lc/" + s.name + ".lc must be drawn keyed");
   }
+  CheckEnglishEdition(out);
   if (const char* dir = std::getenv("VELMORA_CONTACT_SHEETS")) WriteContactSheets(out, dir);
   std::printf("mkcontent: %zu pictures\n", out.saved().size());
 }

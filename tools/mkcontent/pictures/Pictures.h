@@ -24,17 +24,26 @@ struct PictureSpec {
 std::vector<PictureSpec> GamePictures(const std::vector<std::pair<int, int>>& effectFrames, int backgrounds,
                                       int faceRows);
 
+// The two editions of a picture that holds words: Japanese in lc/, English
+// in lc_en/ under the same name. A picture without words has only lc/.
+enum class Lang { Ja, En };
+const char* Folder(Lang lang);
+
+// The pictures that hold words, each drawn in both editions at one size.
+std::vector<std::string> WordedPictures();
+
 // Where the parts write. Save checks size and key colour and records the
 // picture for the final check and the contact sheet.
 class Out {
  public:
   Out(std::string content, std::string game) : content(std::move(content)), game(std::move(game)) {}
   const std::string content, game;
-  void Save(const std::string& name, const Bitmap& b, bool keyed);
+  void Save(const std::string& name, const Bitmap& b, bool keyed, Lang lang = Lang::Ja);
   struct Saved {
     std::string name;
     int w, h;
     bool keyed;
+    Lang lang;
   };
   std::vector<Saved> saved() const {
     std::lock_guard<std::mutex> l(m_);
