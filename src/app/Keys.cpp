@@ -251,7 +251,7 @@ void TForm1::KeyDown(plat::Key k) {
       break;
     case Key::Rewind: RewindTurn(); break;
     case Key::Screenshot:
-      if (!plat::SaveScreenshot(Host.Screen()).empty()) ShowNotice(SJ("画面を保存しました"));
+      if (!plat::SaveScreenshot(Host.Screen()).empty()) ShowNotice(Text("画面を保存しました"));
       break;
     case Key::Bigger: ChangeWindowScale(1); break;
     case Key::Smaller: ChangeWindowScale(-1); break;

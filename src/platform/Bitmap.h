@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ struct CanvasState {
 };
 
 enum class Rop { Copy, And, Or };
+
+// Called with every text any bitmap draws, while set (tests watch what the
+// screens show with it); calls come one at a time, from the drawing thread.
+void SetTextObserver(std::function<void(const std::string& sjis)> observer);
 
 class Bitmap {
  public:
