@@ -412,9 +412,9 @@ TEST_F(LanguageReplay, TheWholeGameInEnglishDrawsOnlyAsciiAndPagesThatFit) {
   host.SetKeepScreen(false);
   form->BackBuffer.SetIgnoresCopies(true);
   std::set<std::string> notAscii;  // touched only by the drawing thread while set
-  plat::SetTextObserver([&notAscii](const std::string& sjis) {
-    if (std::any_of(sjis.begin(), sjis.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-      notAscii.insert(sjis);
+  plat::SetTextObserver([&notAscii](const plat::DrawnText& t) {
+    if (std::any_of(t.sjis.begin(), t.sjis.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+      notAscii.insert(t.sjis);
   });
   Boot();
   PlayBot bot(host, *form);
