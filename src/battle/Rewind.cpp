@@ -62,6 +62,7 @@ bool TForm1::RewindTurn() {
   if (untouched && History.phases.size() == 1) return false;  // already at the battle's start
   if (untouched) History.phases.pop_back();
   RestoreSnapshot(*this, Random, History.phases.back());
+  RenameInLanguage();  // kept in the language of its time
   History.turn = History.phases.back().turn;
   History.enemyKept = false;
   GameState = gs::PickUnit;
@@ -119,6 +120,7 @@ void TForm1::RetryChoiceClick() {
 void TForm1::RetryBattle() {
   History.defeatPicture.reset();
   RestoreSnapshot(*this, Random, History.start);
+  RenameInLanguage();  // kept in the language of its time
   History.phases.clear();
   History.turn = 1;
   History.bannerFrames = 0;

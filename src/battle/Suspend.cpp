@@ -315,6 +315,7 @@ bool TForm1::ResumeSuspended() {
   History.turn = image.now.turn;
   History.bannerFrames = 0;
   RestoreSnapshot(*this, Random, image.now);
+  RenameInLanguage();  // kept in the language of its time
   plat::RemoveFile(SuspendPath());
   if (image.resume == gs::EnemyBanner) {
     // As the turn was ended: the enemies' banner, then their phase.

@@ -236,7 +236,10 @@ void TForm1::FillSkills() {
 }
 
 void TForm1::RenameInLanguage() {
-  FillSkills();
+  for (const SkillRow& row : kSkills) {
+    Skills[row.id].Name = Text(row.name);
+    Skills[row.id].Shout = Text(row.shout);
+  }
   for (int r = 0; r < 8; ++r) {
     Roster[r].Name = Text(kRoster[r].name);
     for (int k = 0; k < 5; ++k) Roster[r].Line[k] = Text(kRoster[r].line[k]);
