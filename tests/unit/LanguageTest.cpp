@@ -401,8 +401,9 @@ TEST_F(LanguageReplay, TheFirstEnglishSceneShowsOnlyAsciiPagesThatFit) {
 }
 
 // The whole game played by the bot in English: every page of every scene
-// keeps to the text area, and every text any screen draws is ASCII (the
-// game's own texts, names, lines and shouts, the scripts' pages). Played
+// keeps to the text area, every text any screen draws is ASCII (the game's
+// own texts, names, lines and shouts, the scripts' pages) and stays on the
+// screen. Played
 // with the player's defaults and the tactical line, so the texts the
 // additions draw are shown too.
 TEST_F(LanguageReplay, TheWholeGameInEnglishDrawsOnlyAsciiAndPagesThatFit) {
@@ -411,10 +412,12 @@ TEST_F(LanguageReplay, TheWholeGameInEnglishDrawsOnlyAsciiAndPagesThatFit) {
   form->PlayerDefaults = true;
   host.SetKeepScreen(false);
   form->BackBuffer.SetIgnoresCopies(true);
-  std::set<std::string> notAscii;  // touched only by the drawing thread while set
-  plat::SetTextObserver([&notAscii](const plat::DrawnText& t) {
+  std::set<std::string> notAscii, offScreen;  // touched only by the drawing thread while set
+  const plat::Bitmap* screen = &form->BackBuffer;
+  plat::SetTextObserver([&](const plat::DrawnText& t) {
     if (std::any_of(t.sjis.begin(), t.sjis.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
       notAscii.insert(t.sjis);
+    if (t.on == screen && (t.x < 0 || t.y < 0 || t.x + t.w > 640 || t.y + t.h > 480)) offScreen.insert(t.sjis);
   });
   Boot();
   PlayBot bot(host, *form);
@@ -434,4 +437,6 @@ TEST_F(LanguageReplay, TheWholeGameInEnglishDrawsOnlyAsciiAndPagesThatFit) {
   std::vector<std::string> drawn;
   for (const std::string& s : notAscii) drawn.push_back("\"" + plat::FromSjis(s) + "\"");
   EXPECT_TRUE(drawn.empty()) << "texts drawn with Japanese characters:\n" << Joined(drawn);
+  EXPECT_TRUE(offScreen.empty()) << "texts drawn past the screen's edge:\n"
+                                 << Joined(std::vector<std::string>(offScreen.begin(), offScreen.end()));
 }
