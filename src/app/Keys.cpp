@@ -253,9 +253,9 @@ void TForm1::KeyDown(plat::Key k) {
     case Key::Screenshot:
       // Said in passing either way: play goes on.
       if (plat::SaveScreenshot(Host.Screen()).empty())
-        ShowNotice(SJ("スクリーンショットを保存できませんでした"));
+        ShowNotice(Text("スクリーンショットを保存できませんでした"));
       else
-        ShowNotice(SJ("画面を保存しました"));
+        ShowNotice(Text("画面を保存しました"));
       break;
     case Key::Bigger: ChangeWindowScale(1); break;
     case Key::Smaller: ChangeWindowScale(-1); break;

@@ -19,13 +19,11 @@ constexpr int kShown = kRows * kColumns;
 constexpr int kCardY = 395, kDetailX = 390, kDetailY = 430;
 constexpr size_t kChapterByte = 1, kFirstMember = 4, kMemberBytes = 11, kLevelByte = 9;
 
-const std::string& ResumeText() {
-  static const std::string s = TForm1::SJ("中断した戦闘の続きから");
-  return s;
-}
+std::string ResumeText(const TForm1& f) { return f.Text("中断した戦闘の続きから"); }
 
-std::string EntryText(const LoadChoices::ChapterSave& c) {
-  return TForm1::SJ("戦闘") + std::to_string(c.battle) + TForm1::SJ("の前");
+std::string EntryText(const TForm1& f, const LoadChoices::ChapterSave& c) {
+  // English puts a space between the word and the number.
+  return f.Text("戦闘") + (f.Options.Language == 1 ? " " : "") + std::to_string(c.battle) + f.Text("の前");
 }
 
 bool Inside(Bitmap& b, const std::string& text, int x, int y, int mx, int my) {
@@ -57,7 +55,7 @@ std::string TForm1::ChapterSavePath(int battle) const {
 void TForm1::KeepChapterSave(const std::vector<uint8_t>& save) {
   if (!Options.ChapterSaves || GameState != gs::SaveBeforeBattle) return;
   if (!plat::WriteFileAtomic(ChapterSavePath(StageNo + 1), save, plat::Links::Follow))
-    Host.MessageBox(SJ("かけんがな"));
+    Host.MessageBox(Text("かけんがな"));
 }
 
 void TForm1::ListLoadChoices() {
@@ -78,12 +76,13 @@ void TForm1::ListLoadChoices() {
 }
 
 int TForm1::LoadChoiceAt(int x, int y) {
-  if (LoadList.suspend && Inside(BackBuffer, ResumeText(), kResumeX, kResumeY, x, y)) return LoadChoices::kResumeItem;
+  if (LoadList.suspend && Inside(BackBuffer, ResumeText(*this), kResumeX, kResumeY, x, y))
+    return LoadChoices::kResumeItem;
   const size_t first = FirstShown(LoadList);
   for (size_t i = first; i < LoadList.chapters.size(); ++i) {
     int ex = 0, ey = 0;
     EntryPlace(int(i - first), ex, ey);
-    if (Inside(BackBuffer, EntryText(LoadList.chapters[i]), ex, ey, x, y))
+    if (Inside(BackBuffer, EntryText(*this, LoadList.chapters[i]), ex, ey, x, y))
       return LoadChoices::kFirstChapterItem + int(i);
   }
   return 0;
@@ -104,15 +103,16 @@ std::vector<std::pair<int, int>> TForm1::LoadChoiceSpots() const {
 void TForm1::DrawLoadChoices() {
   BackBuffer.Canvas.Brush = plat::BrushStyle::Clear;
   if (LoadList.suspend) {
-    BackBuffer.TextOut(kResumeX, kResumeY, ResumeText());
-    if (HoverItem == LoadChoices::kResumeItem) Lit(BackBuffer, kResumeX, kResumeY, ResumeText());
+    BackBuffer.TextOut(kResumeX, kResumeY, ResumeText(*this));
+    if (HoverItem == LoadChoices::kResumeItem) Lit(BackBuffer, kResumeX, kResumeY, ResumeText(*this));
   }
   const size_t first = FirstShown(LoadList);
   for (size_t i = first; i < LoadList.chapters.size(); ++i) {
     int ex = 0, ey = 0;
     EntryPlace(int(i - first), ex, ey);
-    BackBuffer.TextOut(ex, ey, EntryText(LoadList.chapters[i]));
-    if (HoverItem == LoadChoices::kFirstChapterItem + int(i)) Lit(BackBuffer, ex, ey, EntryText(LoadList.chapters[i]));
+    BackBuffer.TextOut(ex, ey, EntryText(*this, LoadList.chapters[i]));
+    if (HoverItem == LoadChoices::kFirstChapterItem + int(i))
+      Lit(BackBuffer, ex, ey, EntryText(*this, LoadList.chapters[i]));
   }
   // The entry under the pointer: its chapter's card and the party's levels.
   const int k = HoverItem - LoadChoices::kFirstChapterItem;
@@ -130,7 +130,7 @@ void TForm1::DrawLoadChoices() {
   if (LoadList.card) plat::BitBlt(BackBuffer, 0, kCardY, 380, 85, *LoadList.card, 0, 0);
   const int size = BackBuffer.Canvas.FontSize;
   BackBuffer.Canvas.FontSize = 14;
-  BackBuffer.TextOut(kDetailX, kDetailY - 20, SJ("第") + std::to_string(c.chapter) + SJ("章"));
+  BackBuffer.TextOut(kDetailX, kDetailY - 20, Text("第") + std::to_string(c.chapter) + Text("章"));
   BackBuffer.TextOut(kDetailX, kDetailY, "Lv " + c.levels);
   BackBuffer.Canvas.FontSize = size;
 }

@@ -118,10 +118,10 @@ void SetRowValue(TOptions& o, const OptionRow& r, int v) {
     o.*r.number = v;
 }
 
-std::string ValueText(const TOptions& o, const OptionRow& r) {
-  const int v = RowValue(o, r);
-  if (r.names) return TForm1::SJ(r.names[std::clamp(v, r.lo, r.hi) - r.lo]);
-  return std::to_string(v) + TForm1::SJ(r.unit);
+std::string ValueText(const TForm1& f, const OptionRow& r) {
+  const int v = RowValue(f.Options, r);
+  if (r.names) return f.Text(r.names[std::clamp(v, r.lo, r.hi) - r.lo]);
+  return std::to_string(v) + f.Text(r.unit);
 }
 
 const OptionRow* RowOf(int page, int item) {
@@ -170,7 +170,7 @@ void TForm1::DrawOptionsHint() {
   bb.Canvas.Brush = plat::BrushStyle::Solid;
   bb.Canvas.BrushColor = plat::clBlack;
   bb.Canvas.FontColor = plat::clWhite;
-  const std::string hint = SJ("F1・O：オプション");
+  const std::string hint = Text("F1・O：オプション");
   bb.TextOut(640 - bb.TextWidth(hint) - 8, 480 - bb.TextHeight(hint) - 6, hint);
   bb.Canvas = style;
 }
@@ -185,12 +185,12 @@ void TForm1::DrawOptions() {
   bb.Canvas.Brush = plat::BrushStyle::Clear;
   bb.Canvas.FontSize = 20;
   bb.Canvas.FontColor = plat::clWhite;
-  bb.TextOut(40, 20, SJ("オプション"));
+  bb.TextOut(40, 20, Text("オプション"));
   bb.Canvas.FontSize = 16;
   for (int t = 0; t < kTabCount; ++t)
-    DrawItem(bb, kLeft + t * kTabStep, kTabY, SJ(kTabs[t]), t == OptionsPage ? plat::clAqua : kGrey,
+    DrawItem(bb, kLeft + t * kTabStep, kTabY, Text(kTabs[t]), t == OptionsPage ? plat::clAqua : kGrey,
              HoverItem == t + 1);
-  DrawItem(bb, kLeft, kReturnY, SJ("戻る"), plat::clWhite, HoverItem == kReturn);
+  DrawItem(bb, kLeft, kReturnY, Text("戻る"), plat::clWhite, HoverItem == kReturn);
 
   if (OptionsPage >= 0 && OptionsPage < kOptionPages) {
     const OptionPage& page = kPages[OptionsPage];
@@ -198,16 +198,16 @@ void TForm1::DrawOptions() {
       const OptionRow& row = page.rows[r];
       const bool fixed = Options.Classic && row.addition;
       const int y = kRowTop + r * kRowStep;
-      DrawItem(bb, kLeft, y, SJ(row.label), fixed ? kGrey : plat::clWhite, HoverItem == kFirstRow + r);
-      DrawItem(bb, kValueX, y, ValueText(Options, row), fixed ? kGrey : plat::clAqua, false);
+      DrawItem(bb, kLeft, y, Text(row.label), fixed ? kGrey : plat::clWhite, HoverItem == kFirstRow + r);
+      DrawItem(bb, kValueX, y, ValueText(*this, row), fixed ? kGrey : plat::clAqua, false);
     }
     return;
   }
   bb.Canvas.FontSize = 14;
   for (size_t i = 0; i < std::size(kKeyLines); ++i) {
     const int y = kKeyTop + int(i) * kKeyStep;
-    DrawItem(bb, kLeft, y, SJ(kKeyLines[i].keys), plat::clAqua, false);
-    DrawItem(bb, kKeyWhatX, y, SJ(kKeyLines[i].what), plat::clWhite, false);
+    DrawItem(bb, kLeft, y, Text(kKeyLines[i].keys), plat::clAqua, false);
+    DrawItem(bb, kKeyWhatX, y, Text(kKeyLines[i].what), plat::clWhite, false);
   }
 }
 
@@ -264,6 +264,7 @@ void StepOption(TForm1& f, int item, int dir, bool wrap) {
     f.ChangeWindowScale(after - before);  // sized, kept and written there
     return;
   }
+  const int language = f.Options.Language;
   SetRowValue(f.Options, *row, after);
   if (row->flag == &TOptions::Classic) {
     if (f.Options.Classic)
@@ -271,6 +272,9 @@ void StepOption(TForm1& f, int item, int dir, bool wrap) {
     else
       AdditionsToPlayerDefaults(f.Options);
   }
+  // Names shown from now on in the language chosen; the next scene reads
+  // its script from the language's folder.
+  if (f.Options.Language != language) f.RenameInLanguage();
   f.ApplyOptions();
   f.SaveOptions();
 }

@@ -59,8 +59,8 @@ void TForm1::DrawTitle() {
   BackBuffer.Canvas.FontSize = 20;
 
   // Centred on the window's outer width, as the menu always has been.
-  const int x = (Host.WindowWidth() - BackBuffer.TextWidth(SJ(kTitleItems[0].text))) / 2;
-  for (const TitleItem& item : kTitleItems) BackBuffer.TextOut(x, item.y, SJ(item.text));
+  const int x = (Host.WindowWidth() - BackBuffer.TextWidth(Text(kTitleItems[0].text))) / 2;
+  for (const TitleItem& item : kTitleItems) BackBuffer.TextOut(x, item.y, Text(item.text));
 
   int mx, my;
   GetClientMouse(mx, my);
@@ -69,7 +69,7 @@ void TForm1::DrawTitle() {
   BackBuffer.Canvas.Brush = plat::BrushStyle::Solid;
   BackBuffer.Canvas.BrushColor = plat::clRed;
   if (HoverItem >= 1 && HoverItem <= 4)
-    BackBuffer.TextOut(x, kTitleItems[HoverItem - 1].y, SJ(kTitleItems[HoverItem - 1].text));
+    BackBuffer.TextOut(x, kTitleItems[HoverItem - 1].y, Text(kTitleItems[HoverItem - 1].text));
   if (Options.OptionsHint) DrawOptionsHint();
 }
 

@@ -212,6 +212,9 @@ class TForm1 : public plat::EventSink, public ShellState, public StoryState, pub
   // Tables (battle/Tables.cpp)
   void FillRoster();
   void FillSkills();
+  // The names and lines of the skills, the party and the battle's units in
+  // the language now chosen; nothing else about them changes.
+  void RenameInLanguage();
   void FillEnemy(int code, int x, int y, int slot);
   // True when the enemy table has statistics for kind `code` in `stage`.
   static bool EnemyRowExists(int stage, int code);

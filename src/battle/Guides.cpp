@@ -12,14 +12,8 @@ using namespace layout;
 
 namespace {
 
-const std::string& WinText() {
-  static const std::string s = TForm1::SJ("勝利条件：敵をすべて倒す");
-  return s;
-}
-const std::string& LoseText() {
-  static const std::string s = TForm1::SJ("敗北条件：味方がすべて倒れる");
-  return s;
-}
+std::string WinText(const TForm1& f) { return f.Text("勝利条件：敵をすべて倒す"); }
+std::string LoseText(const TForm1& f) { return f.Text("敗北条件：味方がすべて倒れる"); }
 
 // The goal's strip across the map under the party's banner.
 constexpr int kGoalStripY = kBannerY + kBannerH + 6;
@@ -51,7 +45,7 @@ void Greyed(Bitmap& b, int l, int t, int w, int h) {
 void DrawGoalStrip(TForm1& f) {
   Bitmap& b = f.BackBuffer;
   b.FillRect(0, kGoalStripY, kScreenW, kGoalStripY + kGoalStripH, kGoalStrip);
-  const std::string line = WinText() + TForm1::SJ("　　") + LoseText();
+  const std::string line = WinText(f) + f.Text("　　") + LoseText(f);
   b.TextOut((kScreenW - b.TextWidth(line)) / 2, kGoalStripY + (kGoalStripH - b.TextHeight(line)) / 2, line);
 }
 
@@ -98,8 +92,8 @@ void DrawGuides(TForm1& f, int state) {
   if (!f.Options.GoalLine) return;
   if (state == gs::BattleMenu) {
     Bitmap& b = f.BackBuffer;
-    b.TextOut(kPanelTextX, kPanelTextY, WinText());
-    b.TextOut(kPanelTextX, kPanelTextY + b.TextHeight(WinText()) + kPanelLineGap, LoseText());
+    b.TextOut(kPanelTextX, kPanelTextY, WinText(f));
+    b.TextOut(kPanelTextX, kPanelTextY + b.TextHeight(WinText(f)) + kPanelLineGap, LoseText(f));
   }
   if (state == gs::ActionMenu && f.SkillCommandGreyed()) {
     const MenuEntry& e = kActionMenu[0];
@@ -142,7 +136,7 @@ void TForm1::OfferEndOfTurn() {
 }
 
 void TForm1::DrawEndTurnLine() {
-  static const std::string line = SJ("全員が行動しました。手番を終了しますか？");
+  const std::string line = Text("全員が行動しました。手番を終了しますか？");
   if (Options.EndTurn != 1 || !EndTurnOffered) return;
   Bitmap& b = BackBuffer;
   const int row = b.TextHeight(line) + kPanelLineGap;
@@ -152,7 +146,7 @@ void TForm1::DrawEndTurnLine() {
 }
 
 void TForm1::DrawLevelGains() {
-  static const std::string hp = SJ("体力+"), sp = SJ("　技力+"), attack = SJ("　攻撃+"), defence = SJ("　防御+");
+  const std::string hp = Text("体力+"), sp = Text("　技力+"), attack = Text("　攻撃+"), defence = Text("　防御+");
   const std::string line = hp + std::to_string(LevelGain[0]) + sp + std::to_string(LevelGain[1]) + attack +
                            std::to_string(LevelGain[2]) + defence + std::to_string(LevelGain[3]);
   Bitmap& b = BackBuffer;
@@ -166,7 +160,7 @@ int TForm1::SkillPowerPercent(int id) const { return id >= 0 && id < 50 ? int(Sk
 
 std::string TForm1::SkillPowerText(int id) const {
   if (id < 0 || id >= 50) return std::string();
-  return SJ("威力") + std::to_string(SkillPowerPercent(id)) + SJ("　射程") + std::to_string(Skills[id].Range);
+  return Text("威力") + std::to_string(SkillPowerPercent(id)) + Text("　射程") + std::to_string(Skills[id].Range);
 }
 
 namespace turn {

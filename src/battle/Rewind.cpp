@@ -15,14 +15,8 @@ constexpr int kRewindBannerFrames = 20;  // about 1.3 s at the battle's pace
 constexpr int kBannerTop = 160, kBannerHeight = 32;
 constexpr int kAnswerY = 200, kRetryX = 20, kTitleX = 120;
 
-const std::string& RetryText() {
-  static const std::string s = TForm1::SJ("もう一度");
-  return s;
-}
-const std::string& TitleText() {
-  static const std::string s = TForm1::SJ("タイトルへ");
-  return s;
-}
+std::string RetryText(const TForm1& f) { return f.Text("もう一度"); }
+std::string TitleText(const TForm1& f) { return f.Text("タイトルへ"); }
 
 bool Over(Bitmap& b, const std::string& text, int x, int y, int mx, int my) {
   return mx >= x && mx <= x + b.TextWidth(text) && my >= y && my <= y + b.TextHeight(text);
@@ -68,6 +62,7 @@ bool TForm1::RewindTurn() {
   if (untouched && History.phases.size() == 1) return false;  // already at the battle's start
   if (untouched) History.phases.pop_back();
   RestoreSnapshot(*this, Random, History.phases.back());
+  RenameInLanguage();  // kept in the language of its time
   History.turn = History.phases.back().turn;
   History.enemyKept = false;
   GameState = gs::PickUnit;
@@ -77,9 +72,7 @@ bool TForm1::RewindTurn() {
 void TForm1::DrawRewindBanner() {
   if (History.bannerFrames <= 0) return;
   --History.bannerFrames;
-  const std::string text = Options.Language == 1
-                               ? "Turn " + std::to_string(History.turn) + ": back to its start"
-                               : SJ("ターン") + std::to_string(History.turn) + SJ("の初めに戻しました");
+  const std::string text = Text("ターン") + std::to_string(History.turn) + Text("の初めに戻しました");
   BackBuffer.Canvas.Brush = plat::BrushStyle::Solid;
   BackBuffer.Canvas.BrushColor = plat::clBlack;
   BackBuffer.FillRect(0, kBannerTop, layout::kMapPixelW, kBannerTop + kBannerHeight);
@@ -98,20 +91,20 @@ void TForm1::OfferRetry() {
 void TForm1::DrawRetryChoice() {
   BackBuffer.Canvas.Brush = plat::BrushStyle::Clear;
   if (History.defeatPicture) plat::BitBlt(BackBuffer, 0, 0, 640, 480, *History.defeatPicture, 0, 0);
-  BackBuffer.TextOut(kRetryX, kAnswerY, RetryText());
-  BackBuffer.TextOut(kTitleX, kAnswerY, TitleText());
+  BackBuffer.TextOut(kRetryX, kAnswerY, RetryText(*this));
+  BackBuffer.TextOut(kTitleX, kAnswerY, TitleText(*this));
   int mx = 0, my = 0;
   GetClientMouse(mx, my);
   HoverItem = RetryChoiceAt(mx, my);
   BackBuffer.Canvas.Brush = plat::BrushStyle::Solid;
   BackBuffer.Canvas.BrushColor = plat::clRed;
-  if (HoverItem == 1) BackBuffer.TextOut(kRetryX, kAnswerY, RetryText());
-  if (HoverItem == 2) BackBuffer.TextOut(kTitleX, kAnswerY, TitleText());
+  if (HoverItem == 1) BackBuffer.TextOut(kRetryX, kAnswerY, RetryText(*this));
+  if (HoverItem == 2) BackBuffer.TextOut(kTitleX, kAnswerY, TitleText(*this));
 }
 
 int TForm1::RetryChoiceAt(int x, int y) {
-  if (Over(BackBuffer, RetryText(), kRetryX, kAnswerY, x, y)) return 1;
-  if (Over(BackBuffer, TitleText(), kTitleX, kAnswerY, x, y)) return 2;
+  if (Over(BackBuffer, RetryText(*this), kRetryX, kAnswerY, x, y)) return 1;
+  if (Over(BackBuffer, TitleText(*this), kTitleX, kAnswerY, x, y)) return 2;
   return 0;
 }
 
@@ -127,6 +120,7 @@ void TForm1::RetryChoiceClick() {
 void TForm1::RetryBattle() {
   History.defeatPicture.reset();
   RestoreSnapshot(*this, Random, History.start);
+  RenameInLanguage();  // kept in the language of its time
   History.phases.clear();
   History.turn = 1;
   History.bannerFrames = 0;

@@ -285,7 +285,7 @@ bool TForm1::SuspendBattle() {
     image.resume = gs::EnemyBanner;
   }
   if (!plat::WriteFileAtomic(SuspendPath(), Encode(image), plat::Links::Follow)) {
-    Host.MessageBox(SJ("かけんがな"));
+    Host.MessageBox(Text("かけんがな"));
     return false;
   }
   return true;
@@ -301,7 +301,7 @@ bool TForm1::ResumeSuspended() {
   plat::ReadError why;
   if (!plat::ReadFile(SuspendPath(), bytes, kMaxSuspendBytes, &why) || !Decode(bytes, image)) {
     if (!why.message.empty() && !why.missing) Host.MessageBox(why.message);
-    Host.MessageBox(SJ("ひらけんがな"));
+    Host.MessageBox(Text("ひらけんがな"));
     return false;
   }
   // The stage's pictures and music, then the battle as it was.
@@ -315,6 +315,7 @@ bool TForm1::ResumeSuspended() {
   History.turn = image.now.turn;
   History.bannerFrames = 0;
   RestoreSnapshot(*this, Random, image.now);
+  RenameInLanguage();  // kept in the language of its time
   plat::RemoveFile(SuspendPath());
   if (image.resume == gs::EnemyBanner) {
     // As the turn was ended: the enemies' banner, then their phase.

@@ -235,6 +235,31 @@ void TForm1::FillSkills() {
   }
 }
 
+void TForm1::RenameInLanguage() {
+  for (const SkillRow& row : kSkills) {
+    Skills[row.id].Name = Text(row.name);
+    Skills[row.id].Shout = Text(row.shout);
+  }
+  for (int r = 0; r < 8; ++r) {
+    Roster[r].Name = Text(kRoster[r].name);
+    for (int k = 0; k < 5; ++k) Roster[r].Line[k] = Text(kRoster[r].line[k]);
+  }
+  for (PDATA& u : Units) {
+    const char* name = nullptr;
+    const char* const* lines = nullptr;
+    if (u.Kind >= 0 && u.Kind < 8) {
+      name = kRoster[u.Kind].name;
+      lines = kRoster[u.Kind].line;
+    } else if (u.Kind >= 8 && u.Kind <= 17) {
+      name = kEnemyKinds[u.Kind - 8].name;
+      lines = kEnemyKinds[u.Kind - 8].line;
+    }
+    if (!name || u.Name.empty()) continue;
+    u.Name = Text(name);
+    for (int k = 0; k < 5; ++k) u.Line[k] = Text(lines[k]);
+  }
+}
+
 bool TForm1::EnemyRowExists(int stage, int code) { return FindStageRow(stage, code) != nullptr; }
 
 void TForm1::FillEnemy(int code, int x, int y, int slot) {

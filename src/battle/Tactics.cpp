@@ -40,19 +40,19 @@ void TForm1::DrawTacticalLine(int state, int cx, int cy, bool onMap) {
     if (id < 0 || id >= 50) return;
     // The ring around the user (shape 4) reaches no farther, whatever its
     // range says: only its shape is shown.
-    if (Skills[id].Reach != 4) line = SJ("射程 ") + std::to_string(Skills[id].Range) + SJ("　");
-    line += SJ("形 ") + SJ(ShapeName(Skills[id].Reach));
-    if (Options.SkillPower) line = SJ("威力 ") + std::to_string(SkillPowerPercent(id)) + "%" + SJ("　") + line;
+    if (Skills[id].Reach != 4) line = Text("射程 ") + std::to_string(Skills[id].Range) + Text("　");
+    line += Text("形 ") + Text(ShapeName(Skills[id].Reach));
+    if (Options.SkillPower) line = Text("威力 ") + std::to_string(SkillPowerPercent(id)) + "%" + Text("　") + line;
   } else if (onMap && OnMap(cx, cy)) {
     const int unit = UnitGrid[Cell(cx, cy)];
     if (unit == Nothing) {
       const int cost = TerrainGrid[Cell(cx, cy)];
-      line = cost == 255 ? SJ("地形 通れない") : SJ("地形 移動 ") + std::to_string(cost);
+      line = cost == 255 ? Text("地形 通れない") : Text("地形 移動 ") + std::to_string(cost);
     } else if (state == gs::PickTarget && userOk && unit >= 0 && unit < 30 && ReachGrid[Cell(cx, cy)] != 0 &&
                unit != CurrentUnit) {
       const std::string damage = ComputeDamage(CurrentUnit, unit, ChosenSlot);
-      line = SJ("予測 ") + damage + SJ(" ダメージ");
-      if (std::stoi(damage) >= Units[unit].Hp) line += SJ("（倒せる）");
+      line = Text("予測 ") + damage + Text(" ダメージ");
+      if (std::stoi(damage) >= Units[unit].Hp) line += Text("（倒せる）");
     } else {
       return;
     }

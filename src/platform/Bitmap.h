@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,17 @@ struct CanvasState {
 };
 
 enum class Rop { Copy, And, Or };
+
+// A text drawn: on which bitmap, where, and the cell it takes.
+struct DrawnText {
+  const class Bitmap* on;
+  int x, y, w, h;
+  const std::string& sjis;
+};
+// Called with every text any bitmap draws, while set (tests watch what the
+// screens show with it); calls come one at a time, from the drawing thread,
+// and must not draw or measure text themselves.
+void SetTextObserver(std::function<void(const DrawnText&)> observer);
 
 class Bitmap {
  public:

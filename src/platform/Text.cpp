@@ -17,6 +17,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/Platform.h"
 #include "platform/TextCache.h"
@@ -608,11 +609,22 @@ void BlendMask(Bitmap& b, const Rendered& r, int x, int y, uint32_t colour) {
 
 }  // namespace
 
+namespace {
+std::function<void(const DrawnText&)> textObserver;  // guarded by the engine's mutex
+}  // namespace
+
+void SetTextObserver(std::function<void(const DrawnText&)> observer) {
+  TextEngine& e = TextEngine::Get();
+  std::lock_guard<std::mutex> lock(e.mutex);
+  textObserver = std::move(observer);
+}
+
 void Bitmap::TextOut(int x, int y, const std::string& sjis) {
   if (sjis.empty()) return;
   TextEngine& e = TextEngine::Get();
   std::lock_guard<std::mutex> lock(e.mutex);
   const Rendered& r = e.Entry(sjis, Canvas.FontSize, true);
+  if (textObserver) textObserver(DrawnText{this, x, y, r.w, r.h, sjis});
   if (Canvas.Brush == BrushStyle::Solid) FillRect(x, y, x + r.w, y + r.h, Canvas.BrushColor);
   const uint32_t colour = Canvas.FontColor & 0xFFFFFF;
   if (r.pieces.empty()) {

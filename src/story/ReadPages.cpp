@@ -103,7 +103,7 @@ void TForm1::LoadReadPages() {
     return;
   }
   if (!ParseReadPages(std::string(bytes.begin(), bytes.end()), ReadPages))
-    Host.MessageBox(ReadPagesPath() + SJ(" が壊れとるがな。読んだページは初めから数え直します"));
+    Host.MessageBox(ReadPagesPath() + Text(" が壊れとるがな。読んだページは初めから数え直します"));
 }
 
 bool TForm1::PageRead(int script, int line) const {

@@ -223,3 +223,27 @@ TEST_F(BattleSuspendTest, AWriteStoppedAtAnyByteLeavesTheOldFileOrTheNew) {
 }
 
 }  // namespace
+
+namespace {
+
+// A battle kept in Japanese and resumed after the game turned to English
+// shows the English names, lines and shouts: the file holds them as they
+// were, the tables give them anew.
+TEST_F(BattleSuspendTest, ABattleKeptInOneLanguageResumesInTheLanguageNowChosen) {
+  StartBattleOne();
+  const int leon = Slot(5, 5), enemy = Slot(6, 5);
+  const int hp = form->Units[enemy].Hp;
+  LeaveForTheTitle();
+  ASSERT_TRUE(fs::exists(SuspendFile()));
+  form->Options.Language = 1;
+  form->RenameInLanguage();
+  ResumeFromTitle();
+  EXPECT_EQ(form->Units[leon].Name, "Leon");
+  EXPECT_EQ(form->Units[leon].Line[0], "Heh, just a scratch!");
+  EXPECT_EQ(form->Units[enemy].Name, "Bandit");
+  EXPECT_EQ(form->Units[enemy].Hp, hp);
+  EXPECT_EQ(form->Skills[4].Name, "Sweep");
+  EXPECT_EQ(form->Skills[4].Shout, "Here I come!");
+}
+
+}  // namespace

@@ -189,6 +189,59 @@ class GoldenFrames : public GameFixture {
     Hover(Centre(tx), Centre(ty));
   }
 
+  // The game in English from its start (velmora.ini says so).
+  void InEnglish() { WriteText("data\\velmora.ini", {"Language=en"}); }
+
+  // The first page of the new game's story that shows a face beside lines
+  // of speech.
+  void ShowStoryPageWithFace() {
+    ASSERT_NO_FATAL_FAILURE(BootToTitle());
+    ClickAt(320, 250);
+    auto waiting = [this] { return form->GameState == 4 && form->WaitingForClick == 1; };
+    for (int page = 0; page < 60; ++page) {
+      ASSERT_TRUE(host.RunUntil(waiting, 120000)) << "no story page waits for a click; state " << form->GameState;
+      if (SpeechWithFace()) break;
+      host.Click(380, 420);
+      host.RunUntil([this] { return host.PendingEvents() == 0; }, 5000);
+    }
+    ASSERT_TRUE(SpeechWithFace()) << "no page of speech with a face in the first 60 pages";
+  }
+
+  void ShowStatusPanel() {
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
+    const int u = Attacker();
+    ASSERT_GE(u, 0) << "no party unit can strike";
+    Hover(Centre(form->Units[u].X), Centre(form->Units[u].Y));
+    ASSERT_EQ(form->CurrentUnit, u);
+  }
+
+  void ShowLevelUp() {
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
+    const int u = Attacker();
+    ASSERT_GE(u, 0) << "no party unit can strike";
+    int tx = 0, ty = 0;
+    ASSERT_GE(EnemyBeside(u, tx, ty), 0) << "no enemy can be set beside unit " << u;
+    ASSERT_NO_FATAL_FAILURE(AimFirstSkill(u, tx, ty));
+    host.Click(Centre(tx), Centre(ty));
+    ASSERT_TRUE(RunUntilState(12, 60000)) << "no level-up; state " << form->GameState << ", exp " << form->Units[u].Exp;
+    // The frame that moved to 12 was drawn in the state before; the next one shows the message.
+    const size_t shown = host.Presents.size() + 2;
+    ASSERT_TRUE(host.RunUntil([&] { return host.Presents.size() >= shown; }, 5000));
+    ASSERT_EQ(form->GameState, 12);
+  }
+
+  // The options screen from the title, on page `page` (0..2), the mouse on
+  // its first row (or on nothing on the keys page).
+  void ShowOptions(int page) {
+    ASSERT_NO_FATAL_FAILURE(BootToTitle());
+    host.PressKey(plat::Key::Options);
+    Settle();
+    ASSERT_EQ(form->GameState, gs::TitleOptions) << "no options screen";
+    if (page > 0) ClickAt(60 + 170 * page + 10, 70);
+    ASSERT_EQ(form->OptionsPage, page);
+    Hover(page < 2 ? 70 : 620, page < 2 ? 110 : 470);
+  }
+
   // ---- comparing
 
   // The screen as it stands now against tests/golden/<test name>.png.
@@ -303,16 +356,14 @@ TEST_F(GoldenFrames, EnglishSavePrompt) {
 // of speech: the scene's picture, the message panel with the face and the
 // page's text.
 TEST_F(GoldenFrames, StoryPage) {
-  ASSERT_NO_FATAL_FAILURE(BootToTitle());
-  ClickAt(320, 250);
-  auto waiting = [this] { return form->GameState == 4 && form->WaitingForClick == 1; };
-  for (int page = 0; page < 60; ++page) {
-    ASSERT_TRUE(host.RunUntil(waiting, 120000)) << "no story page waits for a click; state " << form->GameState;
-    if (SpeechWithFace()) break;
-    host.Click(380, 420);
-    host.RunUntil([this] { return host.PendingEvents() == 0; }, 5000);
-  }
-  ASSERT_TRUE(SpeechWithFace()) << "no page of speech with a face in the first 60 pages";
+  ASSERT_NO_FATAL_FAILURE(ShowStoryPageWithFace());
+  ExpectFrame();
+}
+
+// The same page of the English story, wrapped by words.
+TEST_F(GoldenFrames, StoryPageEnglish) {
+  InEnglish();
+  ASSERT_NO_FATAL_FAILURE(ShowStoryPageWithFace());
   ExpectFrame();
 }
 
@@ -339,11 +390,14 @@ TEST_F(GoldenFrames, BattleMoveMarks) {
 
 // The status panel of a party unit under the mouse in the player phase.
 TEST_F(GoldenFrames, StatusPanel) {
-  ASSERT_NO_FATAL_FAILURE(StartBattle());
-  const int u = Attacker();
-  ASSERT_GE(u, 0) << "no party unit can strike";
-  Hover(Centre(form->Units[u].X), Centre(form->Units[u].Y));
-  ASSERT_EQ(form->CurrentUnit, u);
+  ASSERT_NO_FATAL_FAILURE(ShowStatusPanel());
+  ExpectFrame();
+}
+
+// ... in English: the labels and the unit's name.
+TEST_F(GoldenFrames, StatusPanelEnglish) {
+  InEnglish();
+  ASSERT_NO_FATAL_FAILURE(ShowStatusPanel());
   ExpectFrame();
 }
 
@@ -370,18 +424,38 @@ TEST_F(GoldenFrames, BattleScene) {
 
 // The level-up message after the first blow struck in the battle.
 TEST_F(GoldenFrames, LevelUp) {
-  ASSERT_NO_FATAL_FAILURE(StartBattle());
-  const int u = Attacker();
-  ASSERT_GE(u, 0) << "no party unit can strike";
-  int tx = 0, ty = 0;
-  ASSERT_GE(EnemyBeside(u, tx, ty), 0) << "no enemy can be set beside unit " << u;
-  ASSERT_NO_FATAL_FAILURE(AimFirstSkill(u, tx, ty));
-  host.Click(Centre(tx), Centre(ty));
-  ASSERT_TRUE(RunUntilState(12, 60000)) << "no level-up; state " << form->GameState << ", exp " << form->Units[u].Exp;
-  // The frame that moved to 12 was drawn in the state before; the next one shows the message.
-  const size_t shown = host.Presents.size() + 2;
-  ASSERT_TRUE(host.RunUntil([&] { return host.Presents.size() >= shown; }, 5000));
-  ASSERT_EQ(form->GameState, 12);
+  ASSERT_NO_FATAL_FAILURE(ShowLevelUp());
+  ExpectFrame();
+}
+
+// ... in English, the new skill's line with it.
+TEST_F(GoldenFrames, LevelUpEnglish) {
+  InEnglish();
+  ASSERT_NO_FATAL_FAILURE(ShowLevelUp());
+  ExpectFrame();
+}
+
+// The options screen's first page, the mouse on its first row, and its keys
+// page, in Japanese and in English.
+TEST_F(GoldenFrames, OptionsScreen) {
+  ASSERT_NO_FATAL_FAILURE(ShowOptions(0));
+  ExpectFrame();
+}
+
+TEST_F(GoldenFrames, OptionsScreenEnglish) {
+  InEnglish();
+  ASSERT_NO_FATAL_FAILURE(ShowOptions(0));
+  ExpectFrame();
+}
+
+TEST_F(GoldenFrames, OptionsKeys) {
+  ASSERT_NO_FATAL_FAILURE(ShowOptions(2));
+  ExpectFrame();
+}
+
+TEST_F(GoldenFrames, OptionsKeysEnglish) {
+  InEnglish();
+  ASSERT_NO_FATAL_FAILURE(ShowOptions(2));
   ExpectFrame();
 }
 

@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "GameFixture.h"
+#include "PlayBot.h"
 #include "ShellFixture.h"
 #include "platform/Locale.h"
 #include "replay/ReplayGame.h"
@@ -174,9 +176,13 @@ TEST(Language, TheGamesOwnTextsInEachLanguage) {
     const char* en;  // nullptr: not translated yet, the Japanese in both
   };
   const Case cases[] = {
-      {"はい", "Yes"},     {"かけんがな", "The save cannot be written"},
-      {"体力  ", "HP   "}, {"のLEVELがあがったッス！", " went up a LEVEL!"},
-      {"開始", nullptr},
+      {"はい", "Yes"},
+      {"かけんがな", "The save cannot be written"},
+      {"体力  ", "HP   "},
+      {"のLEVELがあがったッス！", " went up a LEVEL!"},
+      {"開始", "Play"},
+      {"十字・手前まで", "cross, to the first"},
+      {"まだ訳のない言葉", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ja);
@@ -337,6 +343,30 @@ TEST_F(LanguageReplay, ARecordingReplaysInTheLanguageItWasPlayedIn) {
 
 // ---------------------------------------------------------------- the first scene
 
+namespace {
+
+// What is wrong with the page the story shows now: a row that is not ASCII,
+// leaves the text area's width or goes below its last row.
+void PageFaults(TForm1& f, int page, std::vector<std::string>& faults) {
+  plat::Bitmap& b = f.BackBuffer;
+  for (const auto& l : f.PageHistory.back().Lines) {
+    const std::string where =
+        "scene " + std::to_string(f.ScenarioNo) + " page " + std::to_string(page) + ": \"" + l.text + "\"";
+    for (const char c : l.text)
+      if (static_cast<unsigned char>(c) >= 0x80) faults.push_back(where + " is not ASCII");
+    if (l.x < 141 || l.x + b.TextWidth(l.text) > 630) faults.push_back(where + " is wider than the text area");
+    if (l.y < 366 || l.y + b.TextHeight(l.text) > 468) faults.push_back(where + " is below the text area");
+  }
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& s : lines) all += s + "\n";
+  return all;
+}
+
+}  // namespace
+
 // The shipped game in English from a new game through its first scene:
 // every page it shows keeps to the text area and holds only ASCII, and it
 // shows as many pages as the Japanese scene has.
@@ -357,16 +387,8 @@ TEST_F(LanguageReplay, TheFirstEnglishSceneShowsOnlyAsciiPagesThatFit) {
   ASSERT_EQ(f->Options.Language, 1);
   int pages = 0;
   std::vector<std::string> faults;
-  plat::Bitmap& b = f->BackBuffer;
   while (f->GameState == 4 && f->ScenarioNo == 1) {
-    ++pages;
-    for (const auto& l : f->PageHistory.back().Lines) {
-      const std::string where = "page " + std::to_string(pages) + ": \"" + l.text + "\"";
-      for (const char c : l.text)
-        if (static_cast<unsigned char>(c) >= 0x80) faults.push_back(where + " is not ASCII");
-      if (l.x < 141 || l.x + b.TextWidth(l.text) > 630) faults.push_back(where + " is wider than the text area");
-      if (l.y < 366 || l.y + b.TextHeight(l.text) > 468) faults.push_back(where + " is below the text area");
-    }
+    PageFaults(*f, ++pages, faults);
     const size_t shown = f->PageHistory.size();
     host.Click(320, 240);
     ASSERT_TRUE(host.RunUntil(
@@ -375,7 +397,46 @@ TEST_F(LanguageReplay, TheFirstEnglishSceneShowsOnlyAsciiPagesThatFit) {
     host.RunFor(50);
   }
   EXPECT_EQ(pages, japanesePages);
-  std::string all;
-  for (const std::string& s : faults) all += s + "\n";
-  EXPECT_TRUE(faults.empty()) << all;
+  EXPECT_TRUE(faults.empty()) << Joined(faults);
+}
+
+// The whole game played by the bot in English: every page of every scene
+// keeps to the text area, every text any screen draws is ASCII (the game's
+// own texts, names, lines and shouts, the scripts' pages) and stays on the
+// screen. Played
+// with the player's defaults and the tactical line, so the texts the
+// additions draw are shown too.
+TEST_F(LanguageReplay, TheWholeGameInEnglishDrawsOnlyAsciiAndPagesThatFit) {
+  const char ini[] = "Language=en\nTacticalInfo=1\n";
+  WriteBytes("data\\velmora.ini", std::vector<uint8_t>(ini, ini + strlen(ini)));
+  form->PlayerDefaults = true;
+  host.SetKeepScreen(false);
+  form->BackBuffer.SetIgnoresCopies(true);
+  std::set<std::string> notAscii, offScreen;  // touched only by the drawing thread while set
+  const plat::Bitmap* screen = &form->BackBuffer;
+  plat::SetTextObserver([&](const plat::DrawnText& t) {
+    if (std::any_of(t.sjis.begin(), t.sjis.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+      notAscii.insert(t.sjis);
+    if (t.on == screen && (t.x < 0 || t.y < 0 || t.x + t.w > 640 || t.y + t.h > 480)) offScreen.insert(t.sjis);
+  });
+  Boot();
+  PlayBot bot(host, *form);
+  std::vector<std::string> faults;
+  std::set<int> scenes;
+  bot.OnPage = [&] {
+    scenes.insert(form->ScenarioNo);
+    PageFaults(*form, bot.Pages, faults);
+  };
+  const bool done = bot.PlayToEnd(8u * 3600u * 1000u);
+  host.Stop();
+  plat::SetTextObserver(nullptr);
+  ASSERT_TRUE(done) << bot.Failure;
+  EXPECT_TRUE(host.MessageBoxes.empty()) << host.MessageBoxes.front();
+  EXPECT_EQ(scenes.size(), 15u) << "scenes whose pages were shown";
+  EXPECT_TRUE(faults.empty()) << Joined(faults);
+  std::vector<std::string> drawn;
+  for (const std::string& s : notAscii) drawn.push_back("\"" + plat::FromSjis(s) + "\"");
+  EXPECT_TRUE(drawn.empty()) << "texts drawn with Japanese characters:\n" << Joined(drawn);
+  EXPECT_TRUE(offScreen.empty()) << "texts drawn past the screen's edge:\n"
+                                 << Joined(std::vector<std::string>(offScreen.begin(), offScreen.end()));
 }

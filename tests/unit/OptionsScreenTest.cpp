@@ -4,6 +4,8 @@
 // through it, Classic, the keys page, and the title's hint.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -299,3 +301,95 @@ TEST_F(OptionsScreen, TheHintIsDrawnOnlyWhenOnAndCoversNoItem) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int kLanguageRow = 10;
+
+// The texts drawn on the back buffer while `draw` runs, each once.
+std::vector<std::pair<std::string, std::array<int, 4>>> TextsDrawn(TForm1& f, const std::function<void()>& draw) {
+  std::set<std::pair<std::string, std::array<int, 4>>> seen;
+  const plat::Bitmap* on = &f.BackBuffer;
+  plat::SetTextObserver([&](const plat::DrawnText& t) {
+    if (t.on == on) seen.insert({t.sjis, {t.x, t.y, t.w, t.h}});
+  });
+  draw();
+  plat::SetTextObserver(nullptr);
+  return {seen.begin(), seen.end()};
+}
+
+}  // namespace
+
+// The language row changes the screen and the names at once: the party's,
+// the skills' and those of the units on the field, nothing else of them.
+TEST_F(OptionsScreen, TheLanguageRowTurnsTextsAndNamesAtOnce) {
+  f().Units[0] = f().Roster[0];
+  f().Units[0].Hp = 7;
+  f().Units[1].Kind = 12;  // a shadow wolf
+  f().Units[1].Name = TForm1::SJ("影狼");
+  Key(plat::Key::Options);
+  for (const int language : {1, 0}) {
+    SCOPED_TRACE(language);
+    ClickAt(kRowX, RowY(kLanguageRow));
+    ASSERT_EQ(f().Options.Language, language);
+    EXPECT_EQ(FileLines()["Language"], language ? "en" : "ja");
+    EXPECT_EQ(f().Roster[0].Name, language ? "Leon" : plat::ToSjis("レオン"));
+    EXPECT_EQ(f().Skills[4].Name, language ? "Sweep" : plat::ToSjis("斬り払い"));
+    EXPECT_EQ(f().Units[0].Name, f().Roster[0].Name);
+    EXPECT_EQ(f().Units[0].Line[0], language ? "Heh, just a scratch!" : plat::ToSjis("へっ、かすり傷だ！"));
+    EXPECT_EQ(f().Units[0].Hp, 7);
+    EXPECT_EQ(f().Units[1].Name, language ? "Shadow Wolf" : plat::ToSjis("影狼"));
+    g.host.MoveMouse(0, 0);
+    f().DrawOptions();
+    EXPECT_EQ(textprobe::DrawnAt(f().BackBuffer, 60, RowY(kLanguageRow) - 10,
+                                 language ? "Language" : plat::ToSjis("言語"), plat::clWhite, 16),
+              "");
+    EXPECT_EQ(textprobe::DrawnAt(f().BackBuffer, 400, RowY(kLanguageRow) - 10,
+                                 language ? "English" : plat::ToSjis("日本語"), plat::clAqua, 16),
+              "");
+  }
+}
+
+// In English each text keeps to its place: inside the screen, a tab inside
+// its 150-pixel box, a title item as wide as a Japanese one (two letters
+// at size 20) give or take a pixel each side, and no text over
+// another on the same rows (a label over its value, a key over what it does).
+TEST_F(OptionsScreen, EnglishTextsStayInTheirPlaces) {
+  f().BackBuffer.Canvas.FontSize = 20;
+  const int japaneseItem = f().BackBuffer.TextWidth(plat::ToSjis("開始"));
+  f().Options.Language = 1;
+  f().RenameInLanguage();
+  struct Screen {
+    const char* what;
+    std::function<void()> draw;
+  };
+  const Screen screens[] = {
+      {"general page", [&] { f().OptionsPage = 0, f().DrawOptions(); }},
+      {"battle page", [&] { f().OptionsPage = 1, f().DrawOptions(); }},
+      {"keys page", [&] { f().OptionsPage = 2, f().DrawOptions(); }},
+      {"title", [&] { f().DrawTitle(); }},
+  };
+  for (const Screen& s : screens) {
+    SCOPED_TRACE(s.what);
+    g.host.MoveMouse(0, 0);
+    const auto texts = TextsDrawn(f(), s.draw);
+    ASSERT_FALSE(texts.empty());
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const auto& [text, a] = texts[i];
+      EXPECT_TRUE(a[0] >= 0 && a[1] >= 0 && a[0] + a[2] <= 640 && a[1] + a[3] <= 480) << text;
+      for (const char c : text) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << text;
+      if (a[1] == kTabY - 10) {
+        EXPECT_LE(a[2], 150) << "tab " << text;
+      }
+      if (std::string(s.what) == "title" && a[1] >= 240 && a[1] <= 360) {
+        EXPECT_LE(a[2], japaneseItem + 2) << "title item " << text;
+      }
+      for (size_t j = i + 1; j < texts.size(); ++j) {
+        const auto& b = texts[j].second;
+        const bool rows = a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+        const bool columns = a[0] < b[0] + b[2] && b[0] < a[0] + a[2];
+        EXPECT_FALSE(rows && columns) << "\"" << text << "\" over \"" << texts[j].first << "\"";
+      }
+    }
+  }
+}

@@ -72,6 +72,8 @@ class PlayBot {
   int ChapterBacks = 0;  // the honest player's returns to an earlier battle's save
   // Called at each save screen before "はい" is clicked (state 50 or 51).
   std::function<void()> OnSaveScreen;
+  // Called on each story page shown, before it is clicked on.
+  std::function<void()> OnPage;
   // Called as each party phase begins, before the first unit is picked.
   std::function<void()> OnPartyPhase;
   enum class Style {
@@ -277,6 +279,7 @@ class PlayBot {
         return;
       case 4:
         ++Pages;
+        if (OnPage) OnPage();
         host_.Click(380, 420);
         Settle();
         return;
