@@ -98,6 +98,7 @@ class GoldenFrames : public GameFixture {
     ASSERT_TRUE(RunUntilState(2, 60000)) << "no title menu; state " << form->GameState;
   }
 
+  // The game in English from its start (velmora.ini says so).
   void InEnglish() { WriteText("data\\velmora.ini", {"Language=en"}); }
 
   void ShowTitle() {
@@ -188,9 +189,6 @@ class GoldenFrames : public GameFixture {
     ASSERT_EQ(form->GameState, 9) << "the first skill was not chosen";
     Hover(Centre(tx), Centre(ty));
   }
-
-  // The game in English from its start (velmora.ini says so).
-  void InEnglish() { WriteText("data\\velmora.ini", {"Language=en"}); }
 
   // The first page of the new game's story that shows a face beside lines
   // of speech.
