@@ -221,7 +221,7 @@ TEST(Language, NamesInEnglishFitTheSkillList) {
     g.StartToTitle();
     TForm1& f = *g.form;
     EXPECT_EQ(f.Roster[0].Name, language ? "Leon" : plat::ToSjis("レオン"));
-    EXPECT_EQ(f.Roster[7].Name, language ? "Oldis" : plat::ToSjis("オルディス"));
+    EXPECT_EQ(f.Roster[7].Name, language ? "Ordis" : plat::ToSjis("オルディス"));
     EXPECT_EQ(f.Skills[4].Name, language ? "Sweep" : plat::ToSjis("斬り払い"));
     f.BackBuffer.Canvas.FontSize = 14;
     f.Options.SkillPower = true;

@@ -421,8 +421,9 @@ const std::map<int, std::vector<std::string>>& KindWords() {
   return words;
 }
 
-// The same in English, as whole words in any case ("wolf" is not "Wolff",
-// "mage" not "damage"), each kind by its singular and plural.
+// The same in English, as whole words in any case ("mage" is not
+// "damage"), each kind by its singular and plural. "Wolf" with a capital and
+// alone is the general's name, not the beast (see NamedKinds).
 const std::map<int, std::vector<std::string>>& EnglishKindWords() {
   static const std::map<int, std::vector<std::string>> words = {
       {8, {"bandit", "bandits"}},  {9, {"mercenary", "mercenaries"}},
@@ -464,7 +465,12 @@ std::set<int> NamedKinds(const Script& s, bool english = false) {
   }
   std::set<int> kinds;
   if (english) {
+    // The general Wolf is no wolf: his name is blanked before the kinds are
+    // looked for (the beasts are "wolf" or "wolves", or "Wolves" at a
+    // sentence's start).
     std::string lower = text;
+    for (size_t at = lower.find("Wolf"); at != std::string::npos; at = lower.find("Wolf", at + 1))
+      if (HasWholeWord(lower.substr(at == 0 ? 0 : at - 1, at == 0 ? 5 : 6), "Wolf")) lower.replace(at, 4, "    ");
     for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
     for (const auto& [kind, words] : EnglishKindWords())
       for (const std::string& w : words)
