@@ -117,7 +117,7 @@ class PlayBot {
     Hover(320, 290);
     host_.Click(320, 290);
     Settle();
-    if (f_.GameState == 52) ClickAfterHover(30, 210);
+    if (f_.GameState == gs::LoadScreen) ClickAfterHover(30, 210);
   }
 
   bool Fail(const std::string& why) {
@@ -126,14 +126,21 @@ class PlayBot {
   }
 
  private:
-  static bool InBattle(int s) { return (s >= 5 && s <= 15) || s == 30 || s == 31 || s == 40 || s == 42; }
-  static bool BattleInput(int s) { return (s >= 5 && s <= 9) || s == 40 || s == 42 || s == 43; }
+  static bool InBattle(int s) {
+    return (s >= gs::PickUnit && s <= gs::EnemyDefeats) || s == gs::PartyBanner || s == gs::EnemyBanner ||
+           s == gs::BattleMenu || s == gs::TitleQuestion;
+  }
+  static bool BattleInput(int s) {
+    return (s >= gs::PickUnit && s <= gs::PickTarget) || s == gs::BattleMenu || s == gs::TitleQuestion ||
+           s == gs::RetryChoice;
+  }
   // The players who share their defeats and weigh the enemies' reach.
   bool Shares() const { return Mode == Style::Sharing || Mode == Style::Honest; }
 
   bool NeedsInput() const {
     const int s = f_.GameState;
-    return s == 2 || s == 50 || s == 51 || s == 52 || BattleInput(s) || (s == 4 && f_.WaitingForClick == 1);
+    return s == gs::Title || s == gs::SaveBeforeBattle || s == gs::SaveBeforeStory || s == gs::LoadScreen ||
+           BattleInput(s) || (s == gs::Story && f_.WaitingForClick == 1);
   }
 
   // Runs the game until it waits for the player, checking the battle rules
@@ -178,12 +185,12 @@ class PlayBot {
                          u.Defence, u.Move, u.X, u.Y);
           }
       }
-      if (s == 30 && lastState_ != s) turn_ = Turn{}, turnStart_ = true;  // each turn is looked at afresh
-      if (s == 30 && lastState_ != s) partyPhaseStarts_ = true;
-      if ((s == 30 || s == 31) && lastState_ != s && log_) {
+      if (s == gs::PartyBanner && lastState_ != s) turn_ = Turn{}, turnStart_ = true;  // each turn is looked at afresh
+      if (s == gs::PartyBanner && lastState_ != s) partyPhaseStarts_ = true;
+      if ((s == gs::PartyBanner || s == gs::EnemyBanner) && lastState_ != s && log_) {
         // Where everyone stands as a phase begins.
-        std::string line = "stage " + std::to_string(f_.StageNo) + (s == 30 ? " party" : " enemies") + " turn " +
-                           std::to_string(Battles.back().turns + 1);
+        std::string line = "stage " + std::to_string(f_.StageNo) + (s == gs::PartyBanner ? " party" : " enemies") +
+                           " turn " + std::to_string(Battles.back().turns + 1);
         for (int i = 0; i < f_.UnitCount; ++i) {
           const PDATA& u = f_.Units[i];
           if (!u.Alive) continue;
@@ -192,24 +199,24 @@ class PlayBot {
         }
         std::fprintf(stderr, "%s\n", line.c_str());
       }
-      if (s == 31 && lastState_ != 31) {
+      if (s == gs::EnemyBanner && lastState_ != gs::EnemyBanner) {
         ++Battles.back().turns;
         idleTurns_ = attackedThisTurn_ ? 0 : idleTurns_ + 1;
         attackedThisTurn_ = false;
         staleTurns_ = f_.EnemyAlive == staleEnemies_ ? staleTurns_ + 1 : 0;
         staleEnemies_ = f_.EnemyAlive;
       }
-      if (s == 10) attackedThisTurn_ = true;
+      if (s == gs::PartyResults) attackedThisTurn_ = true;
       Battles.back().partyLeft = f_.PlayerAlive;
       for (int i = 0; i < f_.UnitCount; ++i) {
         const PDATA& u = f_.Units[i];
         if (u.Kind >= 8 || u.HpMax <= 0) continue;
         Battles.back().lowest = std::min(Battles.back().lowest, u.Alive ? std::max(0, u.Hp * 100 / u.HpMax) : 0);
       }
-    } else if (inBattle_ && s != 99) {
+    } else if (inBattle_ && s != gs::Busy) {
       inBattle_ = false;
-      Battles.back().result = s == 2 || s == 43 ? 2 : 1;
-      if (s == 2 && !leaving_) Fail("lost battle " + std::to_string(Battles.back().stage));
+      Battles.back().result = s == gs::Title || s == gs::RetryChoice ? 2 : 1;
+      if (s == gs::Title && !leaving_) Fail("lost battle " + std::to_string(Battles.back().stage));
     }
     lastState_ = s;
   }
@@ -242,11 +249,11 @@ class PlayBot {
     const int s = f_.GameState;
     // The honest player plays with the ways back on, as a person would.
     if (Mode == Style::Honest) f_.Options.Rewind = f_.Options.RetryAfterDefeat = f_.Options.ChapterSaves = true;
-    if (s == 5 && partyPhaseStarts_) {
+    if (s == gs::PickUnit && partyPhaseStarts_) {
       partyPhaseStarts_ = false;
       if (OnPartyPhase) OnPartyPhase();
     }
-    if (s != lastActState_ || s == 4) stuck_ = 0;
+    if (s != lastActState_ || s == gs::Story) stuck_ = 0;
     lastActState_ = s;
     if (++stuck_ > 6) {
       // Whatever went wrong, step back to the unit choice and end this unit.
@@ -255,7 +262,7 @@ class PlayBot {
       return;
     }
     switch (s) {
-      case 2:
+      case gs::Title:
         if (backTo_ > 0) {
           LoadChapterSave();
           return;
@@ -269,45 +276,45 @@ class PlayBot {
           ClickAfterHover(320, 250);  // "開始"
         }
         // The title's own handlers keep state 2 while their sound and fade run.
-        if (!host_.RunUntil([this] { return f_.GameState != 2; }, 5000)) {
+        if (!host_.RunUntil([this] { return f_.GameState != gs::Title; }, 5000)) {
           std::string why = "back at the title";
           if (!host_.MessageBoxes.empty()) why += ": " + host_.MessageBoxes.back();
           Fail(why);
         }
         return;
-      case 4:
+      case gs::Story:
         ++Pages;
         host_.Click(380, 420);
         Settle();
         return;
-      case 50:
-      case 51:
+      case gs::SaveBeforeBattle:
+      case gs::SaveBeforeStory:
         if (OnSaveScreen) OnSaveScreen();
         ClickAfterHover(30, 210);  // "はい"
         return;
-      case 52: ClickAfterHover(30, 210); return;
-      case 5: PickUnit(); return;
-      case 6: PickDestination(); return;
-      case 7: ClickAfterHover(288, plan_.skillSlot >= 0 ? 144 : 176); return;
-      case 8:
+      case gs::LoadScreen: ClickAfterHover(30, 210); return;
+      case gs::PickUnit: PickUnit(); return;
+      case gs::PickDestination: PickDestination(); return;
+      case gs::ActionMenu: ClickAfterHover(288, plan_.skillSlot >= 0 ? 144 : 176); return;
+      case gs::SkillList:
         if (plan_.skillSlot < 0) {
           RightClick();
           return;
         }
         ClickAfterHover(300, (plan_.skillSlot + 3) * 32 + 16);
-        if (log_ && f_.GameState == 9 && f_.ChosenSlot != plan_.skillSlot)
+        if (log_ && f_.GameState == gs::PickTarget && f_.ChosenSlot != plan_.skillSlot)
           std::fprintf(stderr, "slot %d chosen for %d, hover %d state %d\n", f_.ChosenSlot, plan_.skillSlot,
                        f_.HoverItem, f_.GameState);
         return;
-      case 9: PickTarget(); return;
-      case 40:
+      case gs::PickTarget: PickTarget(); return;
+      case gs::BattleMenu:
         // End the turn; or, with no one left who can fight, back to the title.
         ClickAfterHover(288, giveUp_ ? 208 : 144);
         return;
-      case 42:
+      case gs::TitleQuestion:
         ClickAfterHover(288, giveUp_ ? 176 : 208);  // yes : no
         return;
-      case 43:
+      case gs::RetryChoice:
         // The battle lost: again from its start, or given up for good. (The
         // question may come before a frame of it has been looked at.)
         if (inBattle_) inBattle_ = false, Battles.back().result = 2;
@@ -1052,7 +1059,7 @@ class PlayBot {
     plan_ = best;
     const PDATA& u = f_.Units[best.unit];
     ClickAfterHover(TileCentre(u.X), TileCentre(u.Y));
-    if (log_ && f_.GameState == 5)
+    if (log_ && f_.GameState == gs::PickUnit)
       std::fprintf(stderr, "stage %d: unit %d at (%d,%d) not taken (current %d, tile %d,%d)\n", f_.StageNo, best.unit,
                    u.X, u.Y, f_.CurrentUnit, f_.CursorTileX, f_.CursorTileY);
   }
@@ -1117,7 +1124,7 @@ class PlayBot {
       RightClick();
       return;
     }
-    for (int press = 0; press < 400 && f_.GameState == 5; ++press) {
+    for (int press = 0; press < 400 && f_.GameState == gs::PickUnit; ++press) {
       host_.KeyDown(plat::Key::Rewind);
       host_.KeyUp(plat::Key::Rewind);
       Settle();
@@ -1169,15 +1176,15 @@ class PlayBot {
     backTo_ = 0;
     leaving_ = false;
     ClickAfterHover(320, 290);
-    host_.RunUntil([this] { return f_.GameState == 52; }, 5000);  // after the title's sound
-    if (f_.GameState != 52) return void(Fail("no load screen"));
+    host_.RunUntil([this] { return f_.GameState == gs::LoadScreen; }, 5000);  // after the title's sound
+    if (f_.GameState != gs::LoadScreen) return void(Fail("no load screen"));
     const auto& list = f_.LoadList.chapters;
     const auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.battle == target; });
     const auto spots = f_.LoadChoiceSpots();
     const size_t at = size_t(it - list.begin()) + (f_.LoadList.suspend ? 1 : 0);
     if (it == list.end() || at >= spots.size()) return void(Fail("no save before battle " + std::to_string(target)));
     ClickAfterHover(spots[at].first, spots[at].second);
-    if (f_.GameState == 52) Fail("the save before battle " + std::to_string(target) + " was not loaded");
+    if (f_.GameState == gs::LoadScreen) Fail("the save before battle " + std::to_string(target) + " was not loaded");
   }
 
   static Plan KingPlan(const KingAction& a) {
@@ -1221,8 +1228,8 @@ class PlayBot {
     }
     ClickAfterHover(TileCentre(plan_.tx), TileCentre(plan_.ty));
     // The battle scene holds the game for a while before the state moves on.
-    host_.RunUntil([this] { return f_.GameState != 9; }, 3000);
-    if (f_.GameState != 9) targetTries_ = 0;
+    host_.RunUntil([this] { return f_.GameState != gs::PickTarget; }, 3000);
+    if (f_.GameState != gs::PickTarget) targetTries_ = 0;
   }
 
   plat::HeadlessHost& host_;
