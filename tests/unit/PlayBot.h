@@ -45,9 +45,10 @@
 #include "app/Unit1.h"
 #include "platform/headless/HeadlessHost.h"
 #include "BattleInvariants.h"
+#include "PlayBotForesight.h"
 #include "PlayBotKing.h"
 
-class PlayBot {
+class PlayBot : protected PlayBotForesight {
  public:
   struct BattleRecord {
     int stage = 0;
@@ -61,7 +62,7 @@ class PlayBot {
     int result = 0;      // 0 not over, 1 won, 2 lost
   };
 
-  PlayBot(plat::HeadlessHost& host, TForm1& form) : host_(host), f_(form) {}
+  PlayBot(plat::HeadlessHost& host, TForm1& form) : PlayBotForesight(form), host_(host), f_(form) {}
 
   std::vector<BattleRecord> Battles;
   std::string Failure;  // empty while all is well
@@ -327,329 +328,6 @@ class PlayBot {
     }
   }
 
-  // ---- battle tactics
-  //
-  // Each time a unit is to be picked, every party unit that has not acted
-  // is weighed: for each tile it can move to and each skill it can pay
-  // for, what the skill would do from there (damage, defeats) against what
-  // the enemies could do to it there in their next phase. The best such
-  // action is taken first, so a unit that can finish an enemy acts before
-  // the others. Without an attack, a unit keeps out of the enemies' reach,
-  // as near to them as that allows, and lets them come; a wounded unit
-  // stays farther back; the one who cannot fight keeps away from all.
-  // The careful player weighs a skill point at six times its usual weight
-  // on a blow that defeats no one while an enemy its free blow barely
-  // scratches is alive: only the costly skills hurt that one (the wolf of
-  // battle 9, the knight and the caster of battle 10), and a party that
-  // has spent its points on the others has nothing left for it. A unit
-  // marked wary for the turn (see "the battle thought through") weighs its
-  // risk kWary times as much and never moves up to the fighting; one marked
-  // to guard strikes only for a defeat.
-
-  struct Plan {
-    int unit = -1;
-    int x = 0, y = 0;    // destination
-    int skillSlot = -1;  // -1: move only
-    int tx = 0, ty = 0;  // tile to click in state 9
-    double score = -1e18;
-    bool defeats = false;  // the skill would defeat an enemy
-  };
-
-  bool Passable(int x, int y) const { return OnMap(x, y) && F().TerrainGrid[Cell(x, y)] != 255; }
-  bool IsEnemyAt(int x, int y) const {
-    if (!OnMap(x, y)) return false;
-    const int k = F().KindGrid[Cell(x, y)];
-    return k != Nothing && k >= 8;
-  }
-  bool IsAllyAt(int x, int y, int self) const {
-    if (!OnMap(x, y)) return false;
-    const int k = F().KindGrid[Cell(x, y)];
-    return k < 8 && F().UnitGrid[Cell(x, y)] != self;
-  }
-  int UnitAt(int x, int y) const { return OnMap(x, y) ? F().UnitGrid[Cell(x, y)] : Nothing; }
-
-  // Steps from (x, y) through passable tiles (units do not block).
-  std::vector<int> Steps(int x, int y) const { return bot::Steps(F(), x, y); }
-
-  // Cheapest entry costs from unit u's tile within its Move, through tiles
-  // `open` allows: what the movement marks show when the unit is picked.
-  std::vector<int> MoveCosts(int u, const std::function<bool(int)>& open, int phases = 1) const {
-    const PDATA& me = F().Units[u];
-    const int budget = me.Move * phases;
-    std::vector<int> cost(GridCells, INT_MAX);
-    std::vector<int> todo = {Cell(me.X, me.Y)};
-    cost[size_t(Cell(me.X, me.Y))] = 0;
-    while (!todo.empty()) {
-      std::vector<int> next;
-      for (int c : todo) {
-        const int cx = c / MapH, cy = c % MapH;
-        const int nx[4] = {cx - 1, cx, cx + 1, cx}, ny[4] = {cy, cy - 1, cy, cy + 1};
-        for (int k = 0; k < 4; ++k) {
-          if (!OnMap(nx[k], ny[k])) continue;
-          const int n = Cell(nx[k], ny[k]);
-          if (!open(n)) continue;
-          const int nc = cost[size_t(c)] + F().TerrainGrid[n];
-          if (nc > budget || nc >= cost[size_t(n)]) continue;
-          cost[size_t(n)] = nc;
-          next.push_back(n);
-        }
-      }
-      todo.swap(next);
-    }
-    return cost;
-  }
-
-  int RawDamage(int a, int t, int skillId) const { return bot::Damage(F(), a, t, skillId); }
-
-  // What a hit on enemy t is worth: the hit points taken off, and much more
-  // for a defeat (the enemy will hit no one again), most for a dangerous one.
-  // Experience counts too: the party grows by it, most where it is spent
-  // on units behind the others.
-  double HitWorth(int u, int t, int skillId) const {
-    const int dmg = RawDamage(u, t, skillId);
-    const PDATA& en = F().Units[t];
-    const bool defeat = dmg >= en.Hp;
-    const double exp = double(en.Exp * en.Level) * F().Skills[skillId].Power / std::max(1, int(F().Units[u].Level)) *
-                       (defeat ? 1.0 : 0.4);
-    const double grow = std::min(exp, 200.0) * expWeight_;
-    if (!defeat) return dmg + grow;
-    return en.Hp + 60 + 0.5 * en.Attack + grow;
-  }
-
-  // How far a unit has come: its level, then its experience.
-  int Seniority(int u) const { return F().Units[u].Level * 100 + F().Units[u].Exp; }
-
-  struct Use {
-    double worth = 0;
-    int tx = 0, ty = 0;
-    std::vector<int> defeated;  // enemies this use would defeat
-  };
-
-  // The best use of `slot` by unit u standing at (px, py). The plain
-  // player's best is the one that strikes the weakest enemy.
-  Use ScoreSkill(int u, int slot, int px, int py, bool plain = false) const {
-    const int id = F().Units[u].Skill[slot];
-    const ADATA& sk = F().Skills[id];
-    const int R = sk.Range;
-    Use best;
-    auto worth = [&](int t) { return plain ? 1000.0 - F().Units[t].Hp : HitWorth(u, t, id); };
-    auto single = [&](int x, int y) {
-      const int t = UnitAt(x, y);
-      const double v = worth(t);
-      if (v > best.worth) {
-        best.worth = v, best.tx = x, best.ty = y;
-        best.defeated.clear();
-        if (RawDamage(u, t, id) >= F().Units[t].Hp) best.defeated.push_back(t);
-      }
-    };
-    // Several units hit at once: allies must not be among them.
-    auto group = [&](const std::vector<int>& hit, int x, int y) {
-      double v = 0;
-      std::vector<int> dead;
-      for (int t : hit) {
-        if (F().Units[t].Kind < 8) return;
-        v = plain ? std::max(v, worth(t)) : v + worth(t);
-        if (RawDamage(u, t, id) >= F().Units[t].Hp) dead.push_back(t);
-      }
-      if (v > best.worth) best.worth = v, best.tx = x, best.ty = y, best.defeated = dead;
-    };
-    const int dx[4] = {-1, 0, 1, 0}, dy[4] = {0, -1, 0, 1};
-    switch (sk.Reach) {
-      case 0: {
-        const auto d = Steps(px, py);
-        for (int c = 0; c < GridCells; ++c)
-          if (d[size_t(c)] >= 1 && d[size_t(c)] <= R && IsEnemyAt(c / MapH, c % MapH)) single(c / MapH, c % MapH);
-        break;
-      }
-      case 2:
-      case 5:
-        for (int k = 0; k < 4; ++k)
-          for (int i = 1; i <= R; ++i) {
-            const int x = px + dx[k] * i, y = py + dy[k] * i;
-            if (!Passable(x, y)) break;
-            if (IsEnemyAt(x, y)) single(x, y);
-            if (sk.Reach == 5 && UnitAt(x, y) != Nothing && UnitAt(x, y) != u) break;
-          }
-        break;
-      case 1:
-        // The line is aimed through its first tile and hits every unit on
-        // it up to its length.
-        for (int k = 0; k < 4; ++k) {
-          if (!Passable(px + dx[k], py + dy[k])) continue;
-          std::vector<int> hit;
-          for (int i = 1; i <= R; ++i) {
-            const int x = px + dx[k] * i, y = py + dy[k] * i;
-            if (!OnMap(x, y)) break;
-            if (UnitAt(x, y) != Nothing && UnitAt(x, y) != u) hit.push_back(UnitAt(x, y));
-          }
-          if (!hit.empty()) group(hit, px + dx[k], py + dy[k]);
-        }
-        break;
-      case 3: {
-        const int ex[4] = {-1, 1, -1, 1}, ey[4] = {-1, -1, 1, 1};
-        for (int k = 0; k < 4; ++k)
-          for (int i = 1; i <= R; ++i) {
-            const int x = px + ex[k] * i, y = py + ey[k] * i;
-            if (!Passable(x, y)) break;
-            if (IsEnemyAt(x, y)) single(x, y);
-            if (UnitAt(x, y) != Nothing && UnitAt(x, y) != u) break;
-          }
-        break;
-      }
-      case 4:
-      case 6: {
-        std::vector<int> hit;
-        const auto d = Steps(px, py);
-        for (int c = 0; c < GridCells; ++c) {
-          const int x = c / MapH, y = c % MapH;
-          const bool in = sk.Reach == 4 ? (std::abs(x - px) <= 1 && std::abs(y - py) <= 1)
-                                        : (d[size_t(c)] >= 1 && d[size_t(c)] <= R);
-          if (in && UnitAt(x, y) != Nothing && UnitAt(x, y) != u) hit.push_back(UnitAt(x, y));
-        }
-        if (!hit.empty()) group(hit, px, py);
-        break;
-      }
-      default: break;
-    }
-    return best;
-  }
-
-  // For each living enemy, the tiles it could hit in its next phase: its
-  // movement (cheapest costs within its Move, not through party units)
-  // widened by its skill's reach; a burst only from where it stands.
-  struct Reachable {
-    int enemy;
-    std::vector<char> hit;
-  };
-  std::vector<Reachable> EnemyReach(int phases = 1) const {
-    std::vector<Reachable> out;
-    for (int e = 0; e < F().UnitCount; ++e) {
-      const PDATA& en = F().Units[e];
-      if (!en.Alive || en.Kind < 8) continue;
-      const ADATA& sk = F().Skills[en.Skill[0]];
-      const auto cost = MoveCosts(
-          e,
-          [this](int n) {
-            const int kind = F().KindGrid[n];
-            return kind == Nothing || kind >= 8;
-          },
-          phases);
-      // Many sources at once: every tile it may stand on, then R steps on.
-      std::vector<int> d(GridCells, INT_MAX);
-      std::vector<int> q;
-      for (int c = 0; c < GridCells; ++c)
-        if (cost[size_t(c)] != INT_MAX && (sk.Reach != 2 || c == Cell(en.X, en.Y))) d[size_t(c)] = 0, q.push_back(c);
-      for (size_t h = 0; h < q.size(); ++h) {
-        const int cx = q[h] / MapH, cy = q[h] % MapH;
-        if (d[size_t(q[h])] >= sk.Range) continue;
-        const int nx[4] = {cx - 1, cx, cx + 1, cx}, ny[4] = {cy, cy - 1, cy, cy + 1};
-        for (int k = 0; k < 4; ++k) {
-          if (!Passable(nx[k], ny[k]) || d[size_t(Cell(nx[k], ny[k]))] != INT_MAX) continue;
-          d[size_t(Cell(nx[k], ny[k]))] = d[size_t(q[h])] + 1;
-          q.push_back(Cell(nx[k], ny[k]));
-        }
-      }
-      Reachable r{e, std::vector<char>(GridCells, 0)};
-      const bool attacks = sk.Reach == 0 || sk.Reach == 1 || sk.Reach == 2;
-      for (int c = 0; c < GridCells; ++c)
-        if (attacks && d[size_t(c)] != INT_MAX && (sk.Reach != 2 || d[size_t(c)] >= 1)) r.hit[size_t(c)] = 1;
-      out.push_back(std::move(r));
-    }
-    return out;
-  }
-
-  // Damage the enemies could deal to unit u on tile c, leaving out those
-  // the action itself defeats.
-  int Danger(int u, int c, const std::vector<Reachable>& reach, const std::vector<int>& gone) const {
-    int sum = 0;
-    for (const auto& r : reach) {
-      if (!r.hit[size_t(c)]) continue;
-      if (std::find(gone.begin(), gone.end(), r.enemy) != gone.end()) continue;
-      sum += RawDamage(r.enemy, u, F().Units[r.enemy].Skill[0]);
-    }
-    return sum;
-  }
-
-  bool Affordable(int u, int s) const {
-    const ADATA& sk = F().Skills[F().Units[u].Skill[s]];
-    return sk.Power > 0 && F().Units[u].Sp - sk.Cost >= 0;
-  }
-  bool HasAnySkill(int u) const {
-    for (int s = 0; s < F().Units[u].SkillCount && s < 4; ++s)
-      if (F().Skills[F().Units[u].Skill[s]].Power > 0) return true;
-    return false;
-  }
-
-  // ---- foresight
-  //
-  // The enemies' next phase played out on a copy of the battle with the
-  // game's own enemy decision, as a player who has watched the enemies
-  // knows what each of them will do: unit `mover` (if any) on (x, y) and
-  // the enemies in `gone` defeated first. Returns what the party would
-  // lose: the hit points taken, and much more for each unit that falls.
-  struct Outlook {
-    double loss = 0;
-    bool moverFalls = false;
-    uint32_t fallen = 0;  // party units that fall, one bit a slot
-  };
-  Outlook EnemyPhase(int mover, int x, int y, const std::vector<int>& gone) {
-    TForm1& s = *shadow_;
-    s.AnimationOn = 0;
-    s.UnitCount = F().UnitCount;
-    for (int i = 0; i < 30; ++i) s.Units[i] = F().Units[i];
-    if (!shadowSkills_) {  // the skill table never changes after start-up
-      for (int i = 0; i < 50; ++i) s.Skills[i] = F().Skills[i];
-      shadowSkills_ = true;
-    }
-    std::copy(std::begin(F().TerrainGrid), std::end(F().TerrainGrid), std::begin(s.TerrainGrid));
-    std::copy(std::begin(F().KindGrid), std::end(F().KindGrid), std::begin(s.KindGrid));
-    std::copy(std::begin(F().UnitGrid), std::end(F().UnitGrid), std::begin(s.UnitGrid));
-    if (mover >= 0) Place(s, mover, x, y);
-    for (int t : gone) Lift(s, t), s.Units[t].Alive = 0;
-    return PlayEnemies(s, mover);
-  }
-
-  // The enemies' phase played on s itself, enemy by enemy as the game does.
-  Outlook PlayEnemies(TForm1& s, int mover) const {
-    int hp0[30];
-    bool alive0[30];
-    for (int i = 0; i < 30; ++i) hp0[i] = s.Units[i].Hp, alive0[i] = s.Units[i].Alive != 0;
-    for (int e = 0; e < s.UnitCount; ++e) {
-      if (!s.Units[e].Alive || s.Units[e].Kind < 8) continue;
-      s.ActingEnemy = e;
-      s.MoveReach(e);
-      s.EnemyDecision();
-      if (s.ChoiceFlag != 1) continue;
-      s.ResolveEnemyAction(e, s.MoveFromX, s.MoveFromY);
-      for (int k = 0; k < s.DefeatedCount; ++k) Lift(s, s.DefeatedUnit[k]), s.Units[s.DefeatedUnit[k]].Alive = 0;
-    }
-    Outlook o;
-    for (int i = 0; i < s.UnitCount; ++i) {
-      const PDATA& u = s.Units[i];
-      if (u.Kind >= 8 || !alive0[i]) continue;
-      o.loss += hp0[i] - std::max(0, int(u.Hp));
-      if (u.Alive) continue;
-      o.loss += !HasAnySkill(i) ? 30.0 : 60 + 0.5 * u.HpMax;
-      o.fallen |= 1u << i;
-      if (i == mover) o.moverFalls = true;
-    }
-    return o;
-  }
-
-  // Unit i off the map's grids (it keeps its place); and onto (x, y).
-  static void Lift(BattleState& s, int i) {
-    const PDATA& u = s.Units[i];
-    if (OnMap(u.X, u.Y) && s.UnitGrid[Cell(u.X, u.Y)] == i)
-      s.KindGrid[Cell(u.X, u.Y)] = Nothing, s.UnitGrid[Cell(u.X, u.Y)] = Nothing;
-  }
-  static void Place(BattleState& s, int i, int x, int y) {
-    Lift(s, i);
-    PDATA& u = s.Units[i];
-    u.X = x, u.Y = y;
-    s.KindGrid[Cell(x, y)] = uint8_t(u.Kind);
-    s.UnitGrid[Cell(x, y)] = uint8_t(i);
-  }
-
   // The best action of unit u: every tile it can move to and every skill
   // it can pay for are weighed first by a quick estimate of the enemies'
   // reach; the most promising few are then played out with foresight.
@@ -670,7 +348,7 @@ class PlayBot {
     // The honest player tries a lost battle again in another way: weighing
     // its risk more, or less, on each try.
     const int attempt = std::clamp(TriesThisVisit(), 1, kMaxTries);
-    const double care = (wary ? kWary : 1.0) * (Mode == Style::Honest ? kTryCare[size_t(attempt - 1)] : 1.0);
+    const double care = (wary ? kWeights.wary : 1.0) * (Mode == Style::Honest ? kTryCare[size_t(attempt - 1)] : 1.0);
     const bool bold = idleTurns_ >= 2 && !wary;
     // Still nothing after some turns of that: everyone who can fight goes
     // in at once, which is how an enemy that waits is beaten.
@@ -699,7 +377,7 @@ class PlayBot {
       if (charge) return 100 + worth;
       const double risk = falls ? 1000 * care : loss * care * (bold ? 0.2 : 0.6 + (1 - health));
       const bool spare = saveSp && !isWall(UnitAt(p.tx, p.ty)) && !p.defeats;
-      return 100 + worth - risk - F().Skills[me.Skill[p.skillSlot]].Cost * (spare ? kSaveSp : 0.5);
+      return 100 + worth - risk - F().Skills[me.Skill[p.skillSlot]].Cost * (spare ? kWeights.saveSp : 0.5);
     };
     auto moveScore = [&](int nearest, double loss, bool falls) {
       if (charge) return -double(nearest);
@@ -755,68 +433,18 @@ class PlayBot {
     for (auto* list : {&attacks, &moves}) {
       std::sort(list->begin(), list->end(), byScore);
       const bool foresight = !charge && Mode != Style::Honest;  // the honest player has no copy
-      if (foresight && list->size() > kForesight) list->resize(kForesight);
+      if (foresight && list->size() > kWeights.foresight) list->resize(kWeights.foresight);
       for (Candidate& k : *list) {
         if (foresight) {
           const Outlook o = EnemyPhase(u, k.plan.x, k.plan.y, k.defeated);
           k.plan.score = k.plan.skillSlot >= 0 ? attackScore(k.plan, k.worth, o.loss, o.moverFalls)
                                                : moveScore(k.nearest, o.loss, o.moverFalls);
         }
-        const double score = k.plan.score - (charge ? 0 : k.exposure * exposureWeight_);
+        const double score = k.plan.score - (charge ? 0 : k.exposure * kWeights.exposure);
         if (score > plan.score) plan = k.plan, plan.score = score;
         if (defeat && k.plan.defeats && score > defeat->score) *defeat = k.plan, defeat->score = score;
       }
     }
-    return plan;
-  }
-
-  // The plain player's action for unit u, from what the map shows now.
-  Plan PlainPlan(int u) const {
-    const PDATA& me = F().Units[u];
-    const auto cost = MoveCosts(u, [this](int n) { return F().KindGrid[n] == Nothing; });
-    std::vector<std::vector<int>> fromEnemy, fromAlly;
-    for (int i = 0; i < F().UnitCount; ++i) {
-      const PDATA& o = F().Units[i];
-      if (!o.Alive || i == u) continue;
-      (o.Kind >= 8 ? fromEnemy : fromAlly).push_back(Steps(o.X, o.Y));
-    }
-    auto nearest = [](const std::vector<std::vector<int>>& from, int c) {
-      int n = 99;
-      for (const auto& d : from) n = std::min(n, d[size_t(c)] == INT_MAX ? 99 : d[size_t(c)]);
-      return n;
-    };
-    Plan plan;
-    plan.unit = u, plan.x = me.X, plan.y = me.Y;
-    const bool retreat = !HasAnySkill(u) || me.Hp < me.HpMax / 4;
-    double bestKey = -1e18;
-    for (int c = 0; c < GridCells; ++c) {
-      if (cost[size_t(c)] == INT_MAX) continue;
-      const int x = c / MapH, y = c % MapH;
-      const int enemy = nearest(fromEnemy, c);
-      if (retreat) {
-        // Back to the others, away from the enemies.
-        const double key = std::min(enemy, 8) - nearest(fromAlly, c) - 0.01 * cost[size_t(c)];
-        if (key > bestKey) bestKey = key, plan.x = x, plan.y = y;
-        continue;
-      }
-      for (int s = 0; s < me.SkillCount && s < 4; ++s) {
-        if (!Affordable(u, s)) continue;
-        const Use use = ScoreSkill(u, s, x, y, true);
-        if (use.worth <= 0) continue;
-        // The weakest enemy first, then the strongest skill, then the
-        // tile farthest from the enemies.
-        const double key = 1e6 + use.worth * 1000 + F().Skills[me.Skill[s]].Power * 100 + std::min(enemy, 20);
-        if (key > bestKey) {
-          bestKey = key, plan.x = x, plan.y = y, plan.skillSlot = s, plan.tx = use.tx, plan.ty = use.ty;
-          plan.defeats = !use.defeated.empty();
-        }
-      }
-      if (bestKey < 1e6) {
-        const double key = -enemy - 0.01 * cost[size_t(c)];
-        if (key > bestKey) bestKey = key, plan.x = x, plan.y = y;
-      }
-    }
-    plan.score = bestKey;
     return plan;
   }
 
@@ -835,7 +463,7 @@ class PlayBot {
         Plan defeat;
         Plan p = BestPlan(i, reach, reach2, &defeat);
         // Of those who can make a defeat safely, the least experienced takes it.
-        if (Shares() && defeat.unit >= 0 && defeat.score > kShareAbove &&
+        if (Shares() && defeat.unit >= 0 && defeat.score > kWeights.shareAbove &&
             (share.unit < 0 || Seniority(i) < Seniority(share.unit)))
           share = defeat;
         // Units that can attack go first; among movers the farthest forward first.
@@ -865,17 +493,6 @@ class PlayBot {
     std::vector<std::vector<int>> before;  // the units as each step begins
     size_t next = 0;
   };
-
-  // What the comparison of the game with its copy looks at.
-  std::vector<int> Snapshot(const BattleState& s) const {
-    std::vector<int> v;
-    for (int i = 0; i < s.UnitCount; ++i) {
-      const PDATA& u = s.Units[i];
-      v.insert(v.end(), {u.Alive, u.Alive ? u.X : 0, u.Alive ? u.Y : 0, u.Hp, u.Sp, u.Acted, u.Level, u.Exp, u.HpMax,
-                         u.Attack, u.Defence, u.Move});
-    }
-    return v;
-  }
 
   Plan NextOfTurn() {
     if (turn_.next < turn_.steps.size() && Snapshot(f_) != turn_.before[turn_.next]) {
@@ -935,7 +552,7 @@ class PlayBot {
     turn_ = future_.turns.empty() ? Turn{} : future_.turns[0];
   }
 
-  // The rest of the battle played out on the copy, for at most kHorizon
+  // The rest of the battle played out on the copy, for at most kWeights.horizon
   // turns; the ways of playing this turn (see ChooseNext and BestPlan)
   // apply to it only.
   struct Future {
@@ -959,7 +576,7 @@ class PlayBot {
     for (int i = 0; i < s.UnitCount; ++i)
       if (s.Units[i].Alive && s.Units[i].Kind < 8 && HasAnySkill(i)) ++fighters0;
     int fighters = fighters0;
-    for (int k = 0; k < kHorizon; ++k) {
+    for (int k = 0; k < kWeights.horizon; ++k) {
       holdLast_ = k == 0 ? hold : 0, wary_ = k == 0 ? wary : 0, guard_ = k == 0 ? guard : 0;
       if (k > 0) attackedThisTurn_ = false;
       fu.starts.push_back(Snapshot(s));
@@ -969,7 +586,7 @@ class PlayBot {
         if (p.unit < 0) break;
         t.before.push_back(Snapshot(s));
         t.steps.push_back(p);
-        Apply(s, p);
+        if (Apply(s, p)) attackedThisTurn_ = true;
       }
       fu.turns.push_back(std::move(t));
       bool enemies = false;
@@ -999,27 +616,6 @@ class PlayBot {
     attackedThisTurn_ = attacked0;
     idleTurns_ = idle0;
     return fu;
-  }
-
-  // Plays action p on the copy s as the game would: the move, the skill
-  // with the game's own resolution, the defeated taken off the map.
-  void Apply(TForm1& s, const Plan& p) {
-    Place(s, p.unit, p.x, p.y);
-    s.Units[p.unit].Acted = 1;
-    if (p.skillSlot < 0) return;
-    s.CurrentUnit = p.unit, s.ChosenSlot = p.skillSlot, s.CursorTileX = p.tx, s.CursorTileY = p.ty;
-    s.SkillReach(p.unit, p.skillSlot);  // an area skill strikes what its marks cover
-    s.ResolvePlayerAction();
-    if (s.HitCount == 0) return;
-    attackedThisTurn_ = true;
-    for (int k = 0; k < std::min(int(s.DefeatedCount), 16); ++k) {
-      PDATA& d = s.Units[s.DefeatedUnit[k]];
-      if (!d.Alive) continue;
-      --(d.Kind < 8 ? s.PlayerAlive : s.EnemyAlive);
-      Lift(s, s.DefeatedUnit[k]);
-      d.Alive = 0;
-      d.X = d.Y = Nothing;
-    }
   }
 
   void PickUnit() {
@@ -1234,15 +830,9 @@ class PlayBot {
 
   plat::HeadlessHost& host_;
   TForm1& f_;
-  plat::HeadlessHost shadowHost_;  // never started: the copy below only computes
-  std::unique_ptr<TForm1> shadow_ = std::make_unique<TForm1>(shadowHost_);
   KingPlay king_{f_};
   plat::HeadlessHost simHost_;  // never started either: the copy a turn is thought through on
   std::unique_ptr<TForm1> sim_ = std::make_unique<TForm1>(simHost_);
-  // The battle the tactics read: the game's, or the copy a turn is played
-  // out on.
-  const BattleState* view_ = &f_;
-  const BattleState& F() const { return *view_; }
   Turn turn_;
   Future future_;           // the rest of the battle as foreseen when this turn began
   bool turnStart_ = false;  // no action taken yet this turn
@@ -1262,7 +852,6 @@ class PlayBot {
   static constexpr double kTryCare[kMaxTries] = {1.0, 1.8, 0.6, 2.5, 1.0, 1.0, 3.0, 1.0, 0.4, 1.0};
   static constexpr Way kTryWays[kMaxTries] = {Way::Weighed, Way::Weighed, Way::Weighed, Way::Weighed, Way::Plain,
                                               Way::Charge,  Way::Weighed, Way::Plain,   Way::Weighed, Way::Charge};
-  bool shadowSkills_ = false;
   Plan plan_;
   size_t seenPresents_ = 0;
   bool inBattle_ = false;
@@ -1275,19 +864,5 @@ class PlayBot {
   bool attackedThisTurn_ = false;
   bool partyPhaseStarts_ = false;  // OnPartyPhase is still to be called
   bool giveUp_ = false;
-  // Weights of the tactics: what a hit point the enemies could take one
-  // phase later counts, and what a point of experience counts.
-  static constexpr double exposureWeight_ = 0.3;
-  static constexpr size_t kForesight = 14;  // candidates of each kind played out
-  // A defeat is handed to a less experienced unit only while what it
-  // risks stays well below what the defeat is worth.
-  static constexpr double kShareAbove = 150.0;
-  static constexpr double expWeight_ = 0.3;
-  // What a skill point spent on another enemy counts while one that the
-  // free blow barely scratches is still standing (0.5 otherwise).
-  static constexpr double kSaveSp = 3.0;
-  static constexpr double kWary = 2.5;  // how much more a wary unit weighs its risk
-  // Turns of a battle played out ahead at most.
-  static constexpr int kHorizon = 40;
   bool log_ = std::getenv("VELMORA_BOT_LOG") != nullptr;
 };
