@@ -144,93 +144,106 @@ class PlayBotTactics {
     std::vector<int> defeated;  // enemies this use would defeat
   };
 
+  // One skill aimed from one tile: what is weighed, and the best use so far.
+  struct Aim {
+    int u = 0, id = 0, px = 0, py = 0;
+    bool plain = false;
+    Use best;
+  };
+
+  double AimWorth(const Aim& a, int t) const { return a.plain ? 1000.0 - F().Units[t].Hp : HitWorth(a.u, t, a.id); }
+
+  // One unit hit.
+  void AimSingle(Aim& a, int x, int y) const {
+    const int t = UnitAt(x, y);
+    const double v = AimWorth(a, t);
+    if (v > a.best.worth) {
+      a.best.worth = v, a.best.tx = x, a.best.ty = y;
+      a.best.defeated.clear();
+      if (RawDamage(a.u, t, a.id) >= F().Units[t].Hp) a.best.defeated.push_back(t);
+    }
+  }
+
+  // Several units hit at once: allies must not be among them.
+  void AimGroup(Aim& a, const std::vector<int>& hit, int x, int y) const {
+    double v = 0;
+    std::vector<int> dead;
+    for (int t : hit) {
+      if (F().Units[t].Kind < 8) return;
+      v = a.plain ? std::max(v, AimWorth(a, t)) : v + AimWorth(a, t);
+      if (RawDamage(a.u, t, a.id) >= F().Units[t].Hp) dead.push_back(t);
+    }
+    if (v > a.best.worth) a.best.worth = v, a.best.tx = x, a.best.ty = y, a.best.defeated = dead;
+  }
+
+  // Any enemy within R steps.
+  void AimSteps(Aim& a, int R) const {
+    const auto d = Steps(a.px, a.py);
+    for (int c = 0; c < GridCells; ++c)
+      if (d[size_t(c)] >= 1 && d[size_t(c)] <= R && IsEnemyAt(c / MapH, c % MapH)) AimSingle(a, c / MapH, c % MapH);
+  }
+
+  // Along the four straight lines (dx, dy) or the diagonals, up to R tiles
+  // and not through walls; `blocked`: a unit on the way stops the line.
+  void AimLines(Aim& a, const int (&dx)[4], const int (&dy)[4], int R, bool blocked) const {
+    for (int k = 0; k < 4; ++k)
+      for (int i = 1; i <= R; ++i) {
+        const int x = a.px + dx[k] * i, y = a.py + dy[k] * i;
+        if (!Passable(x, y)) break;
+        if (IsEnemyAt(x, y)) AimSingle(a, x, y);
+        if (blocked && UnitAt(x, y) != Nothing && UnitAt(x, y) != a.u) break;
+      }
+  }
+
+  // The line is aimed through its first tile and hits every unit on it up
+  // to its length.
+  void AimPierce(Aim& a, int R) const {
+    const int dx[4] = {-1, 0, 1, 0}, dy[4] = {0, -1, 0, 1};
+    for (int k = 0; k < 4; ++k) {
+      if (!Passable(a.px + dx[k], a.py + dy[k])) continue;
+      std::vector<int> hit;
+      for (int i = 1; i <= R; ++i) {
+        const int x = a.px + dx[k] * i, y = a.py + dy[k] * i;
+        if (!OnMap(x, y)) break;
+        if (UnitAt(x, y) != Nothing && UnitAt(x, y) != a.u) hit.push_back(UnitAt(x, y));
+      }
+      if (!hit.empty()) AimGroup(a, hit, a.px + dx[k], a.py + dy[k]);
+    }
+  }
+
+  // Everyone around the unit (`around`), or everyone within R steps.
+  void AimArea(Aim& a, bool around, int R) const {
+    std::vector<int> hit;
+    const auto d = Steps(a.px, a.py);
+    for (int c = 0; c < GridCells; ++c) {
+      const int x = c / MapH, y = c % MapH;
+      const bool in =
+          around ? (std::abs(x - a.px) <= 1 && std::abs(y - a.py) <= 1) : (d[size_t(c)] >= 1 && d[size_t(c)] <= R);
+      if (in && UnitAt(x, y) != Nothing && UnitAt(x, y) != a.u) hit.push_back(UnitAt(x, y));
+    }
+    if (!hit.empty()) AimGroup(a, hit, a.px, a.py);
+  }
+
   // The best use of `slot` by unit u standing at (px, py). The plain
   // player's best is the one that strikes the weakest enemy.
   Use ScoreSkill(int u, int slot, int px, int py, bool plain = false) const {
     const int id = F().Units[u].Skill[slot];
     const ADATA& sk = F().Skills[id];
     const int R = sk.Range;
-    Use best;
-    auto worth = [&](int t) { return plain ? 1000.0 - F().Units[t].Hp : HitWorth(u, t, id); };
-    auto single = [&](int x, int y) {
-      const int t = UnitAt(x, y);
-      const double v = worth(t);
-      if (v > best.worth) {
-        best.worth = v, best.tx = x, best.ty = y;
-        best.defeated.clear();
-        if (RawDamage(u, t, id) >= F().Units[t].Hp) best.defeated.push_back(t);
-      }
-    };
-    // Several units hit at once: allies must not be among them.
-    auto group = [&](const std::vector<int>& hit, int x, int y) {
-      double v = 0;
-      std::vector<int> dead;
-      for (int t : hit) {
-        if (F().Units[t].Kind < 8) return;
-        v = plain ? std::max(v, worth(t)) : v + worth(t);
-        if (RawDamage(u, t, id) >= F().Units[t].Hp) dead.push_back(t);
-      }
-      if (v > best.worth) best.worth = v, best.tx = x, best.ty = y, best.defeated = dead;
-    };
+    Aim a{u, id, px, py, plain, {}};
     const int dx[4] = {-1, 0, 1, 0}, dy[4] = {0, -1, 0, 1};
+    const int ex[4] = {-1, 1, -1, 1}, ey[4] = {-1, -1, 1, 1};
     switch (sk.Reach) {
-      case 0: {
-        const auto d = Steps(px, py);
-        for (int c = 0; c < GridCells; ++c)
-          if (d[size_t(c)] >= 1 && d[size_t(c)] <= R && IsEnemyAt(c / MapH, c % MapH)) single(c / MapH, c % MapH);
-        break;
-      }
+      case 0: AimSteps(a, R); break;
       case 2:
-      case 5:
-        for (int k = 0; k < 4; ++k)
-          for (int i = 1; i <= R; ++i) {
-            const int x = px + dx[k] * i, y = py + dy[k] * i;
-            if (!Passable(x, y)) break;
-            if (IsEnemyAt(x, y)) single(x, y);
-            if (sk.Reach == 5 && UnitAt(x, y) != Nothing && UnitAt(x, y) != u) break;
-          }
-        break;
-      case 1:
-        // The line is aimed through its first tile and hits every unit on
-        // it up to its length.
-        for (int k = 0; k < 4; ++k) {
-          if (!Passable(px + dx[k], py + dy[k])) continue;
-          std::vector<int> hit;
-          for (int i = 1; i <= R; ++i) {
-            const int x = px + dx[k] * i, y = py + dy[k] * i;
-            if (!OnMap(x, y)) break;
-            if (UnitAt(x, y) != Nothing && UnitAt(x, y) != u) hit.push_back(UnitAt(x, y));
-          }
-          if (!hit.empty()) group(hit, px + dx[k], py + dy[k]);
-        }
-        break;
-      case 3: {
-        const int ex[4] = {-1, 1, -1, 1}, ey[4] = {-1, -1, 1, 1};
-        for (int k = 0; k < 4; ++k)
-          for (int i = 1; i <= R; ++i) {
-            const int x = px + ex[k] * i, y = py + ey[k] * i;
-            if (!Passable(x, y)) break;
-            if (IsEnemyAt(x, y)) single(x, y);
-            if (UnitAt(x, y) != Nothing && UnitAt(x, y) != u) break;
-          }
-        break;
-      }
+      case 5: AimLines(a, dx, dy, R, sk.Reach == 5); break;
+      case 1: AimPierce(a, R); break;
+      case 3: AimLines(a, ex, ey, R, true); break;
       case 4:
-      case 6: {
-        std::vector<int> hit;
-        const auto d = Steps(px, py);
-        for (int c = 0; c < GridCells; ++c) {
-          const int x = c / MapH, y = c % MapH;
-          const bool in = sk.Reach == 4 ? (std::abs(x - px) <= 1 && std::abs(y - py) <= 1)
-                                        : (d[size_t(c)] >= 1 && d[size_t(c)] <= R);
-          if (in && UnitAt(x, y) != Nothing && UnitAt(x, y) != u) hit.push_back(UnitAt(x, y));
-        }
-        if (!hit.empty()) group(hit, px, py);
-        break;
-      }
+      case 6: AimArea(a, sk.Reach == 4, R); break;
       default: break;
     }
-    return best;
+    return a.best;
   }
 
   // For each living enemy, the tiles it could hit in its next phase: its
