@@ -328,6 +328,111 @@ class PlayBot : protected PlayBotForesight {
     }
   }
 
+  // How unit u weighs its actions this time (see BestPlan).
+  struct Stance {
+    int u = 0;
+    double health = 0;      // its share of its hit points
+    bool canFight = false;  // it has a skill that strikes
+    bool wary = false;      // the turn thought through found it falling
+    bool guard = false;     // strikes only for a defeat
+    bool bold = false;      // the enemies will not come: only a tile where it could fall is avoided
+    bool careless = false;  // the careless player
+    bool charge = false;    // everyone who can fight goes in at once
+    bool fragile = false;   // one blow of an enemy that waits would finish it
+    bool saveSp = false;    // its skill points are kept for an enemy its free blow barely scratches
+    double care = 1;        // how much it weighs its risk
+  };
+
+  // An enemy unit u's free blow barely scratches: its skill points are
+  // what will bring that one down, so they are not spent on the others.
+  bool IsWall(int u, int t) const {
+    return t != Nothing && F().Units[t].Kind >= 8 && RawDamage(u, t, F().Units[u].Skill[0]) * 10 < F().Units[t].HpMax;
+  }
+
+  Stance StanceOf(int u, const std::vector<Reachable>& reach) const {
+    const PDATA& me = F().Units[u];
+    Stance st;
+    st.u = u;
+    st.canFight = HasAnySkill(u);
+    st.health = double(me.Hp) / std::max(1, int(me.HpMax));
+    // When the enemies will not come, stop waiting for them: only a tile
+    // where the unit could fall is still avoided.
+    // A unit the turn thought through found falling weighs its risk more.
+    st.wary = ((wary_ >> u) & 1) != 0;
+    st.guard = ((guard_ >> u) & 1) != 0;
+    // The honest player tries a lost battle again in another way: weighing
+    // its risk more, or less, on each try.
+    const int attempt = std::clamp(TriesThisVisit(), 1, kMaxTries);
+    st.care = (st.wary ? kWeights.wary : 1.0) * (Mode == Style::Honest ? kTryCare[size_t(attempt - 1)] : 1.0);
+    st.bold = idleTurns_ >= 2 && !st.wary;
+    // Still nothing after some turns of that: everyone who can fight goes
+    // in at once, which is how an enemy that waits is beaten.
+    st.careless = Mode == Style::Careless;
+    st.charge = st.careless || (st.canFight && idleTurns_ >= 6) || TryWay() == Way::Charge;
+    // One blow of an enemy that waits would finish this unit: it stays out
+    // of the way of those who can stand there.
+    for (const auto& r : reach)
+      if (RawDamage(r.enemy, u, F().Units[r.enemy].Skill[0]) >= me.Hp) st.fragile = true;
+    bool wallAlive = false;
+    for (int e = 0; e < F().UnitCount; ++e)
+      if (F().Units[e].Alive && IsWall(u, e)) wallAlive = true;
+    st.saveSp = Shares() && st.canFight && wallAlive;
+    return st;
+  }
+
+  // A candidate's score from what it achieves and what it costs the party
+  // in the enemies' next phase (`loss`; `falls`: this unit among the fallen).
+  double AttackScore(const Stance& st, const Plan& p, double worth, double loss, bool falls) const {
+    const bot::Weights& w = kWeights;
+    if (st.careless) return w.blow;  // any blow will do
+    if (st.charge) return w.blow + worth;
+    const double risk = falls ? w.fall * st.care : loss * st.care * (st.bold ? w.boldRisk : w.risk + (1 - st.health));
+    const bool spare = st.saveSp && !IsWall(st.u, UnitAt(p.tx, p.ty)) && !p.defeats;
+    return w.blow + worth - risk - F().Skills[F().Units[st.u].Skill[p.skillSlot]].Cost * (spare ? w.saveSp : w.sp);
+  }
+  double MoveScore(const Stance& st, int nearest, double loss, bool falls) const {
+    const bot::Weights& w = kWeights;
+    if (st.charge) return -double(nearest);
+    if (!st.canFight) return -loss * w.keepAway + nearest;
+    if (st.bold && st.fragile) return -loss * w.keepAway + nearest * 0.5;
+    if (st.bold) return (falls ? -w.fall : -loss * w.boldRisk) - nearest;
+    // Allies are already fighting: a healthy unit moves up beside them
+    // rather than leave them to fight alone.
+    if (Shares() && attackedThisTurn_ && st.health >= 0.5 && !st.fragile && !st.wary)
+      return (falls ? -w.fall : -loss * w.boldRisk) - nearest * w.moveUp;
+    // Falling where it waits is as bad as falling where it strikes.
+    return (falls ? -w.fall : 0) - loss * st.care * (w.waitRisk + 2 * (1 - st.health)) -
+           nearest * (st.health < 0.4 ? -0.5 : 1.0);
+  }
+
+  struct Candidate {
+    Plan plan;
+    double worth = 0;
+    int nearest = 0;
+    std::vector<int> defeated;
+    // What the enemies could deal here one phase later: a tile that many
+    // of them can reach soon is a poor place to be caught in.
+    int exposure = 0;
+  };
+
+  // Every blow unit u can strike from tile c, weighed by the quick estimate.
+  void AddAttacks(const Stance& st, int c, const std::vector<Reachable>& reach, const std::vector<Reachable>& reach2,
+                  std::vector<Candidate>& attacks) const {
+    const int u = st.u, x = c / MapH, y = c % MapH;
+    const PDATA& me = F().Units[u];
+    for (int s = 0; s < (st.careless ? 1 : me.SkillCount) && s < 4; ++s) {
+      if (!Affordable(u, s)) continue;
+      const Use use = ScoreSkill(u, s, x, y);
+      if (use.worth <= 0 || (st.guard && use.defeated.empty())) continue;
+      Candidate k{{u, x, y, s, use.tx, use.ty}, use.worth, 0, use.defeated};
+      const int left = Danger(u, c, reach, use.defeated);
+      k.exposure = Danger(u, c, reach2, use.defeated) - left;
+      k.plan.defeats = !use.defeated.empty();
+      k.plan.score = AttackScore(st, k.plan, use.worth, left, left >= me.Hp);
+      attacks.push_back(std::move(k));
+    }
+  }
+
   // The best action of unit u: every tile it can move to and every skill
   // it can pay for are weighed first by a quick estimate of the enemies'
   // reach; the most promising few are then played out with foresight.
@@ -338,114 +443,44 @@ class PlayBot : protected PlayBotForesight {
     const auto cost = MoveCosts(u, [this](int n) { return F().KindGrid[n] == Nothing; });
     std::vector<std::vector<int>> fromEnemy;
     for (const auto& r : reach) fromEnemy.push_back(Steps(F().Units[r.enemy].X, F().Units[r.enemy].Y));
-    const bool canFight = HasAnySkill(u);
-    const double health = double(me.Hp) / std::max(1, int(me.HpMax));
-    // When the enemies will not come, stop waiting for them: only a tile
-    // where the unit could fall is still avoided.
-    // A unit the turn thought through found falling weighs its risk more.
-    const bool wary = ((wary_ >> u) & 1) != 0;
-    const bool guard = ((guard_ >> u) & 1) != 0;  // strikes only for a defeat
-    // The honest player tries a lost battle again in another way: weighing
-    // its risk more, or less, on each try.
-    const int attempt = std::clamp(TriesThisVisit(), 1, kMaxTries);
-    const double care = (wary ? kWeights.wary : 1.0) * (Mode == Style::Honest ? kTryCare[size_t(attempt - 1)] : 1.0);
-    const bool bold = idleTurns_ >= 2 && !wary;
-    // Still nothing after some turns of that: everyone who can fight goes
-    // in at once, which is how an enemy that waits is beaten.
-    const bool careless = Mode == Style::Careless;
-    const bool charge = careless || (canFight && idleTurns_ >= 6) || TryWay() == Way::Charge;
-    // One blow of an enemy that waits would finish this unit: it stays out
-    // of the way of those who can stand there.
-    bool fragile = false;
-    for (const auto& r : reach)
-      if (RawDamage(r.enemy, u, F().Units[r.enemy].Skill[0]) >= me.Hp) fragile = true;
-    const bool sharing = Shares();
-    // An enemy this unit's free blow barely scratches: its skill points are
-    // what will bring that one down, so they are not spent on the others.
-    auto isWall = [&](int t) {
-      return t != Nothing && F().Units[t].Kind >= 8 && RawDamage(u, t, me.Skill[0]) * 10 < F().Units[t].HpMax;
-    };
-    bool wallAlive = false;
-    for (int e = 0; e < F().UnitCount; ++e)
-      if (F().Units[e].Alive && isWall(e)) wallAlive = true;
-    const bool saveSp = sharing && canFight && wallAlive;
-
-    // A candidate's score from what it achieves and what it costs the party
-    // in the enemies' next phase (`loss`; `falls`: this unit among the fallen).
-    auto attackScore = [&](const Plan& p, double worth, double loss, bool falls) {
-      if (careless) return 100.0;  // any blow will do
-      if (charge) return 100 + worth;
-      const double risk = falls ? 1000 * care : loss * care * (bold ? 0.2 : 0.6 + (1 - health));
-      const bool spare = saveSp && !isWall(UnitAt(p.tx, p.ty)) && !p.defeats;
-      return 100 + worth - risk - F().Skills[me.Skill[p.skillSlot]].Cost * (spare ? kWeights.saveSp : 0.5);
-    };
-    auto moveScore = [&](int nearest, double loss, bool falls) {
-      if (charge) return -double(nearest);
-      if (!canFight) return -loss * 10.0 + nearest;
-      if (bold && fragile) return -loss * 10.0 + nearest * 0.5;
-      if (bold) return (falls ? -1000 : -loss * 0.2) - nearest;
-      // Allies are already fighting: a healthy unit moves up beside them
-      // rather than leave them to fight alone.
-      if (Shares() && attackedThisTurn_ && health >= 0.5 && !fragile && !wary)
-        return (falls ? -1000 : -loss * 0.2) - nearest * 4.0;
-      // Falling where it waits is as bad as falling where it strikes.
-      return (falls ? -1000 : 0) - loss * care * (2.0 + 2 * (1 - health)) - nearest * (health < 0.4 ? -0.5 : 1.0);
-    };
-
-    struct Candidate {
-      Plan plan;
-      double worth = 0;
-      int nearest = 0;
-      std::vector<int> defeated;
-      // What the enemies could deal here one phase later: a tile that many
-      // of them can reach soon is a poor place to be caught in.
-      int exposure = 0;
-    };
+    const Stance st = StanceOf(u, reach);
     std::vector<Candidate> attacks, moves;
     const std::vector<int> none;
     for (int c = 0; c < GridCells; ++c) {
       if (cost[size_t(c)] == INT_MAX) continue;
-      const int x = c / MapH, y = c % MapH;
-      if (canFight)
-        for (int s = 0; s < (careless ? 1 : me.SkillCount) && s < 4; ++s) {
-          if (!Affordable(u, s)) continue;
-          const Use use = ScoreSkill(u, s, x, y);
-          if (use.worth <= 0 || (guard && use.defeated.empty())) continue;
-          Candidate k{{u, x, y, s, use.tx, use.ty}, use.worth, 0, use.defeated};
-          const int left = Danger(u, c, reach, use.defeated);
-          k.exposure = Danger(u, c, reach2, use.defeated) - left;
-          k.plan.defeats = !use.defeated.empty();
-          k.plan.score = attackScore(k.plan, use.worth, left, left >= me.Hp);
-          attacks.push_back(std::move(k));
-        }
+      if (st.canFight) AddAttacks(st, c, reach, reach2, attacks);
       int nearest = 999;
       for (const auto& d : fromEnemy) nearest = std::min(nearest, d[size_t(c)] == INT_MAX ? 999 : d[size_t(c)]);
       const int danger = Danger(u, c, reach, none);
-      Candidate k{{u, x, y, -1, 0, 0}, 0, nearest, {}};
+      Candidate k{{u, c / MapH, c % MapH, -1, 0, 0}, 0, nearest, {}};
       k.exposure = Danger(u, c, reach2, none) - danger;
-      k.plan.score = moveScore(nearest, danger, danger >= me.Hp);
+      k.plan.score = MoveScore(st, nearest, danger, danger >= me.Hp);
       moves.push_back(std::move(k));
     }
-
     Plan plan;
     plan.unit = u;
-    auto byScore = [](const Candidate& a, const Candidate& b) { return a.plan.score > b.plan.score; };
-    for (auto* list : {&attacks, &moves}) {
-      std::sort(list->begin(), list->end(), byScore);
-      const bool foresight = !charge && Mode != Style::Honest;  // the honest player has no copy
-      if (foresight && list->size() > kWeights.foresight) list->resize(kWeights.foresight);
-      for (Candidate& k : *list) {
-        if (foresight) {
-          const Outlook o = EnemyPhase(u, k.plan.x, k.plan.y, k.defeated);
-          k.plan.score = k.plan.skillSlot >= 0 ? attackScore(k.plan, k.worth, o.loss, o.moverFalls)
-                                               : moveScore(k.nearest, o.loss, o.moverFalls);
-        }
-        const double score = k.plan.score - (charge ? 0 : k.exposure * kWeights.exposure);
-        if (score > plan.score) plan = k.plan, plan.score = score;
-        if (defeat && k.plan.defeats && score > defeat->score) *defeat = k.plan, defeat->score = score;
-      }
-    }
+    for (auto* list : {&attacks, &moves}) WeighWithForesight(st, *list, plan, defeat);
     return plan;
+  }
+
+  // The most promising candidates of a list played out with foresight (not
+  // by the honest player, who has no copy, nor in a charge); the best into
+  // `plan`, the best defeat into `defeat`.
+  void WeighWithForesight(const Stance& st, std::vector<Candidate>& list, Plan& plan, Plan* defeat) {
+    auto byScore = [](const Candidate& a, const Candidate& b) { return a.plan.score > b.plan.score; };
+    std::sort(list.begin(), list.end(), byScore);
+    const bool foresight = !st.charge && Mode != Style::Honest;
+    if (foresight && list.size() > kWeights.foresight) list.resize(kWeights.foresight);
+    for (Candidate& k : list) {
+      if (foresight) {
+        const Outlook o = EnemyPhase(st.u, k.plan.x, k.plan.y, k.defeated);
+        k.plan.score = k.plan.skillSlot >= 0 ? AttackScore(st, k.plan, k.worth, o.loss, o.moverFalls)
+                                             : MoveScore(st, k.nearest, o.loss, o.moverFalls);
+      }
+      const double score = k.plan.score - (st.charge ? 0 : k.exposure * kWeights.exposure);
+      if (score > plan.score) plan = k.plan, plan.score = score;
+      if (defeat && k.plan.defeats && score > defeat->score) *defeat = k.plan, defeat->score = score;
+    }
   }
 
   // The next action of the turn as the units are weighed one at a time:

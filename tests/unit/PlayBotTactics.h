@@ -35,6 +35,27 @@ struct Weights {
   double wary = 2.5;
   // Turns of a battle played out ahead at most.
   int horizon = 40;
+  // What a blow counts before what it achieves and risks: any blow
+  // before a move.
+  double blow = 100;
+  // What a party unit falling counts.
+  double fall = 1000;
+  // What a hit point the enemies could take counts on a blow, before the
+  // unit's wounds add to it; and when the enemies will not come (also
+  // for a unit moving up beside allies who fight).
+  double risk = 0.6;
+  double boldRisk = 0.2;
+  // What a hit point the enemies could take counts on a tile where the
+  // unit waits, before its wounds add to it.
+  double waitRisk = 2.0;
+  // What a hit point the enemies could take counts for the one who cannot
+  // fight, or for a unit one blow would finish, keeping away.
+  double keepAway = 10.0;
+  // What a step from the enemies counts for a unit moving up beside
+  // allies who fight.
+  double moveUp = 4.0;
+  // What a skill point spent counts.
+  double sp = 0.5;
 };
 
 }  // namespace bot
