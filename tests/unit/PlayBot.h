@@ -162,64 +162,75 @@ class PlayBot : protected PlayBotForesight {
   void Observe() {
     const int s = f_.GameState;
     if (InBattle(s)) {
-      const std::string broken = CheckBattleInvariants(f_);
-      if (!broken.empty()) Fail("battle " + std::to_string(f_.StageNo) + ": " + broken);
-      if (!inBattle_) {
-        inBattle_ = true;
-        idleTurns_ = 0;
-        future_ = Future{}, futureTurn_ = 0;
-        std::string levels;  // by roster row: "row:level"
-        for (int k = 0; k < 8; ++k)
-          for (int i = 0; i < f_.UnitCount; ++i)
-            if (f_.Units[i].Alive && f_.Units[i].Kind == k)
-              levels += (levels.empty() ? "" : " ") + std::to_string(k) + ":" + std::to_string(f_.Units[i].Level);
-        Battles.push_back({f_.StageNo, 0, 0, f_.PlayerAlive, levels});
-        Battles.back().attempt = ++attempts_[size_t(std::clamp(f_.StageNo, 0, 99))];
-        ++visitTries_[size_t(std::clamp(f_.StageNo, 0, 99))];
-        phaseParty_.clear(), rewoundFrom_.clear(), wary_ = 0;
-        staleTurns_ = 0, staleEnemies_ = f_.EnemyAlive;
-        if (log_)
-          for (int i = 0; i < f_.UnitCount; ++i) {
-            const PDATA& u = f_.Units[i];
-            std::fprintf(stderr, "stage %d slot %d %s kind %d L%d hp %d sp %d atk %d def %d move %d at (%d,%d)\n",
-                         f_.StageNo, i, plat::FromSjis(u.Name).c_str(), u.Kind, u.Level, u.Hp, u.Sp, u.Attack,
-                         u.Defence, u.Move, u.X, u.Y);
-          }
-      }
-      if (s == gs::PartyBanner && lastState_ != s) turn_ = Turn{}, turnStart_ = true;  // each turn is looked at afresh
-      if (s == gs::PartyBanner && lastState_ != s) partyPhaseStarts_ = true;
-      if ((s == gs::PartyBanner || s == gs::EnemyBanner) && lastState_ != s && log_) {
-        // Where everyone stands as a phase begins.
-        std::string line = "stage " + std::to_string(f_.StageNo) + (s == gs::PartyBanner ? " party" : " enemies") +
-                           " turn " + std::to_string(Battles.back().turns + 1);
-        for (int i = 0; i < f_.UnitCount; ++i) {
-          const PDATA& u = f_.Units[i];
-          if (!u.Alive) continue;
-          line += " " + std::to_string(i) + (u.Kind >= 8 ? "e" : "p") + std::to_string(u.Kind) + "@" +
-                  std::to_string(u.X) + "," + std::to_string(u.Y) + ":" + std::to_string(u.Hp);
-        }
-        std::fprintf(stderr, "%s\n", line.c_str());
-      }
-      if (s == gs::EnemyBanner && lastState_ != gs::EnemyBanner) {
-        ++Battles.back().turns;
-        idleTurns_ = attackedThisTurn_ ? 0 : idleTurns_ + 1;
-        attackedThisTurn_ = false;
-        staleTurns_ = f_.EnemyAlive == staleEnemies_ ? staleTurns_ + 1 : 0;
-        staleEnemies_ = f_.EnemyAlive;
-      }
-      if (s == gs::PartyResults) attackedThisTurn_ = true;
-      Battles.back().partyLeft = f_.PlayerAlive;
-      for (int i = 0; i < f_.UnitCount; ++i) {
-        const PDATA& u = f_.Units[i];
-        if (u.Kind >= 8 || u.HpMax <= 0) continue;
-        Battles.back().lowest = std::min(Battles.back().lowest, u.Alive ? std::max(0, u.Hp * 100 / u.HpMax) : 0);
-      }
+      ObserveBattle(s);
     } else if (inBattle_ && s != gs::Busy) {
       inBattle_ = false;
       Battles.back().result = s == gs::Title || s == gs::RetryChoice ? 2 : 1;
       if (s == gs::Title && !leaving_) Fail("lost battle " + std::to_string(Battles.back().stage));
     }
     lastState_ = s;
+  }
+
+  // A frame of a battle: its rules checked, its record kept.
+  void ObserveBattle(int s) {
+    const std::string broken = CheckBattleInvariants(f_);
+    if (!broken.empty()) Fail("battle " + std::to_string(f_.StageNo) + ": " + broken);
+    if (!inBattle_) BattleBegins();
+    const bool entered = lastState_ != s;
+    if (s == gs::PartyBanner && entered) turn_ = Turn{}, turnStart_ = true;  // each turn is looked at afresh
+    if (s == gs::PartyBanner && entered) partyPhaseStarts_ = true;
+    if ((s == gs::PartyBanner || s == gs::EnemyBanner) && entered && log_) LogPhase(s);
+    if (s == gs::EnemyBanner && entered) {
+      ++Battles.back().turns;
+      idleTurns_ = attackedThisTurn_ ? 0 : idleTurns_ + 1;
+      attackedThisTurn_ = false;
+      staleTurns_ = f_.EnemyAlive == staleEnemies_ ? staleTurns_ + 1 : 0;
+      staleEnemies_ = f_.EnemyAlive;
+    }
+    if (s == gs::PartyResults) attackedThisTurn_ = true;
+    Battles.back().partyLeft = f_.PlayerAlive;
+    for (int i = 0; i < f_.UnitCount; ++i) {
+      const PDATA& u = f_.Units[i];
+      if (u.Kind >= 8 || u.HpMax <= 0) continue;
+      Battles.back().lowest = std::min(Battles.back().lowest, u.Alive ? std::max(0, u.Hp * 100 / u.HpMax) : 0);
+    }
+  }
+
+  // The first frame of a battle (or of a try of it): a new record.
+  void BattleBegins() {
+    inBattle_ = true;
+    idleTurns_ = 0;
+    future_ = Future{}, futureTurn_ = 0;
+    std::string levels;  // by roster row: "row:level"
+    for (int k = 0; k < 8; ++k)
+      for (int i = 0; i < f_.UnitCount; ++i)
+        if (f_.Units[i].Alive && f_.Units[i].Kind == k)
+          levels += (levels.empty() ? "" : " ") + std::to_string(k) + ":" + std::to_string(f_.Units[i].Level);
+    Battles.push_back({f_.StageNo, 0, 0, f_.PlayerAlive, levels});
+    Battles.back().attempt = ++attempts_[size_t(std::clamp(f_.StageNo, 0, 99))];
+    ++visitTries_[size_t(std::clamp(f_.StageNo, 0, 99))];
+    phaseParty_.clear(), rewoundFrom_.clear(), wary_ = 0;
+    staleTurns_ = 0, staleEnemies_ = f_.EnemyAlive;
+    if (!log_) return;
+    for (int i = 0; i < f_.UnitCount; ++i) {
+      const PDATA& u = f_.Units[i];
+      std::fprintf(stderr, "stage %d slot %d %s kind %d L%d hp %d sp %d atk %d def %d move %d at (%d,%d)\n", f_.StageNo,
+                   i, plat::FromSjis(u.Name).c_str(), u.Kind, u.Level, u.Hp, u.Sp, u.Attack, u.Defence, u.Move, u.X,
+                   u.Y);
+    }
+  }
+
+  // Where everyone stands as a phase begins.
+  void LogPhase(int s) const {
+    std::string line = "stage " + std::to_string(f_.StageNo) + (s == gs::PartyBanner ? " party" : " enemies") +
+                       " turn " + std::to_string(Battles.back().turns + 1);
+    for (int i = 0; i < f_.UnitCount; ++i) {
+      const PDATA& u = f_.Units[i];
+      if (!u.Alive) continue;
+      line += " " + std::to_string(i) + (u.Kind >= 8 ? "e" : "p") + std::to_string(u.Kind) + "@" + std::to_string(u.X) +
+              "," + std::to_string(u.Y) + ":" + std::to_string(u.Hp);
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
   }
 
   // One frame at least, so hover-driven menus see the mouse.
@@ -263,26 +274,7 @@ class PlayBot : protected PlayBotForesight {
       return;
     }
     switch (s) {
-      case gs::Title:
-        if (backTo_ > 0) {
-          LoadChapterSave();
-          return;
-        }
-        if (inBattle_ || (started_ && !Battles.empty() && InBattle(lastState_))) {
-          Fail("lost battle " + std::to_string(Battles.back().stage));
-          return;
-        }
-        if (!started_) {
-          started_ = true;
-          ClickAfterHover(320, 250);  // "開始"
-        }
-        // The title's own handlers keep state 2 while their sound and fade run.
-        if (!host_.RunUntil([this] { return f_.GameState != gs::Title; }, 5000)) {
-          std::string why = "back at the title";
-          if (!host_.MessageBoxes.empty()) why += ": " + host_.MessageBoxes.back();
-          Fail(why);
-        }
-        return;
+      case gs::Title: AtTitle(); return;
       case gs::Story:
         ++Pages;
         host_.Click(380, 420);
@@ -297,16 +289,7 @@ class PlayBot : protected PlayBotForesight {
       case gs::PickUnit: PickUnit(); return;
       case gs::PickDestination: PickDestination(); return;
       case gs::ActionMenu: ClickAfterHover(288, plan_.skillSlot >= 0 ? 144 : 176); return;
-      case gs::SkillList:
-        if (plan_.skillSlot < 0) {
-          RightClick();
-          return;
-        }
-        ClickAfterHover(300, (plan_.skillSlot + 3) * 32 + 16);
-        if (log_ && f_.GameState == gs::PickTarget && f_.ChosenSlot != plan_.skillSlot)
-          std::fprintf(stderr, "slot %d chosen for %d, hover %d state %d\n", f_.ChosenSlot, plan_.skillSlot,
-                       f_.HoverItem, f_.GameState);
-        return;
+      case gs::SkillList: PickSkill(); return;
       case gs::PickTarget: PickTarget(); return;
       case gs::BattleMenu:
         // End the turn; or, with no one left who can fight, back to the title.
@@ -315,17 +298,53 @@ class PlayBot : protected PlayBotForesight {
       case gs::TitleQuestion:
         ClickAfterHover(288, giveUp_ ? 176 : 208);  // yes : no
         return;
-      case gs::RetryChoice:
-        // The battle lost: again from its start, or given up for good. (The
-        // question may come before a frame of it has been looked at.)
-        if (inBattle_) inBattle_ = false, Battles.back().result = 2;
-        if (Battles.empty() || TriesThisVisit() >= kMaxTries) {
-          if (GoBack()) ClickAfterHover(130, 210);  // タイトルへ
-          return;
-        }
-        ClickAfterHover(30, 210);  // もう一度
-        return;
+      case gs::RetryChoice: AnswerRetry(); return;
     }
+  }
+
+  // The battle lost: again from its start, or given up for good. (The
+  // question may come before a frame of it has been looked at.)
+  void AnswerRetry() {
+    if (inBattle_) inBattle_ = false, Battles.back().result = 2;
+    if (Battles.empty() || TriesThisVisit() >= kMaxTries) {
+      if (GoBack()) ClickAfterHover(130, 210);  // タイトルへ
+      return;
+    }
+    ClickAfterHover(30, 210);  // もう一度
+  }
+
+  // At the title: a save to load, a lost battle, or the game to start.
+  void AtTitle() {
+    if (backTo_ > 0) {
+      LoadChapterSave();
+      return;
+    }
+    if (inBattle_ || (started_ && !Battles.empty() && InBattle(lastState_))) {
+      Fail("lost battle " + std::to_string(Battles.back().stage));
+      return;
+    }
+    if (!started_) {
+      started_ = true;
+      ClickAfterHover(320, 250);  // "開始"
+    }
+    // The title's own handlers keep state 2 while their sound and fade run.
+    if (!host_.RunUntil([this] { return f_.GameState != gs::Title; }, 5000)) {
+      std::string why = "back at the title";
+      if (!host_.MessageBoxes.empty()) why += ": " + host_.MessageBoxes.back();
+      Fail(why);
+    }
+  }
+
+  // The skill list: the planned skill, or back for a move only.
+  void PickSkill() {
+    if (plan_.skillSlot < 0) {
+      RightClick();
+      return;
+    }
+    ClickAfterHover(300, (plan_.skillSlot + 3) * 32 + 16);
+    if (log_ && f_.GameState == gs::PickTarget && f_.ChosenSlot != plan_.skillSlot)
+      std::fprintf(stderr, "slot %d chosen for %d, hover %d state %d\n", f_.ChosenSlot, plan_.skillSlot, f_.HoverItem,
+                   f_.GameState);
   }
 
   // How unit u weighs its actions this time (see BestPlan).
@@ -598,6 +617,28 @@ class PlayBot : protected PlayBotForesight {
     uint32_t fallenMask = 0;  // party units that fall, one bit a slot
     double value = 0;
   };
+  // The party units on s that can fight.
+  int Fighters(const BattleState& s) const {
+    int n = 0;
+    for (int i = 0; i < s.UnitCount; ++i)
+      if (s.Units[i].Alive && s.Units[i].Kind < 8 && HasAnySkill(i)) ++n;
+    return n;
+  }
+
+  // The party's phase on the copy s: each action chosen as in the game
+  // and played on s.
+  Turn PlayPartyPhase(TForm1& s) {
+    Turn t;
+    for (int step = 0; step < 30; ++step) {
+      const Plan p = ChooseNext();
+      if (p.unit < 0) break;
+      t.before.push_back(Snapshot(s));
+      t.steps.push_back(p);
+      if (Apply(s, p)) attackedThisTurn_ = true;
+    }
+    return t;
+  }
+
   Future RollOut(uint32_t hold, uint32_t wary, uint32_t guard) {
     TForm1& s = *sim_;
     static_cast<BattleState&>(s) = static_cast<const BattleState&>(f_);
@@ -607,23 +648,13 @@ class PlayBot : protected PlayBotForesight {
     const int idle0 = idleTurns_;
     view_ = &s;
     Future fu;
-    int fighters0 = 0;
-    for (int i = 0; i < s.UnitCount; ++i)
-      if (s.Units[i].Alive && s.Units[i].Kind < 8 && HasAnySkill(i)) ++fighters0;
+    const int fighters0 = Fighters(s);
     int fighters = fighters0;
     for (int k = 0; k < kWeights.horizon; ++k) {
       holdLast_ = k == 0 ? hold : 0, wary_ = k == 0 ? wary : 0, guard_ = k == 0 ? guard : 0;
       if (k > 0) attackedThisTurn_ = false;
       fu.starts.push_back(Snapshot(s));
-      Turn t;
-      for (int step = 0; step < 30; ++step) {
-        const Plan p = ChooseNext();
-        if (p.unit < 0) break;
-        t.before.push_back(Snapshot(s));
-        t.steps.push_back(p);
-        if (Apply(s, p)) attackedThisTurn_ = true;
-      }
-      fu.turns.push_back(std::move(t));
+      fu.turns.push_back(PlayPartyPhase(s));
       bool enemies = false;
       for (int i = 0; i < s.UnitCount; ++i) enemies = enemies || (s.Units[i].Alive && s.Units[i].Kind >= 8);
       if (!enemies) {
@@ -631,12 +662,8 @@ class PlayBot : protected PlayBotForesight {
         break;
       }
       fu.fallenMask |= PlayEnemies(s, -1).fallen;
-      fighters = 0;
-      for (int i = 0; i < s.UnitCount; ++i) {
-        PDATA& u = s.Units[i];
-        u.Acted = 0;
-        if (u.Alive && u.Kind < 8 && HasAnySkill(i)) ++fighters;
-      }
+      for (int i = 0; i < s.UnitCount; ++i) s.Units[i].Acted = 0;
+      fighters = Fighters(s);
       idleTurns_ = attackedThisTurn_ ? 0 : idleTurns_ + 1;
       if (fighters == 0 || idleTurns_ >= 30) break;
     }
