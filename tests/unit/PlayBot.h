@@ -461,6 +461,7 @@ class PlayBot : protected PlayBotForesight {
     const PDATA& me = F().Units[u];
     const auto cost = MoveCosts(u, [this](int n) { return F().KindGrid[n] == Nothing; });
     std::vector<std::vector<int>> fromEnemy;
+    fromEnemy.reserve(reach.size());
     for (const auto& r : reach) fromEnemy.push_back(Steps(F().Units[r.enemy].X, F().Units[r.enemy].Y));
     const Stance st = StanceOf(u, reach);
     std::vector<Candidate> attacks, moves;
