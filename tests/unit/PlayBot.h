@@ -45,9 +45,10 @@
 #include "app/Unit1.h"
 #include "platform/headless/HeadlessHost.h"
 #include "BattleInvariants.h"
+#include "PlayBotForesight.h"
 #include "PlayBotKing.h"
 
-class PlayBot {
+class PlayBot : protected PlayBotForesight {
  public:
   struct BattleRecord {
     int stage = 0;
@@ -61,7 +62,7 @@ class PlayBot {
     int result = 0;      // 0 not over, 1 won, 2 lost
   };
 
-  PlayBot(plat::HeadlessHost& host, TForm1& form) : host_(host), f_(form) {}
+  PlayBot(plat::HeadlessHost& host, TForm1& form) : PlayBotForesight(form), host_(host), f_(form) {}
 
   std::vector<BattleRecord> Battles;
   std::string Failure;  // empty while all is well
@@ -119,7 +120,7 @@ class PlayBot {
     Hover(320, 290);
     host_.Click(320, 290);
     Settle();
-    if (f_.GameState == 52) ClickAfterHover(30, 210);
+    if (f_.GameState == gs::LoadScreen) ClickAfterHover(30, 210);
   }
 
   bool Fail(const std::string& why) {
@@ -128,14 +129,21 @@ class PlayBot {
   }
 
  private:
-  static bool InBattle(int s) { return (s >= 5 && s <= 15) || s == 30 || s == 31 || s == 40 || s == 42; }
-  static bool BattleInput(int s) { return (s >= 5 && s <= 9) || s == 40 || s == 42 || s == 43; }
+  static bool InBattle(int s) {
+    return (s >= gs::PickUnit && s <= gs::EnemyDefeats) || s == gs::PartyBanner || s == gs::EnemyBanner ||
+           s == gs::BattleMenu || s == gs::TitleQuestion;
+  }
+  static bool BattleInput(int s) {
+    return (s >= gs::PickUnit && s <= gs::PickTarget) || s == gs::BattleMenu || s == gs::TitleQuestion ||
+           s == gs::RetryChoice;
+  }
   // The players who share their defeats and weigh the enemies' reach.
   bool Shares() const { return Mode == Style::Sharing || Mode == Style::Honest; }
 
   bool NeedsInput() const {
     const int s = f_.GameState;
-    return s == 2 || s == 50 || s == 51 || s == 52 || BattleInput(s) || (s == 4 && f_.WaitingForClick == 1);
+    return s == gs::Title || s == gs::SaveBeforeBattle || s == gs::SaveBeforeStory || s == gs::LoadScreen ||
+           BattleInput(s) || (s == gs::Story && f_.WaitingForClick == 1);
   }
 
   // Runs the game until it waits for the player, checking the battle rules
@@ -156,64 +164,75 @@ class PlayBot {
   void Observe() {
     const int s = f_.GameState;
     if (InBattle(s)) {
-      const std::string broken = CheckBattleInvariants(f_);
-      if (!broken.empty()) Fail("battle " + std::to_string(f_.StageNo) + ": " + broken);
-      if (!inBattle_) {
-        inBattle_ = true;
-        idleTurns_ = 0;
-        future_ = Future{}, futureTurn_ = 0;
-        std::string levels;  // by roster row: "row:level"
-        for (int k = 0; k < 8; ++k)
-          for (int i = 0; i < f_.UnitCount; ++i)
-            if (f_.Units[i].Alive && f_.Units[i].Kind == k)
-              levels += (levels.empty() ? "" : " ") + std::to_string(k) + ":" + std::to_string(f_.Units[i].Level);
-        Battles.push_back({f_.StageNo, 0, 0, f_.PlayerAlive, levels});
-        Battles.back().attempt = ++attempts_[size_t(std::clamp(f_.StageNo, 0, 99))];
-        ++visitTries_[size_t(std::clamp(f_.StageNo, 0, 99))];
-        phaseParty_.clear(), rewoundFrom_.clear(), wary_ = 0;
-        staleTurns_ = 0, staleEnemies_ = f_.EnemyAlive;
-        if (log_)
-          for (int i = 0; i < f_.UnitCount; ++i) {
-            const PDATA& u = f_.Units[i];
-            std::fprintf(stderr, "stage %d slot %d %s kind %d L%d hp %d sp %d atk %d def %d move %d at (%d,%d)\n",
-                         f_.StageNo, i, plat::FromSjis(u.Name).c_str(), u.Kind, u.Level, u.Hp, u.Sp, u.Attack,
-                         u.Defence, u.Move, u.X, u.Y);
-          }
-      }
-      if (s == 30 && lastState_ != s) turn_ = Turn{}, turnStart_ = true;  // each turn is looked at afresh
-      if (s == 30 && lastState_ != s) partyPhaseStarts_ = true;
-      if ((s == 30 || s == 31) && lastState_ != s && log_) {
-        // Where everyone stands as a phase begins.
-        std::string line = "stage " + std::to_string(f_.StageNo) + (s == 30 ? " party" : " enemies") + " turn " +
-                           std::to_string(Battles.back().turns + 1);
-        for (int i = 0; i < f_.UnitCount; ++i) {
-          const PDATA& u = f_.Units[i];
-          if (!u.Alive) continue;
-          line += " " + std::to_string(i) + (u.Kind >= 8 ? "e" : "p") + std::to_string(u.Kind) + "@" +
-                  std::to_string(u.X) + "," + std::to_string(u.Y) + ":" + std::to_string(u.Hp);
-        }
-        std::fprintf(stderr, "%s\n", line.c_str());
-      }
-      if (s == 31 && lastState_ != 31) {
-        ++Battles.back().turns;
-        idleTurns_ = attackedThisTurn_ ? 0 : idleTurns_ + 1;
-        attackedThisTurn_ = false;
-        staleTurns_ = f_.EnemyAlive == staleEnemies_ ? staleTurns_ + 1 : 0;
-        staleEnemies_ = f_.EnemyAlive;
-      }
-      if (s == 10) attackedThisTurn_ = true;
-      Battles.back().partyLeft = f_.PlayerAlive;
-      for (int i = 0; i < f_.UnitCount; ++i) {
-        const PDATA& u = f_.Units[i];
-        if (u.Kind >= 8 || u.HpMax <= 0) continue;
-        Battles.back().lowest = std::min(Battles.back().lowest, u.Alive ? std::max(0, u.Hp * 100 / u.HpMax) : 0);
-      }
-    } else if (inBattle_ && s != 99) {
+      ObserveBattle(s);
+    } else if (inBattle_ && s != gs::Busy) {
       inBattle_ = false;
-      Battles.back().result = s == 2 || s == 43 ? 2 : 1;
-      if (s == 2 && !leaving_) Fail("lost battle " + std::to_string(Battles.back().stage));
+      Battles.back().result = s == gs::Title || s == gs::RetryChoice ? 2 : 1;
+      if (s == gs::Title && !leaving_) Fail("lost battle " + std::to_string(Battles.back().stage));
     }
     lastState_ = s;
+  }
+
+  // A frame of a battle: its rules checked, its record kept.
+  void ObserveBattle(int s) {
+    const std::string broken = CheckBattleInvariants(f_);
+    if (!broken.empty()) Fail("battle " + std::to_string(f_.StageNo) + ": " + broken);
+    if (!inBattle_) BattleBegins();
+    const bool entered = lastState_ != s;
+    if (s == gs::PartyBanner && entered) turn_ = Turn{}, turnStart_ = true;  // each turn is looked at afresh
+    if (s == gs::PartyBanner && entered) partyPhaseStarts_ = true;
+    if ((s == gs::PartyBanner || s == gs::EnemyBanner) && entered && log_) LogPhase(s);
+    if (s == gs::EnemyBanner && entered) {
+      ++Battles.back().turns;
+      idleTurns_ = attackedThisTurn_ ? 0 : idleTurns_ + 1;
+      attackedThisTurn_ = false;
+      staleTurns_ = f_.EnemyAlive == staleEnemies_ ? staleTurns_ + 1 : 0;
+      staleEnemies_ = f_.EnemyAlive;
+    }
+    if (s == gs::PartyResults) attackedThisTurn_ = true;
+    Battles.back().partyLeft = f_.PlayerAlive;
+    for (int i = 0; i < f_.UnitCount; ++i) {
+      const PDATA& u = f_.Units[i];
+      if (u.Kind >= 8 || u.HpMax <= 0) continue;
+      Battles.back().lowest = std::min(Battles.back().lowest, u.Alive ? std::max(0, u.Hp * 100 / u.HpMax) : 0);
+    }
+  }
+
+  // The first frame of a battle (or of a try of it): a new record.
+  void BattleBegins() {
+    inBattle_ = true;
+    idleTurns_ = 0;
+    future_ = Future{}, futureTurn_ = 0;
+    std::string levels;  // by roster row: "row:level"
+    for (int k = 0; k < 8; ++k)
+      for (int i = 0; i < f_.UnitCount; ++i)
+        if (f_.Units[i].Alive && f_.Units[i].Kind == k)
+          levels += (levels.empty() ? "" : " ") + std::to_string(k) + ":" + std::to_string(f_.Units[i].Level);
+    Battles.push_back({f_.StageNo, 0, 0, f_.PlayerAlive, levels});
+    Battles.back().attempt = ++attempts_[size_t(std::clamp(f_.StageNo, 0, 99))];
+    ++visitTries_[size_t(std::clamp(f_.StageNo, 0, 99))];
+    phaseParty_.clear(), rewoundFrom_.clear(), wary_ = 0;
+    staleTurns_ = 0, staleEnemies_ = f_.EnemyAlive;
+    if (!log_) return;
+    for (int i = 0; i < f_.UnitCount; ++i) {
+      const PDATA& u = f_.Units[i];
+      std::fprintf(stderr, "stage %d slot %d %s kind %d L%d hp %d sp %d atk %d def %d move %d at (%d,%d)\n", f_.StageNo,
+                   i, plat::FromSjis(u.Name).c_str(), u.Kind, u.Level, u.Hp, u.Sp, u.Attack, u.Defence, u.Move, u.X,
+                   u.Y);
+    }
+  }
+
+  // Where everyone stands as a phase begins.
+  void LogPhase(int s) const {
+    std::string line = "stage " + std::to_string(f_.StageNo) + (s == gs::PartyBanner ? " party" : " enemies") +
+                       " turn " + std::to_string(Battles.back().turns + 1);
+    for (int i = 0; i < f_.UnitCount; ++i) {
+      const PDATA& u = f_.Units[i];
+      if (!u.Alive) continue;
+      line += " " + std::to_string(i) + (u.Kind >= 8 ? "e" : "p") + std::to_string(u.Kind) + "@" + std::to_string(u.X) +
+              "," + std::to_string(u.Y) + ":" + std::to_string(u.Hp);
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
   }
 
   // One frame at least, so hover-driven menus see the mouse.
@@ -244,11 +263,11 @@ class PlayBot {
     const int s = f_.GameState;
     // The honest player plays with the ways back on, as a person would.
     if (Mode == Style::Honest) f_.Options.Rewind = f_.Options.RetryAfterDefeat = f_.Options.ChapterSaves = true;
-    if (s == 5 && partyPhaseStarts_) {
+    if (s == gs::PickUnit && partyPhaseStarts_) {
       partyPhaseStarts_ = false;
       if (OnPartyPhase) OnPartyPhase();
     }
-    if (s != lastActState_ || s == 4) stuck_ = 0;
+    if (s != lastActState_ || s == gs::Story) stuck_ = 0;
     lastActState_ = s;
     if (++stuck_ > 6) {
       // Whatever went wrong, step back to the unit choice and end this unit.
@@ -257,393 +276,183 @@ class PlayBot {
       return;
     }
     switch (s) {
-      case 2:
-        if (backTo_ > 0) {
-          LoadChapterSave();
-          return;
-        }
-        if (inBattle_ || (started_ && !Battles.empty() && InBattle(lastState_))) {
-          Fail("lost battle " + std::to_string(Battles.back().stage));
-          return;
-        }
-        if (!started_) {
-          started_ = true;
-          ClickAfterHover(320, 250);  // "開始"
-        }
-        // The title's own handlers keep state 2 while their sound and fade run.
-        if (!host_.RunUntil([this] { return f_.GameState != 2; }, 5000)) {
-          std::string why = "back at the title";
-          if (!host_.MessageBoxes.empty()) why += ": " + host_.MessageBoxes.back();
-          Fail(why);
-        }
-        return;
-      case 4:
+      case gs::Title: AtTitle(); return;
+      case gs::Story:
         ++Pages;
         if (OnPage) OnPage();
         host_.Click(380, 420);
         Settle();
         return;
-      case 50:
-      case 51:
+      case gs::SaveBeforeBattle:
+      case gs::SaveBeforeStory:
         if (OnSaveScreen) OnSaveScreen();
         ClickAfterHover(30, 210);  // "はい"
         return;
-      case 52: ClickAfterHover(30, 210); return;
-      case 5: PickUnit(); return;
-      case 6: PickDestination(); return;
-      case 7: ClickAfterHover(288, plan_.skillSlot >= 0 ? 144 : 176); return;
-      case 8:
-        if (plan_.skillSlot < 0) {
-          RightClick();
-          return;
-        }
-        ClickAfterHover(300, (plan_.skillSlot + 3) * 32 + 16);
-        if (log_ && f_.GameState == 9 && f_.ChosenSlot != plan_.skillSlot)
-          std::fprintf(stderr, "slot %d chosen for %d, hover %d state %d\n", f_.ChosenSlot, plan_.skillSlot,
-                       f_.HoverItem, f_.GameState);
-        return;
-      case 9: PickTarget(); return;
-      case 40:
+      case gs::LoadScreen: ClickAfterHover(30, 210); return;
+      case gs::PickUnit: PickUnit(); return;
+      case gs::PickDestination: PickDestination(); return;
+      case gs::ActionMenu: ClickAfterHover(288, plan_.skillSlot >= 0 ? 144 : 176); return;
+      case gs::SkillList: PickSkill(); return;
+      case gs::PickTarget: PickTarget(); return;
+      case gs::BattleMenu:
         // End the turn; or, with no one left who can fight, back to the title.
         ClickAfterHover(288, giveUp_ ? 208 : 144);
         return;
-      case 42:
+      case gs::TitleQuestion:
         ClickAfterHover(288, giveUp_ ? 176 : 208);  // yes : no
         return;
-      case 43:
-        // The battle lost: again from its start, or given up for good. (The
-        // question may come before a frame of it has been looked at.)
-        if (inBattle_) inBattle_ = false, Battles.back().result = 2;
-        if (Battles.empty() || TriesThisVisit() >= kMaxTries) {
-          if (GoBack()) ClickAfterHover(130, 210);  // タイトルへ
-          return;
-        }
-        ClickAfterHover(30, 210);  // もう一度
-        return;
+      case gs::RetryChoice: AnswerRetry(); return;
     }
   }
 
-  // ---- battle tactics
-  //
-  // Each time a unit is to be picked, every party unit that has not acted
-  // is weighed: for each tile it can move to and each skill it can pay
-  // for, what the skill would do from there (damage, defeats) against what
-  // the enemies could do to it there in their next phase. The best such
-  // action is taken first, so a unit that can finish an enemy acts before
-  // the others. Without an attack, a unit keeps out of the enemies' reach,
-  // as near to them as that allows, and lets them come; a wounded unit
-  // stays farther back; the one who cannot fight keeps away from all.
-  // The careful player weighs a skill point at six times its usual weight
-  // on a blow that defeats no one while an enemy its free blow barely
-  // scratches is alive: only the costly skills hurt that one (the wolf of
-  // battle 9, the knight and the caster of battle 10), and a party that
-  // has spent its points on the others has nothing left for it. A unit
-  // marked wary for the turn (see "the battle thought through") weighs its
-  // risk kWary times as much and never moves up to the fighting; one marked
-  // to guard strikes only for a defeat.
+  // The battle lost: again from its start, or given up for good. (The
+  // question may come before a frame of it has been looked at.)
+  void AnswerRetry() {
+    if (inBattle_) inBattle_ = false, Battles.back().result = 2;
+    if (Battles.empty() || TriesThisVisit() >= kMaxTries) {
+      if (GoBack()) ClickAfterHover(130, 210);  // タイトルへ
+      return;
+    }
+    ClickAfterHover(30, 210);  // もう一度
+  }
 
-  struct Plan {
-    int unit = -1;
-    int x = 0, y = 0;    // destination
-    int skillSlot = -1;  // -1: move only
-    int tx = 0, ty = 0;  // tile to click in state 9
-    double score = -1e18;
-    bool defeats = false;  // the skill would defeat an enemy
+  // At the title: a save to load, a lost battle, or the game to start.
+  void AtTitle() {
+    if (backTo_ > 0) {
+      LoadChapterSave();
+      return;
+    }
+    if (inBattle_ || (started_ && !Battles.empty() && InBattle(lastState_))) {
+      Fail("lost battle " + std::to_string(Battles.back().stage));
+      return;
+    }
+    if (!started_) {
+      started_ = true;
+      ClickAfterHover(320, 250);  // "開始"
+    }
+    // The title's own handlers keep state 2 while their sound and fade run.
+    if (!host_.RunUntil([this] { return f_.GameState != gs::Title; }, 5000)) {
+      std::string why = "back at the title";
+      if (!host_.MessageBoxes.empty()) why += ": " + host_.MessageBoxes.back();
+      Fail(why);
+    }
+  }
+
+  // The skill list: the planned skill, or back for a move only.
+  void PickSkill() {
+    if (plan_.skillSlot < 0) {
+      RightClick();
+      return;
+    }
+    ClickAfterHover(300, (plan_.skillSlot + 3) * 32 + 16);
+    if (log_ && f_.GameState == gs::PickTarget && f_.ChosenSlot != plan_.skillSlot)
+      std::fprintf(stderr, "slot %d chosen for %d, hover %d state %d\n", f_.ChosenSlot, plan_.skillSlot, f_.HoverItem,
+                   f_.GameState);
+  }
+
+  // How unit u weighs its actions this time (see BestPlan).
+  struct Stance {
+    int u = 0;
+    double health = 0;      // its share of its hit points
+    bool canFight = false;  // it has a skill that strikes
+    bool wary = false;      // the turn thought through found it falling
+    bool guard = false;     // strikes only for a defeat
+    bool bold = false;      // the enemies will not come: only a tile where it could fall is avoided
+    bool careless = false;  // the careless player
+    bool charge = false;    // everyone who can fight goes in at once
+    bool fragile = false;   // one blow of an enemy that waits would finish it
+    bool saveSp = false;    // its skill points are kept for an enemy its free blow barely scratches
+    double care = 1;        // how much it weighs its risk
   };
 
-  bool Passable(int x, int y) const { return OnMap(x, y) && F().TerrainGrid[Cell(x, y)] != 255; }
-  bool IsEnemyAt(int x, int y) const {
-    if (!OnMap(x, y)) return false;
-    const int k = F().KindGrid[Cell(x, y)];
-    return k != Nothing && k >= 8;
+  // An enemy unit u's free blow barely scratches: its skill points are
+  // what will bring that one down, so they are not spent on the others.
+  bool IsWall(int u, int t) const {
+    return t != Nothing && F().Units[t].Kind >= 8 && RawDamage(u, t, F().Units[u].Skill[0]) * 10 < F().Units[t].HpMax;
   }
-  bool IsAllyAt(int x, int y, int self) const {
-    if (!OnMap(x, y)) return false;
-    const int k = F().KindGrid[Cell(x, y)];
-    return k < 8 && F().UnitGrid[Cell(x, y)] != self;
-  }
-  int UnitAt(int x, int y) const { return OnMap(x, y) ? F().UnitGrid[Cell(x, y)] : Nothing; }
 
-  // Steps from (x, y) through passable tiles (units do not block).
-  std::vector<int> Steps(int x, int y) const { return bot::Steps(F(), x, y); }
-
-  // Cheapest entry costs from unit u's tile within its Move, through tiles
-  // `open` allows: what the movement marks show when the unit is picked.
-  std::vector<int> MoveCosts(int u, const std::function<bool(int)>& open, int phases = 1) const {
+  Stance StanceOf(int u, const std::vector<Reachable>& reach) const {
     const PDATA& me = F().Units[u];
-    const int budget = me.Move * phases;
-    std::vector<int> cost(GridCells, INT_MAX);
-    std::vector<int> todo = {Cell(me.X, me.Y)};
-    cost[size_t(Cell(me.X, me.Y))] = 0;
-    while (!todo.empty()) {
-      std::vector<int> next;
-      for (int c : todo) {
-        const int cx = c / MapH, cy = c % MapH;
-        const int nx[4] = {cx - 1, cx, cx + 1, cx}, ny[4] = {cy, cy - 1, cy, cy + 1};
-        for (int k = 0; k < 4; ++k) {
-          if (!OnMap(nx[k], ny[k])) continue;
-          const int n = Cell(nx[k], ny[k]);
-          if (!open(n)) continue;
-          const int nc = cost[size_t(c)] + F().TerrainGrid[n];
-          if (nc > budget || nc >= cost[size_t(n)]) continue;
-          cost[size_t(n)] = nc;
-          next.push_back(n);
-        }
-      }
-      todo.swap(next);
-    }
-    return cost;
+    Stance st;
+    st.u = u;
+    st.canFight = HasAnySkill(u);
+    st.health = double(me.Hp) / std::max(1, int(me.HpMax));
+    // When the enemies will not come, stop waiting for them: only a tile
+    // where the unit could fall is still avoided.
+    // A unit the turn thought through found falling weighs its risk more.
+    st.wary = ((wary_ >> u) & 1) != 0;
+    st.guard = ((guard_ >> u) & 1) != 0;
+    // The honest player tries a lost battle again in another way: weighing
+    // its risk more, or less, on each try.
+    const int attempt = std::clamp(TriesThisVisit(), 1, kMaxTries);
+    st.care = (st.wary ? kWeights.wary : 1.0) * (Mode == Style::Honest ? kTryCare[size_t(attempt - 1)] : 1.0);
+    st.bold = idleTurns_ >= 2 && !st.wary;
+    // Still nothing after some turns of that: everyone who can fight goes
+    // in at once, which is how an enemy that waits is beaten.
+    st.careless = Mode == Style::Careless;
+    st.charge = st.careless || (st.canFight && idleTurns_ >= 6) || TryWay() == Way::Charge;
+    // One blow of an enemy that waits would finish this unit: it stays out
+    // of the way of those who can stand there.
+    for (const auto& r : reach)
+      if (RawDamage(r.enemy, u, F().Units[r.enemy].Skill[0]) >= me.Hp) st.fragile = true;
+    bool wallAlive = false;
+    for (int e = 0; e < F().UnitCount; ++e)
+      if (F().Units[e].Alive && IsWall(u, e)) wallAlive = true;
+    st.saveSp = Shares() && st.canFight && wallAlive;
+    return st;
   }
 
-  int RawDamage(int a, int t, int skillId) const { return bot::Damage(F(), a, t, skillId); }
-
-  // What a hit on enemy t is worth: the hit points taken off, and much more
-  // for a defeat (the enemy will hit no one again), most for a dangerous one.
-  // Experience counts too: the party grows by it, most where it is spent
-  // on units behind the others.
-  double HitWorth(int u, int t, int skillId) const {
-    const int dmg = RawDamage(u, t, skillId);
-    const PDATA& en = F().Units[t];
-    const bool defeat = dmg >= en.Hp;
-    const double exp = double(en.Exp * en.Level) * F().Skills[skillId].Power / std::max(1, int(F().Units[u].Level)) *
-                       (defeat ? 1.0 : 0.4);
-    const double grow = std::min(exp, 200.0) * expWeight_;
-    if (!defeat) return dmg + grow;
-    return en.Hp + 60 + 0.5 * en.Attack + grow;
+  // A candidate's score from what it achieves and what it costs the party
+  // in the enemies' next phase (`loss`; `falls`: this unit among the fallen).
+  double AttackScore(const Stance& st, const Plan& p, double worth, double loss, bool falls) const {
+    const bot::Weights& w = kWeights;
+    if (st.careless) return w.blow;  // any blow will do
+    if (st.charge) return w.blow + worth;
+    const double risk = falls ? w.fall * st.care : loss * st.care * (st.bold ? w.boldRisk : w.risk + (1 - st.health));
+    const bool spare = st.saveSp && !IsWall(st.u, UnitAt(p.tx, p.ty)) && !p.defeats;
+    return w.blow + worth - risk - F().Skills[F().Units[st.u].Skill[p.skillSlot]].Cost * (spare ? w.saveSp : w.sp);
+  }
+  double MoveScore(const Stance& st, int nearest, double loss, bool falls) const {
+    const bot::Weights& w = kWeights;
+    if (st.charge) return -double(nearest);
+    if (!st.canFight) return -loss * w.keepAway + nearest;
+    if (st.bold && st.fragile) return -loss * w.keepAway + nearest * 0.5;
+    if (st.bold) return (falls ? -w.fall : -loss * w.boldRisk) - nearest;
+    // Allies are already fighting: a healthy unit moves up beside them
+    // rather than leave them to fight alone.
+    if (Shares() && attackedThisTurn_ && st.health >= 0.5 && !st.fragile && !st.wary)
+      return (falls ? -w.fall : -loss * w.boldRisk) - nearest * w.moveUp;
+    // Falling where it waits is as bad as falling where it strikes.
+    return (falls ? -w.fall : 0) - loss * st.care * (w.waitRisk + 2 * (1 - st.health)) -
+           nearest * (st.health < 0.4 ? -0.5 : 1.0);
   }
 
-  // How far a unit has come: its level, then its experience.
-  int Seniority(int u) const { return F().Units[u].Level * 100 + F().Units[u].Exp; }
-
-  struct Use {
+  struct Candidate {
+    Plan plan;
     double worth = 0;
-    int tx = 0, ty = 0;
-    std::vector<int> defeated;  // enemies this use would defeat
+    int nearest = 0;
+    std::vector<int> defeated;
+    // What the enemies could deal here one phase later: a tile that many
+    // of them can reach soon is a poor place to be caught in.
+    int exposure = 0;
   };
 
-  // The best use of `slot` by unit u standing at (px, py). The plain
-  // player's best is the one that strikes the weakest enemy.
-  Use ScoreSkill(int u, int slot, int px, int py, bool plain = false) const {
-    const int id = F().Units[u].Skill[slot];
-    const ADATA& sk = F().Skills[id];
-    const int R = sk.Range;
-    Use best;
-    auto worth = [&](int t) { return plain ? 1000.0 - F().Units[t].Hp : HitWorth(u, t, id); };
-    auto single = [&](int x, int y) {
-      const int t = UnitAt(x, y);
-      const double v = worth(t);
-      if (v > best.worth) {
-        best.worth = v, best.tx = x, best.ty = y;
-        best.defeated.clear();
-        if (RawDamage(u, t, id) >= F().Units[t].Hp) best.defeated.push_back(t);
-      }
-    };
-    // Several units hit at once: allies must not be among them.
-    auto group = [&](const std::vector<int>& hit, int x, int y) {
-      double v = 0;
-      std::vector<int> dead;
-      for (int t : hit) {
-        if (F().Units[t].Kind < 8) return;
-        v = plain ? std::max(v, worth(t)) : v + worth(t);
-        if (RawDamage(u, t, id) >= F().Units[t].Hp) dead.push_back(t);
-      }
-      if (v > best.worth) best.worth = v, best.tx = x, best.ty = y, best.defeated = dead;
-    };
-    const int dx[4] = {-1, 0, 1, 0}, dy[4] = {0, -1, 0, 1};
-    switch (sk.Reach) {
-      case 0: {
-        const auto d = Steps(px, py);
-        for (int c = 0; c < GridCells; ++c)
-          if (d[size_t(c)] >= 1 && d[size_t(c)] <= R && IsEnemyAt(c / MapH, c % MapH)) single(c / MapH, c % MapH);
-        break;
-      }
-      case 2:
-      case 5:
-        for (int k = 0; k < 4; ++k)
-          for (int i = 1; i <= R; ++i) {
-            const int x = px + dx[k] * i, y = py + dy[k] * i;
-            if (!Passable(x, y)) break;
-            if (IsEnemyAt(x, y)) single(x, y);
-            if (sk.Reach == 5 && UnitAt(x, y) != Nothing && UnitAt(x, y) != u) break;
-          }
-        break;
-      case 1:
-        // The line is aimed through its first tile and hits every unit on
-        // it up to its length.
-        for (int k = 0; k < 4; ++k) {
-          if (!Passable(px + dx[k], py + dy[k])) continue;
-          std::vector<int> hit;
-          for (int i = 1; i <= R; ++i) {
-            const int x = px + dx[k] * i, y = py + dy[k] * i;
-            if (!OnMap(x, y)) break;
-            if (UnitAt(x, y) != Nothing && UnitAt(x, y) != u) hit.push_back(UnitAt(x, y));
-          }
-          if (!hit.empty()) group(hit, px + dx[k], py + dy[k]);
-        }
-        break;
-      case 3: {
-        const int ex[4] = {-1, 1, -1, 1}, ey[4] = {-1, -1, 1, 1};
-        for (int k = 0; k < 4; ++k)
-          for (int i = 1; i <= R; ++i) {
-            const int x = px + ex[k] * i, y = py + ey[k] * i;
-            if (!Passable(x, y)) break;
-            if (IsEnemyAt(x, y)) single(x, y);
-            if (UnitAt(x, y) != Nothing && UnitAt(x, y) != u) break;
-          }
-        break;
-      }
-      case 4:
-      case 6: {
-        std::vector<int> hit;
-        const auto d = Steps(px, py);
-        for (int c = 0; c < GridCells; ++c) {
-          const int x = c / MapH, y = c % MapH;
-          const bool in = sk.Reach == 4 ? (std::abs(x - px) <= 1 && std::abs(y - py) <= 1)
-                                        : (d[size_t(c)] >= 1 && d[size_t(c)] <= R);
-          if (in && UnitAt(x, y) != Nothing && UnitAt(x, y) != u) hit.push_back(UnitAt(x, y));
-        }
-        if (!hit.empty()) group(hit, px, py);
-        break;
-      }
-      default: break;
+  // Every blow unit u can strike from tile c, weighed by the quick estimate.
+  void AddAttacks(const Stance& st, int c, const std::vector<Reachable>& reach, const std::vector<Reachable>& reach2,
+                  std::vector<Candidate>& attacks) const {
+    const int u = st.u, x = c / MapH, y = c % MapH;
+    const PDATA& me = F().Units[u];
+    for (int s = 0; s < (st.careless ? 1 : me.SkillCount) && s < 4; ++s) {
+      if (!Affordable(u, s)) continue;
+      const Use use = ScoreSkill(u, s, x, y);
+      if (use.worth <= 0 || (st.guard && use.defeated.empty())) continue;
+      Candidate k{{u, x, y, s, use.tx, use.ty}, use.worth, 0, use.defeated};
+      const int left = Danger(u, c, reach, use.defeated);
+      k.exposure = Danger(u, c, reach2, use.defeated) - left;
+      k.plan.defeats = !use.defeated.empty();
+      k.plan.score = AttackScore(st, k.plan, use.worth, left, left >= me.Hp);
+      attacks.push_back(std::move(k));
     }
-    return best;
-  }
-
-  // For each living enemy, the tiles it could hit in its next phase: its
-  // movement (cheapest costs within its Move, not through party units)
-  // widened by its skill's reach; a burst only from where it stands.
-  struct Reachable {
-    int enemy;
-    std::vector<char> hit;
-  };
-  std::vector<Reachable> EnemyReach(int phases = 1) const {
-    std::vector<Reachable> out;
-    for (int e = 0; e < F().UnitCount; ++e) {
-      const PDATA& en = F().Units[e];
-      if (!en.Alive || en.Kind < 8) continue;
-      const ADATA& sk = F().Skills[en.Skill[0]];
-      const auto cost = MoveCosts(
-          e,
-          [this](int n) {
-            const int kind = F().KindGrid[n];
-            return kind == Nothing || kind >= 8;
-          },
-          phases);
-      // Many sources at once: every tile it may stand on, then R steps on.
-      std::vector<int> d(GridCells, INT_MAX);
-      std::vector<int> q;
-      for (int c = 0; c < GridCells; ++c)
-        if (cost[size_t(c)] != INT_MAX && (sk.Reach != 2 || c == Cell(en.X, en.Y))) d[size_t(c)] = 0, q.push_back(c);
-      for (size_t h = 0; h < q.size(); ++h) {
-        const int cx = q[h] / MapH, cy = q[h] % MapH;
-        if (d[size_t(q[h])] >= sk.Range) continue;
-        const int nx[4] = {cx - 1, cx, cx + 1, cx}, ny[4] = {cy, cy - 1, cy, cy + 1};
-        for (int k = 0; k < 4; ++k) {
-          if (!Passable(nx[k], ny[k]) || d[size_t(Cell(nx[k], ny[k]))] != INT_MAX) continue;
-          d[size_t(Cell(nx[k], ny[k]))] = d[size_t(q[h])] + 1;
-          q.push_back(Cell(nx[k], ny[k]));
-        }
-      }
-      Reachable r{e, std::vector<char>(GridCells, 0)};
-      const bool attacks = sk.Reach == 0 || sk.Reach == 1 || sk.Reach == 2;
-      for (int c = 0; c < GridCells; ++c)
-        if (attacks && d[size_t(c)] != INT_MAX && (sk.Reach != 2 || d[size_t(c)] >= 1)) r.hit[size_t(c)] = 1;
-      out.push_back(std::move(r));
-    }
-    return out;
-  }
-
-  // Damage the enemies could deal to unit u on tile c, leaving out those
-  // the action itself defeats.
-  int Danger(int u, int c, const std::vector<Reachable>& reach, const std::vector<int>& gone) const {
-    int sum = 0;
-    for (const auto& r : reach) {
-      if (!r.hit[size_t(c)]) continue;
-      if (std::find(gone.begin(), gone.end(), r.enemy) != gone.end()) continue;
-      sum += RawDamage(r.enemy, u, F().Units[r.enemy].Skill[0]);
-    }
-    return sum;
-  }
-
-  bool Affordable(int u, int s) const {
-    const ADATA& sk = F().Skills[F().Units[u].Skill[s]];
-    return sk.Power > 0 && F().Units[u].Sp - sk.Cost >= 0;
-  }
-  bool HasAnySkill(int u) const {
-    for (int s = 0; s < F().Units[u].SkillCount && s < 4; ++s)
-      if (F().Skills[F().Units[u].Skill[s]].Power > 0) return true;
-    return false;
-  }
-
-  // ---- foresight
-  //
-  // The enemies' next phase played out on a copy of the battle with the
-  // game's own enemy decision, as a player who has watched the enemies
-  // knows what each of them will do: unit `mover` (if any) on (x, y) and
-  // the enemies in `gone` defeated first. Returns what the party would
-  // lose: the hit points taken, and much more for each unit that falls.
-  struct Outlook {
-    double loss = 0;
-    bool moverFalls = false;
-    uint32_t fallen = 0;  // party units that fall, one bit a slot
-  };
-  Outlook EnemyPhase(int mover, int x, int y, const std::vector<int>& gone) {
-    TForm1& s = *shadow_;
-    s.AnimationOn = 0;
-    s.UnitCount = F().UnitCount;
-    for (int i = 0; i < 30; ++i) s.Units[i] = F().Units[i];
-    if (!shadowSkills_) {  // the skill table never changes after start-up
-      for (int i = 0; i < 50; ++i) s.Skills[i] = F().Skills[i];
-      shadowSkills_ = true;
-    }
-    std::copy(std::begin(F().TerrainGrid), std::end(F().TerrainGrid), std::begin(s.TerrainGrid));
-    std::copy(std::begin(F().KindGrid), std::end(F().KindGrid), std::begin(s.KindGrid));
-    std::copy(std::begin(F().UnitGrid), std::end(F().UnitGrid), std::begin(s.UnitGrid));
-    if (mover >= 0) Place(s, mover, x, y);
-    for (int t : gone) Lift(s, t), s.Units[t].Alive = 0;
-    return PlayEnemies(s, mover);
-  }
-
-  // The enemies' phase played on s itself, enemy by enemy as the game does.
-  Outlook PlayEnemies(TForm1& s, int mover) const {
-    int hp0[30];
-    bool alive0[30];
-    for (int i = 0; i < 30; ++i) hp0[i] = s.Units[i].Hp, alive0[i] = s.Units[i].Alive != 0;
-    for (int e = 0; e < s.UnitCount; ++e) {
-      if (!s.Units[e].Alive || s.Units[e].Kind < 8) continue;
-      s.ActingEnemy = e;
-      s.MoveReach(e);
-      s.EnemyDecision();
-      if (s.ChoiceFlag != 1) continue;
-      s.ResolveEnemyAction(e, s.MoveFromX, s.MoveFromY);
-      for (int k = 0; k < s.DefeatedCount; ++k) Lift(s, s.DefeatedUnit[k]), s.Units[s.DefeatedUnit[k]].Alive = 0;
-    }
-    Outlook o;
-    for (int i = 0; i < s.UnitCount; ++i) {
-      const PDATA& u = s.Units[i];
-      if (u.Kind >= 8 || !alive0[i]) continue;
-      o.loss += hp0[i] - std::max(0, int(u.Hp));
-      if (u.Alive) continue;
-      o.loss += !HasAnySkill(i) ? 30.0 : 60 + 0.5 * u.HpMax;
-      o.fallen |= 1u << i;
-      if (i == mover) o.moverFalls = true;
-    }
-    return o;
-  }
-
-  // Unit i off the map's grids (it keeps its place); and onto (x, y).
-  static void Lift(BattleState& s, int i) {
-    const PDATA& u = s.Units[i];
-    if (OnMap(u.X, u.Y) && s.UnitGrid[Cell(u.X, u.Y)] == i)
-      s.KindGrid[Cell(u.X, u.Y)] = Nothing, s.UnitGrid[Cell(u.X, u.Y)] = Nothing;
-  }
-  static void Place(BattleState& s, int i, int x, int y) {
-    Lift(s, i);
-    PDATA& u = s.Units[i];
-    u.X = x, u.Y = y;
-    s.KindGrid[Cell(x, y)] = uint8_t(u.Kind);
-    s.UnitGrid[Cell(x, y)] = uint8_t(i);
   }
 
   // The best action of unit u: every tile it can move to and every skill
@@ -655,165 +464,46 @@ class PlayBot {
     const PDATA& me = F().Units[u];
     const auto cost = MoveCosts(u, [this](int n) { return F().KindGrid[n] == Nothing; });
     std::vector<std::vector<int>> fromEnemy;
+    fromEnemy.reserve(reach.size());
     for (const auto& r : reach) fromEnemy.push_back(Steps(F().Units[r.enemy].X, F().Units[r.enemy].Y));
-    const bool canFight = HasAnySkill(u);
-    const double health = double(me.Hp) / std::max(1, int(me.HpMax));
-    // When the enemies will not come, stop waiting for them: only a tile
-    // where the unit could fall is still avoided.
-    // A unit the turn thought through found falling weighs its risk more.
-    const bool wary = ((wary_ >> u) & 1) != 0;
-    const bool guard = ((guard_ >> u) & 1) != 0;  // strikes only for a defeat
-    // The honest player tries a lost battle again in another way: weighing
-    // its risk more, or less, on each try.
-    const int attempt = std::clamp(TriesThisVisit(), 1, kMaxTries);
-    const double care = (wary ? kWary : 1.0) * (Mode == Style::Honest ? kTryCare[size_t(attempt - 1)] : 1.0);
-    const bool bold = idleTurns_ >= 2 && !wary;
-    // Still nothing after some turns of that: everyone who can fight goes
-    // in at once, which is how an enemy that waits is beaten.
-    const bool careless = Mode == Style::Careless;
-    const bool charge = careless || (canFight && idleTurns_ >= 6) || TryWay() == Way::Charge;
-    // One blow of an enemy that waits would finish this unit: it stays out
-    // of the way of those who can stand there.
-    bool fragile = false;
-    for (const auto& r : reach)
-      if (RawDamage(r.enemy, u, F().Units[r.enemy].Skill[0]) >= me.Hp) fragile = true;
-    const bool sharing = Shares();
-    // An enemy this unit's free blow barely scratches: its skill points are
-    // what will bring that one down, so they are not spent on the others.
-    auto isWall = [&](int t) {
-      return t != Nothing && F().Units[t].Kind >= 8 && RawDamage(u, t, me.Skill[0]) * 10 < F().Units[t].HpMax;
-    };
-    bool wallAlive = false;
-    for (int e = 0; e < F().UnitCount; ++e)
-      if (F().Units[e].Alive && isWall(e)) wallAlive = true;
-    const bool saveSp = sharing && canFight && wallAlive;
-
-    // A candidate's score from what it achieves and what it costs the party
-    // in the enemies' next phase (`loss`; `falls`: this unit among the fallen).
-    auto attackScore = [&](const Plan& p, double worth, double loss, bool falls) {
-      if (careless) return 100.0;  // any blow will do
-      if (charge) return 100 + worth;
-      const double risk = falls ? 1000 * care : loss * care * (bold ? 0.2 : 0.6 + (1 - health));
-      const bool spare = saveSp && !isWall(UnitAt(p.tx, p.ty)) && !p.defeats;
-      return 100 + worth - risk - F().Skills[me.Skill[p.skillSlot]].Cost * (spare ? kSaveSp : 0.5);
-    };
-    auto moveScore = [&](int nearest, double loss, bool falls) {
-      if (charge) return -double(nearest);
-      if (!canFight) return -loss * 10.0 + nearest;
-      if (bold && fragile) return -loss * 10.0 + nearest * 0.5;
-      if (bold) return (falls ? -1000 : -loss * 0.2) - nearest;
-      // Allies are already fighting: a healthy unit moves up beside them
-      // rather than leave them to fight alone.
-      if (Shares() && attackedThisTurn_ && health >= 0.5 && !fragile && !wary)
-        return (falls ? -1000 : -loss * 0.2) - nearest * 4.0;
-      // Falling where it waits is as bad as falling where it strikes.
-      return (falls ? -1000 : 0) - loss * care * (2.0 + 2 * (1 - health)) - nearest * (health < 0.4 ? -0.5 : 1.0);
-    };
-
-    struct Candidate {
-      Plan plan;
-      double worth = 0;
-      int nearest = 0;
-      std::vector<int> defeated;
-      // What the enemies could deal here one phase later: a tile that many
-      // of them can reach soon is a poor place to be caught in.
-      int exposure = 0;
-    };
+    const Stance st = StanceOf(u, reach);
     std::vector<Candidate> attacks, moves;
     const std::vector<int> none;
     for (int c = 0; c < GridCells; ++c) {
       if (cost[size_t(c)] == INT_MAX) continue;
-      const int x = c / MapH, y = c % MapH;
-      if (canFight)
-        for (int s = 0; s < (careless ? 1 : me.SkillCount) && s < 4; ++s) {
-          if (!Affordable(u, s)) continue;
-          const Use use = ScoreSkill(u, s, x, y);
-          if (use.worth <= 0 || (guard && use.defeated.empty())) continue;
-          Candidate k{{u, x, y, s, use.tx, use.ty}, use.worth, 0, use.defeated};
-          const int left = Danger(u, c, reach, use.defeated);
-          k.exposure = Danger(u, c, reach2, use.defeated) - left;
-          k.plan.defeats = !use.defeated.empty();
-          k.plan.score = attackScore(k.plan, use.worth, left, left >= me.Hp);
-          attacks.push_back(std::move(k));
-        }
+      if (st.canFight) AddAttacks(st, c, reach, reach2, attacks);
       int nearest = 999;
       for (const auto& d : fromEnemy) nearest = std::min(nearest, d[size_t(c)] == INT_MAX ? 999 : d[size_t(c)]);
       const int danger = Danger(u, c, reach, none);
-      Candidate k{{u, x, y, -1, 0, 0}, 0, nearest, {}};
+      Candidate k{{u, c / MapH, c % MapH, -1, 0, 0}, 0, nearest, {}};
       k.exposure = Danger(u, c, reach2, none) - danger;
-      k.plan.score = moveScore(nearest, danger, danger >= me.Hp);
+      k.plan.score = MoveScore(st, nearest, danger, danger >= me.Hp);
       moves.push_back(std::move(k));
     }
-
     Plan plan;
     plan.unit = u;
-    auto byScore = [](const Candidate& a, const Candidate& b) { return a.plan.score > b.plan.score; };
-    for (auto* list : {&attacks, &moves}) {
-      std::sort(list->begin(), list->end(), byScore);
-      const bool foresight = !charge && Mode != Style::Honest;  // the honest player has no copy
-      if (foresight && list->size() > kForesight) list->resize(kForesight);
-      for (Candidate& k : *list) {
-        if (foresight) {
-          const Outlook o = EnemyPhase(u, k.plan.x, k.plan.y, k.defeated);
-          k.plan.score = k.plan.skillSlot >= 0 ? attackScore(k.plan, k.worth, o.loss, o.moverFalls)
-                                               : moveScore(k.nearest, o.loss, o.moverFalls);
-        }
-        const double score = k.plan.score - (charge ? 0 : k.exposure * exposureWeight_);
-        if (score > plan.score) plan = k.plan, plan.score = score;
-        if (defeat && k.plan.defeats && score > defeat->score) *defeat = k.plan, defeat->score = score;
-      }
-    }
+    for (auto* list : {&attacks, &moves}) WeighWithForesight(st, *list, plan, defeat);
     return plan;
   }
 
-  // The plain player's action for unit u, from what the map shows now.
-  Plan PlainPlan(int u) const {
-    const PDATA& me = F().Units[u];
-    const auto cost = MoveCosts(u, [this](int n) { return F().KindGrid[n] == Nothing; });
-    std::vector<std::vector<int>> fromEnemy, fromAlly;
-    for (int i = 0; i < F().UnitCount; ++i) {
-      const PDATA& o = F().Units[i];
-      if (!o.Alive || i == u) continue;
-      (o.Kind >= 8 ? fromEnemy : fromAlly).push_back(Steps(o.X, o.Y));
+  // The most promising candidates of a list played out with foresight (not
+  // by the honest player, who has no copy, nor in a charge); the best into
+  // `plan`, the best defeat into `defeat`.
+  void WeighWithForesight(const Stance& st, std::vector<Candidate>& list, Plan& plan, Plan* defeat) {
+    auto byScore = [](const Candidate& a, const Candidate& b) { return a.plan.score > b.plan.score; };
+    std::sort(list.begin(), list.end(), byScore);
+    const bool foresight = !st.charge && Mode != Style::Honest;
+    if (foresight && list.size() > kWeights.foresight) list.resize(kWeights.foresight);
+    for (Candidate& k : list) {
+      if (foresight) {
+        const Outlook o = EnemyPhase(st.u, k.plan.x, k.plan.y, k.defeated);
+        k.plan.score = k.plan.skillSlot >= 0 ? AttackScore(st, k.plan, k.worth, o.loss, o.moverFalls)
+                                             : MoveScore(st, k.nearest, o.loss, o.moverFalls);
+      }
+      const double score = k.plan.score - (st.charge ? 0 : k.exposure * kWeights.exposure);
+      if (score > plan.score) plan = k.plan, plan.score = score;
+      if (defeat && k.plan.defeats && score > defeat->score) *defeat = k.plan, defeat->score = score;
     }
-    auto nearest = [](const std::vector<std::vector<int>>& from, int c) {
-      int n = 99;
-      for (const auto& d : from) n = std::min(n, d[size_t(c)] == INT_MAX ? 99 : d[size_t(c)]);
-      return n;
-    };
-    Plan plan;
-    plan.unit = u, plan.x = me.X, plan.y = me.Y;
-    const bool retreat = !HasAnySkill(u) || me.Hp < me.HpMax / 4;
-    double bestKey = -1e18;
-    for (int c = 0; c < GridCells; ++c) {
-      if (cost[size_t(c)] == INT_MAX) continue;
-      const int x = c / MapH, y = c % MapH;
-      const int enemy = nearest(fromEnemy, c);
-      if (retreat) {
-        // Back to the others, away from the enemies.
-        const double key = std::min(enemy, 8) - nearest(fromAlly, c) - 0.01 * cost[size_t(c)];
-        if (key > bestKey) bestKey = key, plan.x = x, plan.y = y;
-        continue;
-      }
-      for (int s = 0; s < me.SkillCount && s < 4; ++s) {
-        if (!Affordable(u, s)) continue;
-        const Use use = ScoreSkill(u, s, x, y, true);
-        if (use.worth <= 0) continue;
-        // The weakest enemy first, then the strongest skill, then the
-        // tile farthest from the enemies.
-        const double key = 1e6 + use.worth * 1000 + F().Skills[me.Skill[s]].Power * 100 + std::min(enemy, 20);
-        if (key > bestKey) {
-          bestKey = key, plan.x = x, plan.y = y, plan.skillSlot = s, plan.tx = use.tx, plan.ty = use.ty;
-          plan.defeats = !use.defeated.empty();
-        }
-      }
-      if (bestKey < 1e6) {
-        const double key = -enemy - 0.01 * cost[size_t(c)];
-        if (key > bestKey) bestKey = key, plan.x = x, plan.y = y;
-      }
-    }
-    plan.score = bestKey;
-    return plan;
   }
 
   // The next action of the turn as the units are weighed one at a time:
@@ -831,7 +521,7 @@ class PlayBot {
         Plan defeat;
         Plan p = BestPlan(i, reach, reach2, &defeat);
         // Of those who can make a defeat safely, the least experienced takes it.
-        if (Shares() && defeat.unit >= 0 && defeat.score > kShareAbove &&
+        if (Shares() && defeat.unit >= 0 && defeat.score > kWeights.shareAbove &&
             (share.unit < 0 || Seniority(i) < Seniority(share.unit)))
           share = defeat;
         // Units that can attack go first; among movers the farthest forward first.
@@ -861,17 +551,6 @@ class PlayBot {
     std::vector<std::vector<int>> before;  // the units as each step begins
     size_t next = 0;
   };
-
-  // What the comparison of the game with its copy looks at.
-  std::vector<int> Snapshot(const BattleState& s) const {
-    std::vector<int> v;
-    for (int i = 0; i < s.UnitCount; ++i) {
-      const PDATA& u = s.Units[i];
-      v.insert(v.end(), {u.Alive, u.Alive ? u.X : 0, u.Alive ? u.Y : 0, u.Hp, u.Sp, u.Acted, u.Level, u.Exp, u.HpMax,
-                         u.Attack, u.Defence, u.Move});
-    }
-    return v;
-  }
 
   Plan NextOfTurn() {
     if (turn_.next < turn_.steps.size() && Snapshot(f_) != turn_.before[turn_.next]) {
@@ -931,7 +610,7 @@ class PlayBot {
     turn_ = future_.turns.empty() ? Turn{} : future_.turns[0];
   }
 
-  // The rest of the battle played out on the copy, for at most kHorizon
+  // The rest of the battle played out on the copy, for at most kWeights.horizon
   // turns; the ways of playing this turn (see ChooseNext and BestPlan)
   // apply to it only.
   struct Future {
@@ -942,6 +621,28 @@ class PlayBot {
     uint32_t fallenMask = 0;  // party units that fall, one bit a slot
     double value = 0;
   };
+  // The party units on s that can fight.
+  int Fighters(const BattleState& s) const {
+    int n = 0;
+    for (int i = 0; i < s.UnitCount; ++i)
+      if (s.Units[i].Alive && s.Units[i].Kind < 8 && HasAnySkill(i)) ++n;
+    return n;
+  }
+
+  // The party's phase on the copy s: each action chosen as in the game
+  // and played on s.
+  Turn PlayPartyPhase(TForm1& s) {
+    Turn t;
+    for (int step = 0; step < 30; ++step) {
+      const Plan p = ChooseNext();
+      if (p.unit < 0) break;
+      t.before.push_back(Snapshot(s));
+      t.steps.push_back(p);
+      if (Apply(s, p)) attackedThisTurn_ = true;
+    }
+    return t;
+  }
+
   Future RollOut(uint32_t hold, uint32_t wary, uint32_t guard) {
     TForm1& s = *sim_;
     static_cast<BattleState&>(s) = static_cast<const BattleState&>(f_);
@@ -951,23 +652,13 @@ class PlayBot {
     const int idle0 = idleTurns_;
     view_ = &s;
     Future fu;
-    int fighters0 = 0;
-    for (int i = 0; i < s.UnitCount; ++i)
-      if (s.Units[i].Alive && s.Units[i].Kind < 8 && HasAnySkill(i)) ++fighters0;
+    const int fighters0 = Fighters(s);
     int fighters = fighters0;
-    for (int k = 0; k < kHorizon; ++k) {
+    for (int k = 0; k < kWeights.horizon; ++k) {
       holdLast_ = k == 0 ? hold : 0, wary_ = k == 0 ? wary : 0, guard_ = k == 0 ? guard : 0;
       if (k > 0) attackedThisTurn_ = false;
       fu.starts.push_back(Snapshot(s));
-      Turn t;
-      for (int step = 0; step < 30; ++step) {
-        const Plan p = ChooseNext();
-        if (p.unit < 0) break;
-        t.before.push_back(Snapshot(s));
-        t.steps.push_back(p);
-        Apply(s, p);
-      }
-      fu.turns.push_back(std::move(t));
+      fu.turns.push_back(PlayPartyPhase(s));
       bool enemies = false;
       for (int i = 0; i < s.UnitCount; ++i) enemies = enemies || (s.Units[i].Alive && s.Units[i].Kind >= 8);
       if (!enemies) {
@@ -975,12 +666,8 @@ class PlayBot {
         break;
       }
       fu.fallenMask |= PlayEnemies(s, -1).fallen;
-      fighters = 0;
-      for (int i = 0; i < s.UnitCount; ++i) {
-        PDATA& u = s.Units[i];
-        u.Acted = 0;
-        if (u.Alive && u.Kind < 8 && HasAnySkill(i)) ++fighters;
-      }
+      for (int i = 0; i < s.UnitCount; ++i) s.Units[i].Acted = 0;
+      fighters = Fighters(s);
       idleTurns_ = attackedThisTurn_ ? 0 : idleTurns_ + 1;
       if (fighters == 0 || idleTurns_ >= 30) break;
     }
@@ -995,27 +682,6 @@ class PlayBot {
     attackedThisTurn_ = attacked0;
     idleTurns_ = idle0;
     return fu;
-  }
-
-  // Plays action p on the copy s as the game would: the move, the skill
-  // with the game's own resolution, the defeated taken off the map.
-  void Apply(TForm1& s, const Plan& p) {
-    Place(s, p.unit, p.x, p.y);
-    s.Units[p.unit].Acted = 1;
-    if (p.skillSlot < 0) return;
-    s.CurrentUnit = p.unit, s.ChosenSlot = p.skillSlot, s.CursorTileX = p.tx, s.CursorTileY = p.ty;
-    s.SkillReach(p.unit, p.skillSlot);  // an area skill strikes what its marks cover
-    s.ResolvePlayerAction();
-    if (s.HitCount == 0) return;
-    attackedThisTurn_ = true;
-    for (int k = 0; k < std::min(int(s.DefeatedCount), 16); ++k) {
-      PDATA& d = s.Units[s.DefeatedUnit[k]];
-      if (!d.Alive) continue;
-      --(d.Kind < 8 ? s.PlayerAlive : s.EnemyAlive);
-      Lift(s, s.DefeatedUnit[k]);
-      d.Alive = 0;
-      d.X = d.Y = Nothing;
-    }
   }
 
   void PickUnit() {
@@ -1055,7 +721,7 @@ class PlayBot {
     plan_ = best;
     const PDATA& u = f_.Units[best.unit];
     ClickAfterHover(TileCentre(u.X), TileCentre(u.Y));
-    if (log_ && f_.GameState == 5)
+    if (log_ && f_.GameState == gs::PickUnit)
       std::fprintf(stderr, "stage %d: unit %d at (%d,%d) not taken (current %d, tile %d,%d)\n", f_.StageNo, best.unit,
                    u.X, u.Y, f_.CurrentUnit, f_.CursorTileX, f_.CursorTileY);
   }
@@ -1122,7 +788,7 @@ class PlayBot {
       RightClick();
       return;
     }
-    for (int press = 0; press < 400 && f_.GameState == 5; ++press) {
+    for (int press = 0; press < 400 && f_.GameState == gs::PickUnit; ++press) {
       host_.KeyDown(plat::Key::Rewind);
       host_.KeyUp(plat::Key::Rewind);
       Settle();
@@ -1174,15 +840,15 @@ class PlayBot {
     backTo_ = 0;
     leaving_ = false;
     ClickAfterHover(320, 290);
-    host_.RunUntil([this] { return f_.GameState == 52; }, 5000);  // after the title's sound
-    if (f_.GameState != 52) return void(Fail("no load screen"));
+    host_.RunUntil([this] { return f_.GameState == gs::LoadScreen; }, 5000);  // after the title's sound
+    if (f_.GameState != gs::LoadScreen) return void(Fail("no load screen"));
     const auto& list = f_.LoadList.chapters;
     const auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.battle == target; });
     const auto spots = f_.LoadChoiceSpots();
     const size_t at = size_t(it - list.begin()) + (f_.LoadList.suspend ? 1 : 0);
     if (it == list.end() || at >= spots.size()) return void(Fail("no save before battle " + std::to_string(target)));
     ClickAfterHover(spots[at].first, spots[at].second);
-    if (f_.GameState == 52) Fail("the save before battle " + std::to_string(target) + " was not loaded");
+    if (f_.GameState == gs::LoadScreen) Fail("the save before battle " + std::to_string(target) + " was not loaded");
   }
 
   static Plan KingPlan(const KingAction& a) {
@@ -1226,21 +892,15 @@ class PlayBot {
     }
     ClickAfterHover(TileCentre(plan_.tx), TileCentre(plan_.ty));
     // The battle scene holds the game for a while before the state moves on.
-    host_.RunUntil([this] { return f_.GameState != 9; }, 3000);
-    if (f_.GameState != 9) targetTries_ = 0;
+    host_.RunUntil([this] { return f_.GameState != gs::PickTarget; }, 3000);
+    if (f_.GameState != gs::PickTarget) targetTries_ = 0;
   }
 
   plat::HeadlessHost& host_;
   TForm1& f_;
-  plat::HeadlessHost shadowHost_;  // never started: the copy below only computes
-  std::unique_ptr<TForm1> shadow_ = std::make_unique<TForm1>(shadowHost_);
   KingPlay king_{f_};
   plat::HeadlessHost simHost_;  // never started either: the copy a turn is thought through on
   std::unique_ptr<TForm1> sim_ = std::make_unique<TForm1>(simHost_);
-  // The battle the tactics read: the game's, or the copy a turn is played
-  // out on.
-  const BattleState* view_ = &f_;
-  const BattleState& F() const { return *view_; }
   Turn turn_;
   Future future_;           // the rest of the battle as foreseen when this turn began
   bool turnStart_ = false;  // no action taken yet this turn
@@ -1260,7 +920,6 @@ class PlayBot {
   static constexpr double kTryCare[kMaxTries] = {1.0, 1.8, 0.6, 2.5, 1.0, 1.0, 3.0, 1.0, 0.4, 1.0};
   static constexpr Way kTryWays[kMaxTries] = {Way::Weighed, Way::Weighed, Way::Weighed, Way::Weighed, Way::Plain,
                                               Way::Charge,  Way::Weighed, Way::Plain,   Way::Weighed, Way::Charge};
-  bool shadowSkills_ = false;
   Plan plan_;
   size_t seenPresents_ = 0;
   bool inBattle_ = false;
@@ -1273,19 +932,5 @@ class PlayBot {
   bool attackedThisTurn_ = false;
   bool partyPhaseStarts_ = false;  // OnPartyPhase is still to be called
   bool giveUp_ = false;
-  // Weights of the tactics: what a hit point the enemies could take one
-  // phase later counts, and what a point of experience counts.
-  static constexpr double exposureWeight_ = 0.3;
-  static constexpr size_t kForesight = 14;  // candidates of each kind played out
-  // A defeat is handed to a less experienced unit only while what it
-  // risks stays well below what the defeat is worth.
-  static constexpr double kShareAbove = 150.0;
-  static constexpr double expWeight_ = 0.3;
-  // What a skill point spent on another enemy counts while one that the
-  // free blow barely scratches is still standing (0.5 otherwise).
-  static constexpr double kSaveSp = 3.0;
-  static constexpr double kWary = 2.5;  // how much more a wary unit weighs its risk
-  // Turns of a battle played out ahead at most.
-  static constexpr int kHorizon = 40;
   bool log_ = std::getenv("VELMORA_BOT_LOG") != nullptr;
 };

@@ -166,61 +166,72 @@ class KingPlay {
     return w == u ? Nothing : w;
   }
 
+  // An ally of unit u (standing on (px, py)) on (x, y), where `allies`
+  // counts them.
+  bool AllyOn(const Field& f, int u, int x, int y, int px, int py, bool allies) const {
+    const int w = OtherAt(u, x, y, px, py);
+    return allies && w != Nothing && w != u && w != f.king;
+  }
+
+  // Hits for a straight or diagonal line (shapes 1, 2, 3, 5).
+  bool LineHits(const Field& f, int u, const ADATA& sk, int px, int py, bool allies, std::vector<int>* path) const {
+    const int R = sk.Range, dx = f.kx - px, dy = f.ky - py;
+    const bool diagonal = sk.Reach == 3;
+    if (diagonal ? (std::abs(dx) != std::abs(dy) || dx == 0) : ((dx != 0) == (dy != 0))) return false;
+    const int n = std::max(std::abs(dx), std::abs(dy));
+    if (n > R) return false;
+    const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+    if (!Passable(px + sx, py + sy)) return false;
+    // A line of shape 1 strikes everyone on its tiles, walls or not; the
+    // others end at a wall, and shapes 3 and 5 at their first unit too.
+    const int last = sk.Reach == 1 ? R : n;
+    for (int i = 1; i <= last; ++i) {
+      const int x = px + sx * i, y = py + sy * i;
+      if (!OnMap(x, y)) break;
+      if (path && i != n) path->push_back(Cell(x, y));
+      if (i < n && sk.Reach != 1 && !Passable(x, y)) return false;
+      if (i < n && (sk.Reach == 3 || sk.Reach == 5) && OtherAt(u, x, y, px, py) != Nothing) return false;
+      if (i != n && AllyOn(f, u, x, y, px, py, allies)) return false;
+    }
+    return true;
+  }
+
+  // Hits for the burst around the unit (shape 4) and the area within its
+  // range (shape 6).
+  bool AreaHits(const Field& f, int u, const ADATA& sk, int px, int py, bool allies) const {
+    if (sk.Reach == 4) {
+      if (std::abs(f.kx - px) > 1 || std::abs(f.ky - py) > 1) return false;
+      for (int y = py - 1; y <= py + 1; ++y)
+        for (int x = px - 1; x <= px + 1; ++x)
+          if ((x != px || y != py) && AllyOn(f, u, x, y, px, py, allies)) return false;
+      return true;
+    }
+    const auto d = Steps(px, py);
+    const int k = d[size_t(Cell(f.kx, f.ky))];
+    if (k < 1 || k > sk.Range) return false;
+    for (int c = 0; c < GridCells; ++c)
+      if (d[size_t(c)] <= sk.Range && AllyOn(f, u, c / MapH, c % MapH, px, py, allies)) return false;
+    return true;
+  }
+
   // Whether unit u on (px, py) hits the King with skill slot `slot` and no
   // ally; `path` gets the tiles the blow passes or covers (for keeping other
   // shooters off them). `allies` false: the allies are left out.
   bool Hits(const Field& f, int u, int slot, int px, int py, bool allies, std::vector<int>* path = nullptr) const {
     const ADATA& sk = s_.Skills[s_.Units[u].Skill[slot]];
-    const int R = sk.Range, dx = f.kx - px, dy = f.ky - py;
-    auto ally = [&](int x, int y) {
-      const int w = OtherAt(u, x, y, px, py);
-      return allies && w != Nothing && w != u && w != f.king;
-    };
     if (path) path->clear();
     switch (sk.Reach) {
       case 0: {
         const auto d = Steps(px, py);
         const int k = d[size_t(Cell(f.kx, f.ky))];
-        return k >= 1 && k <= R;
+        return k >= 1 && k <= sk.Range;
       }
       case 1:
       case 2:
       case 5:
-      case 3: {
-        const bool diagonal = sk.Reach == 3;
-        if (diagonal ? (std::abs(dx) != std::abs(dy) || dx == 0) : ((dx != 0) == (dy != 0))) return false;
-        const int n = std::max(std::abs(dx), std::abs(dy));
-        if (n > R) return false;
-        const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
-        if (!Passable(px + sx, py + sy)) return false;
-        // A line of shape 1 strikes everyone on its tiles, walls or not; the
-        // others end at a wall, and shapes 3 and 5 at their first unit too.
-        const int last = sk.Reach == 1 ? R : n;
-        for (int i = 1; i <= last; ++i) {
-          const int x = px + sx * i, y = py + sy * i;
-          if (!OnMap(x, y)) break;
-          if (path && i != n) path->push_back(Cell(x, y));
-          if (i < n && sk.Reach != 1 && !Passable(x, y)) return false;
-          if (i < n && (sk.Reach == 3 || sk.Reach == 5) && OtherAt(u, x, y, px, py) != Nothing) return false;
-          if (i != n && ally(x, y)) return false;
-        }
-        return true;
-      }
-      case 4: {
-        if (std::abs(dx) > 1 || std::abs(dy) > 1) return false;
-        for (int y = py - 1; y <= py + 1; ++y)
-          for (int x = px - 1; x <= px + 1; ++x)
-            if ((x != px || y != py) && ally(x, y)) return false;
-        return true;
-      }
-      case 6: {
-        const auto d = Steps(px, py);
-        const int k = d[size_t(Cell(f.kx, f.ky))];
-        if (k < 1 || k > R) return false;
-        for (int c = 0; c < GridCells; ++c)
-          if (d[size_t(c)] <= R && ally(c / MapH, c % MapH)) return false;
-        return true;
-      }
+      case 3: return LineHits(f, u, sk, px, py, allies, path);
+      case 4:
+      case 6: return AreaHits(f, u, sk, px, py, allies);
       default: return false;
     }
   }
@@ -435,18 +446,12 @@ class KingPlay {
     return false;
   }
 
-  KingAction For(const Field& f, int u, const Shooters& shooters, int& rank) const {
+  // 1. A blow from outside the burst this turn: true with it in `a`.
+  bool BlowFromOutside(const Field& f, int u, const Shooters& shooters, const std::vector<int>& move, KingAction& a,
+                       int& rank) const {
     const int goal = shooters.goal[size_t(u)];
-    const PDATA& me = s_.Units[u];
-    KingAction a;
-    a.unit = u, a.x = me.X, a.y = me.Y;
-    const auto move = Costs(me.X, me.Y, u, me.Move, true);
-    const int here = Cell(me.X, me.Y);
-
-    // 1. A blow from outside the burst this turn.
     int bestOut = 0, bestCost = INT_MAX;
-    const bool shoots = Shoots(f, u);
-    for (int c = 0; c < GridCells && shoots; ++c) {
+    for (int c = 0; c < GridCells; ++c) {
       if (move[size_t(c)] == INT_MAX || shooters.Crosses(u, c)) continue;
       int slot = -1;
       const int d = OutsideBlow(f, u, c, true, &slot);
@@ -458,78 +463,94 @@ class KingPlay {
         a.x = c / MapH, a.y = c % MapH, a.slot = slot;
       }
     }
-    if (a.slot >= 0) {
+    if (a.slot < 0) return false;
+    Aim(f, a);
+    rank = 3000 + bestOut;
+    return true;
+  }
+
+  // From outside, a weaker blow struck now is passed over for the
+  // strongest one next turn, from a free tile one move from a wait
+  // outside the burst: true with that wait in `a`.
+  bool WaitForBest(const Field& f, int u, const std::vector<int>& move, KingAction& a) const {
+    const PDATA& me = s_.Units[u];
+    std::vector<char> best(GridCells, 0);
+    for (int c = 0; c < GridCells; ++c) {
+      if (!InBurst(f, c) || s_.UnitGrid[c] != Nothing) continue;
+      for (int s = 0; s < Slots(u); ++s)
+        if (Affordable(u, s) && Damage(u, f.king, me.Skill[s]) == BestBlow(f, u) &&
+            Hits(f, u, s, c / MapH, c % MapH, false))
+          best[size_t(c)] = 1;
+    }
+    for (int c = 0; c < GridCells; ++c)
+      if (move[size_t(c)] != INT_MAX && !InBurst(f, c) && OneMoveFrom(u, c, best)) {
+        a.x = c / MapH, a.y = c % MapH;
+        return true;
+      }
+    return false;
+  }
+
+  // 3. A blow from inside: the strongest, from as far from the King as it
+  // allows (the near tiles stay free for the short blows); or the wait for
+  // the strongest. True with it in `a`; false with `a` as it was.
+  bool BlowFromInside(const Field& f, int u, const Shooters& shooters, const std::vector<int>& move, bool shoots,
+                      KingAction& a, int& rank) const {
+    const PDATA& me = s_.Units[u];
+    int bestIn = 0, bestFar = INT_MIN;
+    for (int c = 0; c < GridCells; ++c) {
+      // Blows from outside are the shooters' (1.): a unit keeping its
+      // skill points for inside strikes only there.
+      if (move[size_t(c)] == INT_MAX || (!InBurst(f, c) && !shoots)) continue;
+      for (int s = 0; s < Slots(u); ++s) {
+        if (!Affordable(u, s) || !Hits(f, u, s, c / MapH, c % MapH, true)) continue;
+        const int d = Damage(u, f.king, me.Skill[s]);
+        // Off the shooters' lines where the blow allows.
+        const int far = f.fromKing[size_t(c)] - (shooters.Crosses(u, c) ? 100 : 0);
+        if (d > bestIn || (d == bestIn && far > bestFar))
+          bestIn = d, bestFar = far, a.x = c / MapH, a.y = c % MapH, a.slot = s;
+      }
+    }
+    if (a.slot >= 0 && bestIn < BestBlow(f, u) && !InBurst(f, Cell(me.X, me.Y)) && WaitForBest(f, u, move, a)) {
+      a.slot = -1;
+      rank = 1000;
+      return true;
+    }
+    if (a.slot >= 0 && bestIn > kScratch) {
       Aim(f, a);
-      rank = 3000 + bestOut;
-      return a;
+      rank = 2000 + bestIn;
+      return true;
     }
+    a.slot = -1, a.x = me.X, a.y = me.Y;
+    return false;
+  }
 
-    // 2. On the way to a tile to shoot from: outside the burst, nearest to it.
-    if (goal >= 0) {
-      const auto back = Costs(goal / MapH, goal % MapH, u, kFar, false);
-      int pick = here, pickCost = back[size_t(here)];
-      for (int c = 0; c < GridCells; ++c)
-        if (move[size_t(c)] != INT_MAX && !InBurst(f, c) && back[size_t(c)] < pickCost)
-          pick = c, pickCost = back[size_t(c)];
-      a.x = pick / MapH, a.y = pick % MapH;
-      rank = 1500;
-      return a;
+  // How good a wait on c is with no blow this turn (see NoBlow).
+  long WaitKey(const Field& f, int u, int c, const std::vector<int>& move, bool fighter,
+               const std::vector<char>& strike, const std::vector<int>& toStrike) const {
+    const PDATA& me = s_.Units[u];
+    const bool in = InBurst(f, c);
+    if (!fighter) {
+      // Out of the burst and out of the others' way.
+      int crowd = 0;
+      for (int k = 0; k < 4; ++k) {
+        const int w = UnitAt(c / MapH + (k == 0) - (k == 1), c % MapH + (k == 2) - (k == 3));
+        crowd += w != Nothing && w != u;
+      }
+      return in ? -1000000 + f.fromKing[size_t(c)] : -move[size_t(c)] - 10 * crowd;
     }
-
-    // 3. A blow from inside: the strongest, from as far from the King as it
-    // allows (the near tiles stay free for the short blows).
+    if (!in)
+      return OneMoveFrom(u, c, strike) ? 500000 - toStrike[size_t(c)] * 100 - move[size_t(c)]
+                                       : 100000 - std::min(toStrike[size_t(c)], 9999) * 10 - move[size_t(c)];
     const int burst = Damage(f.king, u, s_.Units[f.king].Skill[0]);
-    const bool fighter = BestBlow(f, u) > kScratch;
-    if (fighter) {
-      int bestIn = 0, bestFar = INT_MIN;
-      for (int c = 0; c < GridCells; ++c) {
-        // Blows from outside are the shooters' (1.): a unit keeping its
-        // skill points for inside strikes only there.
-        if (move[size_t(c)] == INT_MAX || (!InBurst(f, c) && !shoots)) continue;
-        for (int s = 0; s < Slots(u); ++s) {
-          if (!Affordable(u, s) || !Hits(f, u, s, c / MapH, c % MapH, true)) continue;
-          const int d = Damage(u, f.king, me.Skill[s]);
-          // Off the shooters' lines where the blow allows.
-          const int far = f.fromKing[size_t(c)] - (shooters.Crosses(u, c) ? 100 : 0);
-          if (d > bestIn || (d == bestIn && far > bestFar))
-            bestIn = d, bestFar = far, a.x = c / MapH, a.y = c % MapH, a.slot = s;
-        }
-      }
-      // From outside, a weaker blow struck now is passed over for the
-      // strongest one next turn, from a free tile one move from a wait
-      // outside the burst.
-      bool waitForBest = false;
-      if (a.slot >= 0 && bestIn < BestBlow(f, u) && !InBurst(f, here)) {
-        std::vector<char> best(GridCells, 0);
-        for (int c = 0; c < GridCells; ++c) {
-          if (!InBurst(f, c) || s_.UnitGrid[c] != Nothing) continue;
-          for (int s = 0; s < Slots(u); ++s)
-            if (Affordable(u, s) && Damage(u, f.king, me.Skill[s]) == BestBlow(f, u) &&
-                Hits(f, u, s, c / MapH, c % MapH, false))
-              best[size_t(c)] = 1;
-        }
-        for (int c = 0; c < GridCells && !waitForBest; ++c)
-          if (move[size_t(c)] != INT_MAX && !InBurst(f, c) && OneMoveFrom(u, c, best)) {
-            waitForBest = true;
-            a.x = c / MapH, a.y = c % MapH;
-          }
-      }
-      if (waitForBest) {
-        a.slot = -1;
-        rank = 1000;
-        return a;
-      }
-      if (a.slot >= 0 && bestIn > kScratch) {
-        Aim(f, a);
-        rank = 2000 + bestIn;
-        return a;
-      }
-      a.slot = -1, a.x = me.X, a.y = me.Y;
-    }
+    return me.Hp > burst && toStrike[size_t(c)] <= me.Move ? 200000 - toStrike[size_t(c)] * 100 - move[size_t(c)]
+                                                           : -1000000 + f.fromKing[size_t(c)];
+  }
 
-    // 4. No blow this turn: wait outside the burst where one move leads to
-    // a blow, else step in once, if the unit outlives a burst, where the
-    // next move leads to one; a unit that cannot fight keeps out.
+  // 4. No blow this turn: wait outside the burst where one move leads to
+  // a blow, else step in once, if the unit outlives a burst, where the
+  // next move leads to one; a unit that cannot fight keeps out.
+  void NoBlow(const Field& f, int u, const std::vector<int>& move, bool fighter, bool shoots, KingAction& a,
+              int& rank) const {
     const auto strike = fighter ? StrikeTiles(f, u, shoots) : std::vector<char>(GridCells, 0);
     std::vector<int> toStrike(GridCells, INT_MAX);
     if (fighter) {
@@ -544,28 +565,39 @@ class KingPlay {
     long pickKey = LONG_MIN;
     for (int c = 0; c < GridCells; ++c) {
       if (move[size_t(c)] == INT_MAX) continue;
-      const bool in = InBurst(f, c);
-      long key;
-      if (!fighter) {
-        // Out of the burst and out of the others' way.
-        int crowd = 0;
-        for (int k = 0; k < 4; ++k) {
-          const int w = UnitAt(c / MapH + (k == 0) - (k == 1), c % MapH + (k == 2) - (k == 3));
-          crowd += w != Nothing && w != u;
-        }
-        key = in ? -1000000 + f.fromKing[size_t(c)] : -move[size_t(c)] - 10 * crowd;
-      } else if (!in) {
-        key = OneMoveFrom(u, c, strike) ? 500000 - toStrike[size_t(c)] * 100 - move[size_t(c)]
-                                        : 100000 - std::min(toStrike[size_t(c)], 9999) * 10 - move[size_t(c)];
-      } else {
-        key = me.Hp > burst && toStrike[size_t(c)] <= me.Move ? 200000 - toStrike[size_t(c)] * 100 - move[size_t(c)]
-                                                              : -1000000 + f.fromKing[size_t(c)];
-      }
+      const long key = WaitKey(f, u, c, move, fighter, strike, toStrike);
       if (key > pickKey) pickKey = key, pick = c;
     }
     // Stepping in pays only when no wait outside leads to a blow.
     if (pick >= 0) a.x = pick / MapH, a.y = pick % MapH;
     rank = fighter ? 1000 : 0;
+  }
+
+  KingAction For(const Field& f, int u, const Shooters& shooters, int& rank) const {
+    const int goal = shooters.goal[size_t(u)];
+    const PDATA& me = s_.Units[u];
+    KingAction a;
+    a.unit = u, a.x = me.X, a.y = me.Y;
+    const auto move = Costs(me.X, me.Y, u, me.Move, true);
+    const int here = Cell(me.X, me.Y);
+    const bool shoots = Shoots(f, u);
+    if (shoots && BlowFromOutside(f, u, shooters, move, a, rank)) return a;
+
+    // 2. On the way to a tile to shoot from: outside the burst, nearest to it.
+    if (goal >= 0) {
+      const auto back = Costs(goal / MapH, goal % MapH, u, kFar, false);
+      int pick = here, pickCost = back[size_t(here)];
+      for (int c = 0; c < GridCells; ++c)
+        if (move[size_t(c)] != INT_MAX && !InBurst(f, c) && back[size_t(c)] < pickCost)
+          pick = c, pickCost = back[size_t(c)];
+      a.x = pick / MapH, a.y = pick % MapH;
+      rank = 1500;
+      return a;
+    }
+
+    const bool fighter = BestBlow(f, u) > kScratch;
+    if (fighter && BlowFromInside(f, u, shooters, move, shoots, a, rank)) return a;
+    NoBlow(f, u, move, fighter, shoots, a, rank);
     return a;
   }
 
