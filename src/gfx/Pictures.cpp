@@ -7,7 +7,7 @@
 
 std::string TForm1::PicturePath(const std::string& name) const {
   if (Options.Language == 1) {
-    const std::string english = ExeDir + "lc_en\\" + name + ".lc";
+    std::string english = ExeDir + "lc_en\\" + name + ".lc";
     // A picture without words (or a folder without the English edition)
     // is the Japanese one.
     if (plat::FileExists(english)) return english;

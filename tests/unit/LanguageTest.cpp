@@ -435,6 +435,7 @@ TEST_F(LanguageReplay, TheWholeGameInEnglishDrawsOnlyAsciiAndPagesThatFit) {
   EXPECT_EQ(scenes.size(), 15u) << "scenes whose pages were shown";
   EXPECT_TRUE(faults.empty()) << Joined(faults);
   std::vector<std::string> drawn;
+  drawn.reserve(notAscii.size());
   for (const std::string& s : notAscii) drawn.push_back("\"" + plat::FromSjis(s) + "\"");
   EXPECT_TRUE(drawn.empty()) << "texts drawn with Japanese characters:\n" << Joined(drawn);
   EXPECT_TRUE(offScreen.empty()) << "texts drawn past the screen's edge:\n"

@@ -446,10 +446,10 @@ bool HasWholeWord(const std::string& lower, const std::string& word) {
   return false;
 }
 
-// The kinds the scene before a battle names: the text after the script's
-// last background, speaker names left out (a Japanese name in brackets, an
+// The text of the scene before a battle: the pages after the script's last
+// background, speaker names left out (a Japanese name in brackets, an
 // English page's first line ending in ':').
-std::set<int> NamedKinds(const Script& s, bool english = false) {
+std::string SceneBeforeBattle(const Script& s, bool english) {
   size_t from = 0;
   for (size_t c : s.commands)
     if (s.lines[c][0] == '$') from = c;
@@ -463,20 +463,29 @@ std::set<int> NamedKinds(const Script& s, bool english = false) {
       if (!s.lines[i].empty() && s.lines[i].back() == ';') break;
     }
   }
+  return text;
+}
+
+// The kinds an English text names. The general Wolf is no wolf: his name is
+// blanked before the kinds are looked for (the beasts are "wolf" or
+// "wolves", or "Wolves" at a sentence's start).
+std::set<int> EnglishKindsNamed(const std::string& text) {
+  std::string lower = text;
+  for (size_t at = lower.find("Wolf"); at != std::string::npos; at = lower.find("Wolf", at + 1))
+    if (HasWholeWord(lower.substr(at == 0 ? 0 : at - 1, at == 0 ? 5 : 6), "Wolf")) lower.replace(at, 4, "    ");
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
   std::set<int> kinds;
-  if (english) {
-    // The general Wolf is no wolf: his name is blanked before the kinds are
-    // looked for (the beasts are "wolf" or "wolves", or "Wolves" at a
-    // sentence's start).
-    std::string lower = text;
-    for (size_t at = lower.find("Wolf"); at != std::string::npos; at = lower.find("Wolf", at + 1))
-      if (HasWholeWord(lower.substr(at == 0 ? 0 : at - 1, at == 0 ? 5 : 6), "Wolf")) lower.replace(at, 4, "    ");
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    for (const auto& [kind, words] : EnglishKindWords())
-      for (const std::string& w : words)
-        if (HasWholeWord(lower, w)) kinds.insert(kind);
-    return kinds;
-  }
+  for (const auto& [kind, words] : EnglishKindWords())
+    for (const std::string& w : words)
+      if (HasWholeWord(lower, w)) kinds.insert(kind);
+  return kinds;
+}
+
+// The kinds the scene before a battle names.
+std::set<int> NamedKinds(const Script& s, bool english = false) {
+  const std::string text = SceneBeforeBattle(s, english);
+  if (english) return EnglishKindsNamed(text);
+  std::set<int> kinds;
   for (const auto& [kind, words] : KindWords())
     for (const std::string& w : words)
       if (text.find(w) != std::string::npos) kinds.insert(kind);
