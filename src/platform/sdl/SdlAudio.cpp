@@ -169,14 +169,8 @@ bool SdlAudio::EnsureSynth() {
   mallopt(M_MMAP_THRESHOLD, 16 * 1024);
   fluid_synth_t* synth = new_fluid_synth(settings_);
   if (!synth) return true;
-  bool loaded = false;
-  for (const char* sf : kSoundFonts) {
-    if (IsRegularFile(sf) && fluid_synth_sfload(synth, sf, 0) != FLUID_FAILED) {
-      loaded = true;
-      break;
-    }
-  }
-  if (!loaded) std::fprintf(stderr, "velmora: no General MIDI soundfont found, music is silent\n");
+  sfont_ = LoadSoundFont(synth);
+  if (sfont_ == FLUID_FAILED) std::fprintf(stderr, "velmora: no General MIDI soundfont found, music is silent\n");
   SDL_LockAudioDevice(dev_);
   synth_ = synth;
   SDL_UnlockAudioDevice(dev_);
@@ -205,6 +199,13 @@ void SdlAudio::MidiOpen(const std::string& file, const std::string& name) {
   trackName_ = file;
   trackOpen_ = true;
   state_ = State::AtStart;
+}
+
+int SdlAudio::LoadSoundFont(fluid_synth_t* synth) {
+  for (const char* sf : kSoundFonts)
+    if (IsRegularFile(sf))
+      if (const int id = fluid_synth_sfload(synth, sf, 0); id != FLUID_FAILED) return id;
+  return FLUID_FAILED;
 }
 
 // Parses a file on a silent synthesiser: the player reads a file when it
@@ -289,7 +290,7 @@ void SdlAudio::MidiPlay(bool notify) {
   if (synth_) {
     if (dev_) SDL_LockAudioDevice(dev_);
     if (lastStarted_ != trackName_) {
-      fluid_synth_system_reset(synth_);
+      ResetForTrack(synth_, sfont_, unheardDefaults_);
       SetUpChannels();
       lastStarted_ = trackName_;
     }
@@ -384,6 +385,29 @@ void SdlAudio::SetUpChannels() {
   fluid_synth_set_interp_method(synth_, -1, FLUID_INTERP_LINEAR);
   for (int ch = 0; ch < 16; ++ch)
     if (unheardDefaults_ & (1u << ch)) fluid_synth_unset_program(synth_, ch);
+}
+
+// A bank offset no track's bank select reaches (banks run to 16383).
+constexpr int kOutOfReach = 1 << 20;
+
+// The reset before a different track. The synth's own reset selects the
+// default piano on every channel and the default kit on the drum channel,
+// loading their samples while the last track's may still be held, only for
+// the unset below to unselect them again on the channels where the track sets
+// its own program first: a passing peak of several megabytes at each new
+// track. The soundfont is moved out of the reset's reach while it runs, so
+// every channel is left without a preset; then the channels whose default
+// is heard get it, the same preset the reset would have chosen.
+void SdlAudio::ResetForTrack(fluid_synth_t* synth, int sfont, uint16_t unheardDefaults) {
+  if (sfont != FLUID_FAILED) fluid_synth_set_bank_offset(synth, sfont, kOutOfReach);
+  fluid_synth_system_reset(synth);
+  if (sfont != FLUID_FAILED) fluid_synth_set_bank_offset(synth, sfont, 0);
+  for (int ch = 0; ch < 16; ++ch) {
+    if (unheardDefaults & (1u << ch))
+      fluid_synth_unset_program(synth, ch);
+    else if (sfont != FLUID_FAILED)
+      fluid_synth_program_change(synth, ch, 0);
+  }
 }
 
 // Audio thread: every event of the track goes to the synth; after a system

@@ -64,6 +64,13 @@ class SdlAudio {
   // `probe` is a synthesiser made by NewProbe.
   static bool ProbeTakes(_fluid_synth_t* probe, const std::vector<uint8_t>& data);
   static _fluid_synth_t* NewProbe(_fluid_hashtable_t*& settings);
+  // Loads the first soundfont found into `synth`: its id, or -1.
+  static int LoadSoundFont(_fluid_synth_t* synth);
+  // The reset before a different track on `synth` with soundfont `sfont`
+  // loaded (-1: none): every channel as the synth's own reset leaves it,
+  // without a preset on the channels of `unheardDefaults` (see
+  // UnheardDefaults), and no other preset's samples loaded on the way.
+  static void ResetForTrack(_fluid_synth_t* synth, int sfont, uint16_t unheardDefaults);
 
  private:
   struct Wave {
@@ -93,6 +100,7 @@ class SdlAudio {
   bool synthTried_ = false;
   _fluid_hashtable_t* settings_ = nullptr;
   _fluid_synth_t* synth_ = nullptr;
+  int sfont_ = -1;  // the loaded soundfont's id, -1 (failed) without one
   _fluid_hashtable_t* probeSettings_ = nullptr;
   _fluid_synth_t* probe_ = nullptr;  // silent synth that checks files at open
 

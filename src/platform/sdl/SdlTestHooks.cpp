@@ -2,6 +2,7 @@
 #include "platform/sdl/SdlTestHooks.h"
 
 #include <SDL.h>
+#include <fluidsynth.h>
 
 #include "platform/sdl/Controller.h"
 #include "platform/sdl/SdlAudio.h"
@@ -78,6 +79,46 @@ bool PlayerTakesMidi(const std::vector<uint8_t>& smf) {
   static _fluid_hashtable_t* settings = nullptr;
   static _fluid_synth_t* probe = SdlAudio::NewProbe(settings);  // one for the process, never freed
   return probe && SdlAudio::ProbeTakes(probe, smf);
+}
+
+namespace {
+std::string PresetName(fluid_synth_t* synth, int ch) {
+  fluid_preset_t* p = fluid_synth_get_channel_preset(synth, ch);
+  if (!p) return "-";
+  return std::to_string(fluid_preset_get_banknum(p)) + ":" + std::to_string(fluid_preset_get_num(p)) + " " +
+         fluid_preset_get_name(p);
+}
+}  // namespace
+
+std::vector<std::string> PresetsAfterReset(uint16_t unheardDefaults, bool hostReset) {
+  std::vector<std::string> out;
+  fluid_settings_t* settings = new_fluid_settings();
+  fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+  fluid_synth_t* synth = new_fluid_synth(settings);
+  const int sfont = SdlAudio::LoadSoundFont(synth);
+  if (sfont != FLUID_FAILED) {
+    fluid_synth_program_change(synth, 0, 48);  // the last track's own
+    fluid_synth_program_change(synth, 3, 73);
+    fluid_synth_bank_select(synth, 5, 8);
+    fluid_synth_program_change(synth, 5, 4);
+    fluid_synth_program_change(synth, 9, 25);
+    if (hostReset) {
+      SdlAudio::ResetForTrack(synth, sfont, unheardDefaults);
+    } else {
+      fluid_synth_system_reset(synth);
+      for (int ch = 0; ch < 16; ++ch)
+        if (unheardDefaults & (1u << ch)) fluid_synth_unset_program(synth, ch);
+    }
+    for (int ch = 0; ch < 16; ++ch) out.push_back(PresetName(synth, ch));
+    fluid_synth_program_change(synth, 1, 40);  // the new track's
+    fluid_synth_bank_select(synth, 2, 8);
+    fluid_synth_program_change(synth, 2, 4);
+    fluid_synth_program_change(synth, 9, 16);
+    for (int ch : {1, 2, 9}) out.push_back(PresetName(synth, ch));
+  }
+  delete_fluid_synth(synth);
+  delete_fluid_settings(settings);
+  return out;
 }
 
 int QueuedInput() { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL); }

@@ -25,6 +25,15 @@ void PushWindowShown(bool shown);
 // the host runs it when a track is opened), without the shared judge the
 // host asks first. May never return on a file that judge calls endless.
 bool PlayerTakesMidi(const std::vector<uint8_t>& smf);
+// A synth with the host's first soundfont, after a last track left programs
+// and banks of its own on some channels, reset for a track whose unheard
+// channels are `unheardDefaults`: by the host's reset before a new track
+// (`hostReset`), or by the synth's own reset and then unsetting those
+// channels. Then the new track changes programs on channels 1, 2 and 9.
+// Each channel's preset as "bank:program name" ("-" for none), the 16 after
+// the reset and then channels 1, 2 and 9 after the track's changes; empty
+// without a soundfont.
+std::vector<std::string> PresetsAfterReset(uint16_t unheardDefaults, bool hostReset);
 // Keyboard and mouse events still waiting in the queue.
 int QueuedInput();
 
