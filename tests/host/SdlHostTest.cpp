@@ -375,6 +375,9 @@ TEST_F(SdlHostTest, EveryChangedPictureReachesTheWindowWholeAndInOrder) {
   const fs::path frames = dir_ / "frames", before = fs::current_path();
   fs::create_directories(frames);
   fs::current_path(frames);
+  // No send in flight while the environment changes: the sender thread's
+  // driver reads it, and setenv beside a getenv on another thread can crash.
+  host_->ProcessMessages();
   setenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES", "1", 1);
   // Made beforehand, so that the repaints follow each other at once: whole
   // pictures, one changed row, the last rows, and one repaint with nothing
