@@ -329,6 +329,12 @@ class Beside {
   std::thread thread_;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kTimingMeans = false;
+#else
+constexpr bool kTimingMeans = true;
+#endif
+
 TEST_F(SdlHostTest, SleepUntilIsPunctualWithoutSpinning) {
   // Host and reference sleeps take turns, so both meet the same load.
   int punctual = 0, punctualBare = 0;
@@ -348,11 +354,17 @@ TEST_F(SdlHostTest, SleepUntilIsPunctualWithoutSpinning) {
       (bare ? cpuBareMs : cpuMs) += cpu;
       if (!bare) wallMs += now - start;
     }
-  EXPECT_GE(punctual, punctualBare - 4) << "of 20 sleeps, " << punctual << " ended within 1 ms, of the reference's "
-                                        << punctualBare;
-  // (The process's CPU time counts the sound thread too, alike in both.)
-  EXPECT_LT(cpuMs, cpuBareMs + 0.25 * wallMs)
-      << "sleeps of " << wallMs << " ms used " << cpuMs << " ms of CPU, the reference's " << cpuBareMs << " ms";
+  // Under the sanitizers the host's last-millisecond spin is instrumented
+  // and the whole suite runs beside it, so its punctuality says nothing
+  // there: the sleeps still run (and are checked for returning early), the
+  // figures are judged in the plain build.
+  if (kTimingMeans) {
+    EXPECT_GE(punctual, punctualBare - 4)
+        << "of 20 sleeps, " << punctual << " ended within 1 ms, of the reference's " << punctualBare;
+    // (The process's CPU time counts the sound thread too, alike in both.)
+    EXPECT_LT(cpuMs, cpuBareMs + 0.25 * wallMs)
+        << "sleeps of " << wallMs << " ms used " << cpuMs << " ms of CPU, the reference's " << cpuBareMs << " ms";
+  }
   // A deadline already passed (also across the wrap of the tick count)
   // returns at once: far sooner than a sleep of 20 ms beside it.
   const uint32_t t = host_->GetTickCount();
