@@ -1,6 +1,7 @@
 // Texts the screens draw: zero-padded numbers, and the game's own texts
 // (written in the source as UTF-8) in Shift-JIS, the encoding of the scripts and of every drawn text;
 // in English from one table keyed by the Japanese text.
+#include <iterator>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -332,9 +333,17 @@ constexpr std::pair<std::string_view, std::string_view> kEnglish[] = {
 }  // namespace
 
 std::string TForm1::Text(const char* utf8) const {
-  if (Options.Language == 1)
-    for (const auto& [ja, en] : kEnglish)
-      if (ja == utf8) return std::string(en);
+  if (Options.Language == 1) {
+    // Looked up by hash: frame handlers ask for their texts every frame.
+    // The first row of a Japanese text wins, as the table reads.
+    static const std::unordered_map<std::string_view, std::string_view> english = [] {
+      std::unordered_map<std::string_view, std::string_view> m;
+      m.reserve(std::size(kEnglish));
+      for (const auto& [ja, en] : kEnglish) m.emplace(ja, en);
+      return m;
+    }();
+    if (const auto it = english.find(utf8); it != english.end()) return std::string(it->second);
+  }
   return SJ(utf8);
 }
 
